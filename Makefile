@@ -1,0 +1,52 @@
+# make run   installs what is missing, builds, starts Vexel
+# make test  installs what is missing, builds, runs every test (SANITIZE=1: the core libraries under ASan/UBSan)
+
+JOBS      ?= $(shell nproc)
+BUILD_DIR ?= build
+SANITIZE  ?= 0
+XVFB      := xvfb-run -a -s "-screen 0 1920x1080x24"
+
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export LIBGL_ALWAYS_SOFTWARE := 1
+export GALLIUM_DRIVER := llvmpipe
+
+ifeq ($(SANITIZE),1)
+  BUILD_DIR   := build-asan
+  CMAKE_FLAGS := -DVEXEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+  BUILD_WHAT  := --target vexel_core_tests
+  CTEST_WHAT  := -L core
+else
+  CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  BUILD_WHAT  :=
+  CTEST_WHAT  :=
+endif
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@bash tools/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) $(BUILD_WHAT)
+
+test: build
+	@$(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_WHAT)
+
+run: build
+	@if [ -x $(BUILD_DIR)/bin/Vexel ]; then \
+	  $(BUILD_DIR)/bin/Vexel; \
+	else \
+	  echo "Vexel: the application is not built yet; its libraries and tests are."; \
+	fi
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && $(XVFB) "$$b"; done; true
+
+clean:
+	rm -rf build build-asan

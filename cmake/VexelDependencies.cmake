@@ -1,0 +1,22 @@
+# Packages every part of the build may use. All come from Debian 12; tools/install-deps.sh installs them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets OpenGL)
+find_package(SQLite3 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+
+# concurrentqueue ships headers only, without a CMake or pkg-config file.
+if(NOT TARGET concurrentqueue::concurrentqueue)
+  add_library(concurrentqueue::concurrentqueue INTERFACE IMPORTED)
+  set_target_properties(concurrentqueue::concurrentqueue PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES /usr/include/concurrentqueue)
+endif()
+
+# Qt's moc output is built as our code too; keep its includes tidy.
+set(CMAKE_AUTOMOC OFF)

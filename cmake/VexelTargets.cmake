@@ -1,0 +1,77 @@
+# Helpers that give every target of the project the same shape.
+#
+#   vexel_shared_library(NAME SOURCES ...)   a deliverable shared library (QRVNUtils, QRVNButton, ...)
+#   vexel_engine_part(NAME SOURCES ...)      a static, position-independent piece of HZXKit (hzx_core, ...);
+#                                            engine/CMakeLists.txt links every part into HZXKit whole
+#   vexel_test(NAME SOURCES ... LIBS ... [GL] [WIDGETS] [CORE] [TIMEOUT s])
+#                                            a GoogleTest executable run by CTest.
+#                                            GL: needs a real X display (xcb) for core-profile OpenGL.
+#                                            WIDGETS: Qt widgets on the offscreen platform.
+#                                            CORE: also built and run by the sanitizer build.
+#   vexel_benchmark(NAME SOURCES ... LIBS ...) a Google Benchmark executable; never run by CTest.
+
+function(vexel_shared_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+endfunction()
+
+function(vexel_engine_part name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  set_property(GLOBAL APPEND PROPERTY VEXEL_HZXKIT_PARTS ${name})
+endfunction()
+
+set(VEXEL_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${VEXEL_TEST_RUNTIME_DIR})
+file(CHMOD ${VEXEL_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+if(NOT TARGET vexel_core_tests)
+  add_custom_target(vexel_core_tests)
+endif()
+
+function(vexel_test name)
+  cmake_parse_arguments(ARG "GL;WIDGETS;CORE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set(platform offscreen)
+  set(labels "")
+  if(ARG_GL)
+    set(platform xcb)
+    list(APPEND labels gl)
+  endif()
+  if(ARG_WIDGETS)
+    list(APPEND labels widgets)
+  endif()
+  if(ARG_CORE)
+    list(APPEND labels core)
+    add_dependencies(vexel_core_tests ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    LABELS "${labels}"
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=detect_leaks=0")
+endfunction()
+
+function(vexel_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# Adds every CMakeLists.txt found below `root` (but not root's own) as a leaf folder, in sorted order.
+# Leaf folders never add_subdirectory themselves.
+function(vexel_add_leaf_folders root)
+  file(GLOB_RECURSE lists RELATIVE ${root} ${root}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list_file IN LISTS lists)
+    get_filename_component(dir ${list_file} DIRECTORY)
+    add_subdirectory(${root}/${dir} ${CMAKE_CURRENT_BINARY_DIR}/${dir})
+  endforeach()
+endfunction()
