@@ -22,7 +22,9 @@ else
   CTEST_WHAT  :=
 endif
 
-.PHONY: all deps configure build run test bench clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps configure build run test bench fuzz clean
 
 all: build
 
@@ -48,5 +50,11 @@ run: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && $(XVFB) "$$b"; done; true
 
+# Every libFuzzer target, side by side, each for FUZZ_SECONDS; fails on the first crash found.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVEXEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target vexel_fuzzers
+	@bash tools/run-fuzzers.sh build-fuzz/fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -9,6 +9,9 @@
 #                                            WIDGETS: Qt widgets on the offscreen platform.
 #                                            CORE: also built and run by the sanitizer build.
 #   vexel_benchmark(NAME SOURCES ... LIBS ...) a Google Benchmark executable; never run by CTest.
+#   vexel_fuzzer(NAME SOURCES ... LIBS ... [CORPUS dir])
+#                                            a libFuzzer target, built only with VEXEL_FUZZ (make fuzz);
+#                                            CORPUS names a folder of seed inputs in the source tree.
 
 function(vexel_shared_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
@@ -74,4 +77,24 @@ function(vexel_add_leaf_folders root)
     get_filename_component(dir ${list_file} DIRECTORY)
     add_subdirectory(${root}/${dir} ${CMAKE_CURRENT_BINARY_DIR}/${dir})
   endforeach()
+endfunction()
+
+if(NOT TARGET vexel_fuzzers)
+  add_custom_target(vexel_fuzzers)
+endif()
+
+function(vexel_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT VEXEL_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(vexel_fuzzers ${name})
+  if(ARG_CORPUS)
+    get_filename_component(corpus ${ARG_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus "${corpus}")
+  endif()
 endfunction()

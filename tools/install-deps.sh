@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev libasound2-dev libplist-dev libspdlog-dev nlohmann-json3-dev libconcurrentqueue-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libgl-dev mesa-utils fonts-dejavu-core
-  zip python3
+  zip python3 clang libclang-rt-14-dev
 )
 
 missing=()

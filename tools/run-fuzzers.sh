@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs every fuzzer in DIR for SECONDS each, all at once; exits non-zero when one of them found a crash.
+set -uo pipefail
+dir=$1; seconds=$2
+shopt -s nullglob
+pids=(); names=()
+for f in "$dir"/*; do
+  case "$f" in *.corpus) continue ;; esac
+  [ -x "$f" ] && [ -f "$f" ] || continue
+  name=$(basename "$f")
+  work=$(mktemp -d); log=$(mktemp)
+  corpus_src=""
+  [ -f "$f.corpus" ] && corpus_src=$(cat "$f.corpus")
+  if [ -n "$corpus_src" ] && [ -d "$corpus_src" ]; then cp -r "$corpus_src"/. "$work"/ ; fi
+  ( cd "$work" && "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$work" >"$log" 2>&1;
+    rc=$?; if [ $rc -ne 0 ]; then echo "fuzzer $name failed ($rc):"; tail -40 "$log"; fi; exit $rc ) &
+  pids+=($!); names+=("$name")
+done
+[ ${#pids[@]} -eq 0 ] && { echo "no fuzzers built"; exit 0; }
+status=0
+for i in "${!pids[@]}"; do
+  if wait "${pids[$i]}"; then echo "fuzzer ${names[$i]}: no crash in ${seconds}s"; else status=1; fi
+done
+exit $status
