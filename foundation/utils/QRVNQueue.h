@@ -1,0 +1,60 @@
+#pragma once
+// The executor behind QRVNDispatch: a serial queue that runs tasks one after another, in submission order,
+// on one thread. Implementations: QRVNSerialQueue (our own thread) and QRVNMainQueue (the Qt GUI thread);
+// tests may put either behind QRVNDispatch. Each queue carries queue-specific values under caller-chosen
+// keys, looked up from the task that runs on it. Any thread may submit.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A unit of work: a callable without arguments or result.
+using QRVNTask = std::function<void()>;
+
+// Values stored on a queue under keys; only the addresses matter (they identify, nothing reads them).
+class QRVNQueueSpecifics {
+public:
+    void set(const void* key, const void* value);
+    const void* get(const void* key) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<const void*, const void*>> values_;
+};
+
+class QRVNQueue {
+public:
+    explicit QRVNQueue(std::string label);
+    virtual ~QRVNQueue();
+
+    QRVNQueue(const QRVNQueue&) = delete;
+    QRVNQueue& operator=(const QRVNQueue&) = delete;
+
+    // Queues the task and returns at once; the queue runs it after every task submitted before it.
+    virtual void dispatchAsync(QRVNTask task) = 0;
+    // Runs the task on the queue and returns after it ran; an exception it throws reaches the caller.
+    // Calling it from a task already running on this queue would wait forever: that ends the process.
+    virtual void dispatchSync(const QRVNTask& task) = 0;
+    // Whether the calling thread is this queue's thread right now.
+    virtual bool isCurrent() const = 0;
+
+    const std::string& label() const { return label_; }
+
+    void setSpecific(const void* key, const void* value) { specifics_->set(key, value); }
+    const void* specific(const void* key) const { return specifics_->get(key); }
+
+    // The values of the queue whose worker is the calling thread, or null on a thread no serial queue owns
+    // (the Qt GUI thread answers through QRVNMainQueue::isCurrent instead).
+    static const QRVNQueueSpecifics* currentThreadSpecifics();
+
+protected:
+    static void setCurrentThreadSpecifics(const QRVNQueueSpecifics* specifics);
+    const std::shared_ptr<QRVNQueueSpecifics>& specifics() const { return specifics_; }
+
+private:
+    std::string label_;
+    std::shared_ptr<QRVNQueueSpecifics> specifics_;
+};
