@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/kvstore/KVChangeSet.h"
+#include "platform/kvstore/KVError.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class KVConnection;
+
+// Runs a piece of work later on the thread that owns the notifications (the application's main queue).
+// The store never knows what that thread is: the application hands in how to post to it.
+using KVPoster = std::function<void(std::function<void()>)>;
+
+struct KVStoreOptions {
+  // How long a transaction waits for another process that holds the file locked; 5 s unless set.
+  int busyTimeoutMs = 5000;
+  // true (default): every commit is on disk before it returns, also across a power cut.
+  // false: a commit survives the process being killed but may be lost if the machine loses power.
+  bool syncEveryCommit = true;
+  // Run SQLite's quick integrity check when opening; a damaged file is then refused before anything is read.
+  bool verifyOnOpen = false;
+  // Where change notifications are delivered. Unset: delivered on the committing thread right after the commit.
+  KVPoster poster;
+};
+
+struct KVConnectionOptions {
+  std::string name;              // for logs and errors
+  size_t objectCacheLimit = 250;    // values kept in memory; 0 turns the cache off
+  size_t metadataCacheLimit = 250;  // metadata kept in memory; 0 turns the cache off
+};
+
+// An embedded key-value store in one SQLite file: named collections of keys, each key holding a value and optional
+// metadata (both bytes). Work happens through connections (newConnection), each with its own SQLite handle and caches.
+//
+// Promises:
+// - The file is in WAL mode: readers see a consistent snapshot while a write goes on, and a read-write transaction is
+//   exactly one SQLite transaction, so a commit is all-or-nothing and, once returned, survives the process being killed.
+// - Keys, collection names and values reach SQL only as bound parameters.
+// - A file that is not a database, is damaged, belongs to another program or was written by a newer version is
+//   refused with a clear error and never written to; moveAside() keeps such a file next to a fresh one.
+// - After every commit that changed something, the modification observers receive the change set through the poster.
+//
+// Thread-safe. The store lives as long as its last connection and the caller's shared pointer.
+class KVStore : public std::enable_shared_from_this<KVStore> {
+ public:
+  // Layout version written by this code; a file with a higher one is refused as NewerVersion.
+  static constexpr int kSchemaVersion = 1;
+  // Marks the file as ours in the SQLite header ("VXKV").
+  static constexpr std::int32_t kApplicationId = 0x56584B56;
+
+  // Opens the store at `path`, creating the file when it is missing or empty. Returns nullptr and fills `error`
+  // when the file cannot be used; nothing has been written to the file then.
+  static std::shared_ptr<KVStore> open(const std::string& path, KVError* error, KVStoreOptions options = {});
+
+  // Renames the file at `path` (with its "-wal" and "-shm" companions) to "<path>.unreadable-<date>-<time>" so that
+  // a new store can be made in its place while the old data is kept. Returns the new path, or "" with `error` set.
+  static std::string moveAside(const std::string& path, KVError* error);
+
+  ~KVStore();
+  KVStore(const KVStore&) = delete;
+  KVStore& operator=(const KVStore&) = delete;
+
+  const std::string& path() const { return path_; }
+  const KVStoreOptions& options() const { return options_; }
+
+  // A new connection with its own SQLite handle; nullptr with `error` set when the file cannot be opened again.
+  std::unique_ptr<KVConnection> newConnection(KVConnectionOptions options = {}, KVError* error = nullptr);
+
+  // Observers of committed changes; they run through the poster, after the commit, in the order added.
+  using ObserverId = std::uint64_t;
+  ObserverId addModificationObserver(std::function<void(const KVChangeSet&)> observer);
+  void removeModificationObserver(ObserverId id);
+  void setPoster(KVPoster poster);
+
+  // The change sets committed by this process with sequence numbers in (after, upTo], oldest first. When some of them
+  // are not known (written by another process, or forgotten), `complete` is set false and the list is incomplete.
+  std::vector<KVChangeSet> changesBetween(std::uint64_t after, std::uint64_t upTo, bool* complete) const;
+
+  // Called by a connection after a commit that changed something: records and announces it.
+  void publishCommit(KVChangeSet changes);
+
+ private:
+  KVStore(std::string path, KVStoreOptions options);
+  void deliver(const KVChangeSet& changes);
+
+  // How many committed change sets are remembered for readers that move forward later.
+  static constexpr size_t kChangeLogLimit = 2000;
+
+  const std::string path_;
+  KVStoreOptions options_;
+
+  mutable std::mutex logMutex_;
+  std::deque<KVChangeSet> changeLog_;
+
+  mutable std::mutex observerMutex_;
+  KVPoster poster_;
+  std::vector<std::pair<ObserverId, std::shared_ptr<std::function<void(const KVChangeSet&)>>>> observers_;
+  ObserverId nextObserverId_ = 1;
+};
