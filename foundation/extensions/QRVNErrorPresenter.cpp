@@ -1,0 +1,57 @@
+#include "foundation/extensions/QRVNErrorPresenter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
+#include <QtGlobal>
+
+#include <mutex>
+
+namespace {
+std::mutex gMutex;
+QRVNErrorPresenter::Presenter gPresenter;
+
+void presentByDefault(const QRVNError& error) {
+    qWarning("%s (%s, code %d)", qUtf8Printable(error.description), qUtf8Printable(error.domain), error.code);
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    auto show = [error] {
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), error.description, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    };
+    if (QThread::currentThread() == app->thread())
+        show();
+    else
+        QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+}
+} // namespace
+
+void QRVNErrorPresenter::presentError(const QRVNError& error) {
+    Presenter presenter;
+    {
+        std::lock_guard lock(gMutex);
+        presenter = gPresenter;
+    }
+    if (presenter)
+        presenter(error);
+    else
+        presentByDefault(error);
+}
+
+void QRVNErrorPresenter::setPresenter(Presenter presenter) {
+    std::lock_guard lock(gMutex);
+    gPresenter = std::move(presenter);
+}
+
+QString QRVNErrorPresenter::bundleIdentifier() {
+    const QString domain = QCoreApplication::organizationDomain();
+    const QString name = QCoreApplication::applicationName();
+    if (!domain.isEmpty() && !name.isEmpty())
+        return domain + "." + name;
+    if (!name.isEmpty())
+        return name;
+    return QStringLiteral("Vexel");
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Where file helpers report failures the user must see. By default an application-modal message box on the
+// GUI thread (a log line elsewhere or without a QApplication); the application or a test may install its own
+// presenter. presentError may be called from any thread; the box only ever opens on the GUI thread.
+
+#include "foundation/extensions/QRVNError.h"
+
+#include <functional>
+
+class QRVNErrorPresenter {
+public:
+    using Presenter = std::function<void(const QRVNError&)>;
+
+    static void presentError(const QRVNError& error);
+    // Replaces the presenter; none restores the default.
+    static void setPresenter(Presenter presenter);
+
+    // The application's identifier, used as the domain of our own errors: "<organisation domain>.<name>"
+    // when the application has both, else its name, else "Vexel".
+    static QString bundleIdentifier();
+};
