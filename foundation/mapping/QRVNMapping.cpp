@@ -7,20 +7,20 @@ std::shared_ptr<QRVNMapping> QRVNMapping::mapping()
     return std::make_shared<QRVNMapping>();
 }
 
-std::shared_ptr<QRVNMapping> QRVNMapping::mappingWithSegment(double startX, double startY, double endX, double endY,
+std::shared_ptr<QRVNMapping> QRVNMapping::mappingWithStartX(double startX, double startY, double endX, double endY,
                                                              std::uint64_t function)
 {
     auto result = mapping();
-    result->addSegment(startX, startY, endX, endY, function);
+    result->addSegmentWithStartX(startX, startY, endX, endY, function);
     return result;
 }
 
 std::shared_ptr<QRVNMapping> QRVNMapping::mappingWithFunction(std::uint64_t function)
 {
-    return mappingWithSegment(0.0, 0.0, 1.0, 1.0, function);
+    return mappingWithStartX(0.0, 0.0, 1.0, 1.0, function);
 }
 
-void QRVNMapping::addSegment(double startX, double startY, double endX, double endY, std::uint64_t function)
+void QRVNMapping::addSegmentWithStartX(double startX, double startY, double endX, double endY, std::uint64_t function)
 {
     segments_.push_back(QRVNMappingSegment::segment(startX, startY, endX, endY, function));
 }
@@ -102,7 +102,7 @@ void QRVNMapping::addDeadZoneAtPosition(double p, double width)
         removeSegment(below);
     if (above)
         removeSegment(above);
-    addSegment(lo, v, hi, v, QRVNMappingFunctionLinear);
+    addSegmentWithStartX(lo, v, hi, v, QRVNMappingFunctionLinear);
 }
 
 void QRVNMapping::addDeadZonesAtPositions(std::span<const double> positions, double width)

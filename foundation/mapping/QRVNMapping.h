@@ -23,13 +23,13 @@ public:
     // An empty mapping (no segments, default value 0).
     static std::shared_ptr<QRVNMapping> mapping();
     // A mapping with that one segment.
-    static std::shared_ptr<QRVNMapping> mappingWithSegment(double startX, double startY, double endX, double endY,
+    static std::shared_ptr<QRVNMapping> mappingWithStartX(double startX, double startY, double endX, double endY,
                                                            std::uint64_t function);
     // A mapping with one segment from (0, 0) to (1, 1) with that easing code.
     static std::shared_ptr<QRVNMapping> mappingWithFunction(std::uint64_t function);
 
     // Appends a new segment built from the five values.
-    void addSegment(double startX, double startY, double endX, double endY, std::uint64_t function);
+    void addSegmentWithStartX(double startX, double startY, double endX, double endY, std::uint64_t function);
     void addSegment(Segment segment);
     void addSegmentsInArray(const std::vector<Segment>& segments);
     // Removes every occurrence of the given segment objects (by identity, not by value).

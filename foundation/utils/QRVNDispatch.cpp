@@ -85,8 +85,19 @@ void QRVNDispatch::dispatchAsyncToMainQueue(QRVNTask task)
     mainQueue()->dispatchAsync(std::move(task));
 }
 
+namespace {
+
+void requireQueue(const std::shared_ptr<QRVNQueue>& queue, const char* operation)
+{
+    if (!queue)
+        QRVNFatal("QRVNDispatch::%s was called on a handle without a queue", operation);
+}
+
+} // namespace
+
 void QRVNDispatch::dispatchSyncToQueue(const QRVNTask& task)
 {
+    requireQueue(queue_, "dispatchSyncToQueue");
     if (queue_->isCurrent()) {
         QRVNFatal("QRVNDispatch::dispatchSyncToQueue was called from a task running on its own queue \"%s\"; "
                   "it would wait for itself forever (use dispatchAsyncToQueue, or run the work directly)",
@@ -97,5 +108,6 @@ void QRVNDispatch::dispatchSyncToQueue(const QRVNTask& task)
 
 void QRVNDispatch::dispatchAsyncToQueue(QRVNTask task)
 {
+    requireQueue(queue_, "dispatchAsyncToQueue");
     queue_->dispatchAsync(std::move(task));
 }

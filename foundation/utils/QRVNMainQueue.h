@@ -13,7 +13,11 @@ public:
     ~QRVNMainQueue() override;
 
     void dispatchAsync(QRVNTask task) override;
-    // Fails loudly when called on the GUI thread itself (the event loop could never run the task).
+    // Fails loudly when called on the GUI thread itself (the event loop could never run the task), or from a
+    // queue the GUI thread is waiting on.
     void dispatchSync(const QRVNTask& task) override;
     bool isCurrent() const override;
+
+protected:
+    QRVNThreadWait* tasksThreadWait() const override;
 };

@@ -4,6 +4,7 @@
 // tests may put either behind QRVNDispatch. Each queue carries queue-specific values under caller-chosen
 // keys, looked up from the task that runs on it. Any thread may submit.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,13 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::pair<const void*, const void*>> values_;
+};
+
+// What one thread is blocked on: the thread of the queue it waits for in a synchronous submission. The
+// queues use it to turn a cycle of synchronous submissions (the main thread waiting on the render queue while
+// a render task waits on the main queue) into a loud failure instead of a frozen program.
+struct QRVNThreadWait {
+    std::atomic<const QRVNThreadWait*> waitingOn{nullptr};
 };
 
 class QRVNQueue {
@@ -51,7 +59,19 @@ public:
     static const QRVNQueueSpecifics* currentThreadSpecifics();
 
 protected:
-    static void setCurrentThreadSpecifics(const QRVNQueueSpecifics* specifics);
+    static void setCurrentThreadSpecifics(const QRVNQueueSpecifics* specifics, QRVNThreadWait* wait);
+
+    // The wait record of the thread that runs this queue's tasks.
+    virtual QRVNThreadWait* tasksThreadWait() const = 0;
+    // The wait record of the Qt GUI thread.
+    static QRVNThreadWait* guiThreadWait();
+    // Before a synchronous submission blocks: ends the process with a message when this queue's thread is,
+    // directly or through other queues, waiting on the calling thread; otherwise records that the caller now
+    // waits on this queue. Answers the caller's record (null for a thread no queue owns), to be passed to
+    // endSyncWait by the task before it signals completion.
+    // `what` names the blocking operation in that message.
+    QRVNThreadWait* beginSyncWait(const char* what = "a synchronous task was submitted") const;
+    static void endSyncWait(QRVNThreadWait* caller);
     const std::shared_ptr<QRVNQueueSpecifics>& specifics() const { return specifics_; }
 
 private:

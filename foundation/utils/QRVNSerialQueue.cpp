@@ -17,6 +17,7 @@ struct QRVNSerialQueue::State {
     std::condition_variable wake;
     std::deque<QRVNTask> tasks;
     bool stopping = false;
+    QRVNThreadWait workerWait; // what the worker is blocked on in a synchronous submission of its own
 };
 
 QRVNSerialQueue::QRVNSerialQueue(std::string label)
@@ -34,10 +35,14 @@ QRVNSerialQueue::~QRVNSerialQueue()
     }
     state_->wake.notify_one();
     // Released from one of its own tasks: the worker finishes on its own, holding the state it needs.
-    if (worker_.get_id() == std::this_thread::get_id())
+    if (worker_.get_id() == std::this_thread::get_id()) {
         worker_.detach();
-    else
-        worker_.join();
+        return;
+    }
+    // Joining waits for the tasks still queued, like a synchronous submission would.
+    QRVNThreadWait* caller = beginSyncWait("the queue was released (waiting for its last tasks)");
+    worker_.join();
+    endSyncWait(caller);
 }
 
 std::shared_ptr<QRVNSerialQueue> QRVNSerialQueue::create(std::string label)
@@ -47,7 +52,7 @@ std::shared_ptr<QRVNSerialQueue> QRVNSerialQueue::create(std::string label)
 
 void QRVNSerialQueue::runWorker(std::shared_ptr<State> state, std::shared_ptr<QRVNQueueSpecifics> specifics)
 {
-    setCurrentThreadSpecifics(specifics.get());
+    setCurrentThreadSpecifics(specifics.get(), &state->workerWait);
     for (;;) {
         QRVNTask task;
         {
@@ -66,7 +71,7 @@ void QRVNSerialQueue::runWorker(std::shared_ptr<State> state, std::shared_ptr<QR
             qCritical("Queue \"%s\": a task ended with an unknown exception", state->label.c_str());
         }
     }
-    setCurrentThreadSpecifics(nullptr);
+    setCurrentThreadSpecifics(nullptr, nullptr);
 }
 
 void QRVNSerialQueue::dispatchAsync(QRVNTask task)
@@ -93,14 +98,16 @@ void QRVNSerialQueue::dispatchSync(const QRVNTask& task)
         bool finished = false;
         std::exception_ptr error;
     } completion;
+    QRVNThreadWait* caller = beginSyncWait();
 
-    dispatchAsync([&task, &completion] {
+    dispatchAsync([&task, &completion, caller] {
         std::exception_ptr error;
         try {
             task();
         } catch (...) {
             error = std::current_exception();
         }
+        endSyncWait(caller);
         std::lock_guard lock(completion.mutex);
         completion.error = error;
         completion.finished = true;
@@ -111,6 +118,11 @@ void QRVNSerialQueue::dispatchSync(const QRVNTask& task)
     completion.done.wait(lock, [&] { return completion.finished; });
     if (completion.error)
         std::rethrow_exception(completion.error);
+}
+
+QRVNThreadWait* QRVNSerialQueue::tasksThreadWait() const
+{
+    return &state_->workerWait;
 }
 
 bool QRVNSerialQueue::isCurrent() const

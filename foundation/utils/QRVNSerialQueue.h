@@ -17,9 +17,13 @@ public:
     static std::shared_ptr<QRVNSerialQueue> create(std::string label);
 
     void dispatchAsync(QRVNTask task) override;
-    // Fails loudly (ends the process with a message) when called from this queue's own thread.
+    // Fails loudly (ends the process with a message) when called from this queue's own thread, or when this
+    // queue is waiting, directly or through other queues, on the calling thread.
     void dispatchSync(const QRVNTask& task) override;
     bool isCurrent() const override;
+
+protected:
+    QRVNThreadWait* tasksThreadWait() const override;
 
 private:
     struct State;

@@ -66,18 +66,18 @@ TEST(MappingCurves, segmentAnswersZeroOutsideButTheMappingAnswersItsDefault)
     EXPECT_DOUBLE_EQ(segment.valueAtPosition(0.5), 17.5);
     EXPECT_EQ(segment.valueAtPosition(1.5), 0);
 
-    auto mapping = QRVNMapping::mappingWithSegment(0, 10, 1, 20, QRVNMappingFunctionQuadOut);
+    auto mapping = QRVNMapping::mappingWithStartX(0, 10, 1, 20, QRVNMappingFunctionQuadOut);
     mapping->setDefaultValue(-3);
     EXPECT_EQ(mapping->valueAtPosition(1.5), -3);
     EXPECT_EQ(QRVNMapping::mapping()->valueAtPosition(0.5), 0);
-    EXPECT_DOUBLE_EQ(QRVNMapping::mappingWithSegment(0, 0, 1, 2, QRVNMappingFunctionQuartOut)->valueAtPosition(0.5), 1.875);
+    EXPECT_DOUBLE_EQ(QRVNMapping::mappingWithStartX(0, 0, 1, 2, QRVNMappingFunctionQuartOut)->valueAtPosition(0.5), 1.875);
 }
 
 TEST(MappingCurves, firstAddedSegmentDecidesASharedBoundary)
 {
     QRVNMapping mapping;
-    mapping.addSegment(0, 0, 1, 5, QRVNMappingFunctionLinear);
-    mapping.addSegment(1, 7, 2, 9, QRVNMappingFunctionLinear);
+    mapping.addSegmentWithStartX(0, 0, 1, 5, QRVNMappingFunctionLinear);
+    mapping.addSegmentWithStartX(1, 7, 2, 9, QRVNMappingFunctionLinear);
     EXPECT_EQ(mapping.valueAtPosition(1), 5);
     EXPECT_EQ(mapping.valueAtPosition(1.5), 8);
 }
@@ -92,8 +92,8 @@ TEST(MappingCurves, reversedSegmentCoversNothing)
 TEST(MappingCurves, segmentsBetweenAndRemovalGoByIdentity)
 {
     QRVNMapping mapping;
-    mapping.addSegment(0, 0, 0.5, 1, QRVNMappingFunctionLinear);
-    mapping.addSegment(0.5, 1, 1, 0, QRVNMappingFunctionLinear);
+    mapping.addSegmentWithStartX(0, 0, 0.5, 1, QRVNMappingFunctionLinear);
+    mapping.addSegmentWithStartX(0.5, 1, 1, 0, QRVNMappingFunctionLinear);
     auto copy = QRVNMappingSegment::segmentFromSegment(*mapping.segments()[0]);
     EXPECT_EQ(mapping.segmentsBetween(0, 0.6).size(), 1u);
     EXPECT_EQ(mapping.segmentsBetween(0, 1).size(), 2u);

@@ -147,6 +147,54 @@ TEST(DispatchDeathTest, syncToTheMainQueueFromTheMainThreadFailsLoudlyWhenNotMar
         "dispatchSyncToMainQueue was called on the main queue before QRVNDispatch::markMainQueue");
 }
 
+TEST(DispatchDeathTest, cycleOfSynchronousSubmissionsBetweenTwoQueuesFailsLoudly)
+{
+    EXPECT_DEATH(
+        {
+            auto render = QRVNDispatch::dispatchWithSerialQueue("Render Queue");
+            auto capture = QRVNDispatch::dispatchWithSerialQueue("Capture Queue");
+            render->dispatchSyncToQueue([&] {
+                capture->dispatchSyncToQueue([&] { render->dispatchSyncToQueue([] {}); });
+            });
+        },
+        "queue \"Render Queue\": a synchronous task was submitted while that queue is itself waiting");
+}
+
+TEST(DispatchDeathTest, renderTaskWaitingOnTheMainThreadThatWaitsOnItFailsLoudly)
+{
+    EXPECT_DEATH(
+        {
+            QRVNDispatch::setMainQueue(std::make_shared<QRVNMainQueue>());
+            QRVNDispatch::markMainQueue();
+            auto render = QRVNDispatch::dispatchWithSerialQueue("Render Queue");
+            render->dispatchSyncToQueue([] { QRVNDispatch::dispatchSyncToMainQueue([] {}); });
+        },
+        "queue \"Main Queue\": a synchronous task was submitted while that queue is itself waiting");
+}
+
+TEST(DispatchDeathTest, releasingAQueueWhoseTaskWaitsOnTheReleasingThreadFailsLoudly)
+{
+    EXPECT_DEATH(
+        {
+            auto capture = QRVNSerialQueue::create("Capture Queue");
+            auto render = std::make_unique<QRVNSerialQueue>("Render Queue");
+            std::atomic<bool> waiting{false};
+            render->dispatchAsync([&] {
+                waiting = true;
+                capture->dispatchSync([] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
+            });
+            capture->dispatchAsync([&] {
+                while (!waiting)
+                    std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                render.reset(); // joins the render thread, which waits on this one
+            });
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+        },
+        "queue \"Render Queue\": the queue was released \\(waiting for its last tasks\\) while that queue is "
+        "itself waiting");
+}
+
 // The Qt GUI thread as the main queue.
 class QtMainQueue : public ::testing::Test {
 protected:
