@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +13,34 @@ using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
+
+namespace {
+
+// True when `line` is "HH:MM:SS " followed by `rest`.
+bool stampedLine(const std::string& line, const std::string& rest) {
+  if (line.size() < 9) return false;
+  for (int i : {0, 1, 3, 4, 6, 7}) {
+    if (!std::isdigit(static_cast<unsigned char>(line[i]))) return false;
+  }
+  return line[2] == ':' && line[5] == ':' && line[8] == ' ' && line.substr(9) == rest;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start) + "<no newline>");
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
 
 // The logger is process-wide and installed once, so this one test walks its whole life in order.
 TEST(Logging, lifeOfTheLoggerFromSilenceToSecondInit) {
@@ -31,11 +59,11 @@ TEST(Logging, lifeOfTheLoggerFromSilenceToSecondInit) {
   hzx_log_debug("debug text");
   hzx_log_trace("trace text");
   CoreLog::error("hzx_rc::system", "Could not initialize MIDI System.");
-  const std::string lines = GetCapturedStderr();
-  EXPECT_TRUE(std::regex_search(lines, std::regex("^\\d\\d:\\d\\d:\\d\\d ERROR hzx_log: disk full\n")));
-  EXPECT_TRUE(std::regex_search(lines, std::regex("\n\\d\\d:\\d\\d:\\d\\d WARN hzx_log: slow frame\n")));
-  EXPECT_NE(lines.find("ERROR hzx_rc::system: Could not initialize MIDI System.\n"), std::string::npos);
-  EXPECT_EQ(lines.find("text"), std::string::npos) << "info, debug and trace write nothing";
+  const std::vector<std::string> lines = splitLines(GetCapturedStderr());
+  ASSERT_EQ(lines.size(), 3u) << "info, debug and trace write nothing";
+  EXPECT_TRUE(stampedLine(lines[0], "ERROR hzx_log: disk full")) << lines[0];
+  EXPECT_TRUE(stampedLine(lines[1], "WARN hzx_log: slow frame")) << lines[1];
+  EXPECT_TRUE(stampedLine(lines[2], "ERROR hzx_rc::system: Could not initialize MIDI System.")) << lines[2];
 
   CaptureStdout();
   CaptureStderr();
@@ -90,17 +118,14 @@ TEST(Logging, linesFromManyThreadsDoNotMix) {
     });
   }
   for (auto& t : threads) t.join();
-  const std::string lines = GetCapturedStderr();
+  const std::vector<std::string> lines = splitLines(GetCapturedStderr());
   GetCapturedStdout();
-  const std::regex line("\\d\\d:\\d\\d:\\d\\d ERROR test: thread \\d record \\d+");
   std::size_t count = 0;
-  std::size_t start = 0;
-  while (start < lines.size()) {
-    const std::size_t end = lines.find('\n', start);
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_TRUE(std::regex_match(lines.substr(start, end - start), line)) << lines.substr(start, end - start);
+  for (const std::string& line : lines) {
+    const std::string rest = line.size() > 9 ? line.substr(9) : line;
+    EXPECT_TRUE(stampedLine(line, rest) && rest.rfind("ERROR test: thread ", 0) == 0 && rest.find(" record ") == 20)
+        << "mixed or broken line: " << line;
     ++count;
-    start = end + 1;
   }
   EXPECT_EQ(count, 200u);
 }

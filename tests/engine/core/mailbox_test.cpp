@@ -73,6 +73,15 @@ TEST(Mailbox, messagesOutliveTheirSenders) {
   EXPECT_EQ(out.size(), 1u);
 }
 
+TEST(Mailbox, moveOnlyMessagesPassThrough) {
+  auto [mailbox, sender] = Mailbox<std::unique_ptr<std::string>>::bounded(4);
+  sender.send_unchecked(std::make_unique<std::string>("note on"));
+  std::vector<std::unique_ptr<std::string>> out;
+  mailbox.fetch_all(out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(*out[0], "note on");
+}
+
 TEST(Mailbox, clonesFeedTheSameMailbox) {
   auto [mailbox, sender] = Mailbox<int>::unbounded();
   MailboxSender<int> clone = sender.clone();
