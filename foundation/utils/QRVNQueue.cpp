@@ -12,6 +12,19 @@ thread_local const QRVNQueueSpecifics* currentSpecifics = nullptr;
 thread_local QRVNThreadWait* currentWait = nullptr;
 QRVNThreadWait guiWait;
 
+std::mutex& recycledWaitsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Deliberately never destroyed: records may be read by other threads up to the process's end.
+std::vector<QRVNThreadWait*>& recycledWaits()
+{
+    static auto* recycled = new std::vector<QRVNThreadWait*>;
+    return *recycled;
+}
+
 // Longer chains of threads waiting on each other are not followed (no such chain exists in the system).
 constexpr int maximumWaitChain = 64;
 }
@@ -35,6 +48,24 @@ const void* QRVNQueueSpecifics::get(const void* key) const
             return value;
     }
     return nullptr;
+}
+
+QRVNThreadWait* QRVNThreadWait::acquire()
+{
+    std::lock_guard lock(recycledWaitsMutex());
+    std::vector<QRVNThreadWait*>& recycled = recycledWaits();
+    if (recycled.empty())
+        return new QRVNThreadWait;
+    QRVNThreadWait* record = recycled.back();
+    recycled.pop_back();
+    return record;
+}
+
+void QRVNThreadWait::recycle(QRVNThreadWait* record)
+{
+    record->waitingOn.store(nullptr);
+    std::lock_guard lock(recycledWaitsMutex());
+    recycledWaits().push_back(record);
 }
 
 QRVNQueue::QRVNQueue(std::string label)

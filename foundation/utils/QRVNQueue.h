@@ -29,8 +29,12 @@ private:
 // What one thread is blocked on: the thread of the queue it waits for in a synchronous submission. The
 // queues use it to turn a cycle of synchronous submissions (the main thread waiting on the render queue while
 // a render task waits on the main queue) into a loud failure instead of a frozen program.
+// Records are never freed, only recycled, so a chain of waits can be followed without holding any queue.
 struct QRVNThreadWait {
     std::atomic<const QRVNThreadWait*> waitingOn{nullptr};
+
+    static QRVNThreadWait* acquire();
+    static void recycle(QRVNThreadWait* record);
 };
 
 class QRVNQueue {

@@ -17,7 +17,12 @@ struct QRVNSerialQueue::State {
     std::condition_variable wake;
     std::deque<QRVNTask> tasks;
     bool stopping = false;
-    QRVNThreadWait workerWait; // what the worker is blocked on in a synchronous submission of its own
+    QRVNThreadWait* workerWait = QRVNThreadWait::acquire(); // what the worker is blocked on, if anything
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() { QRVNThreadWait::recycle(workerWait); }
 };
 
 QRVNSerialQueue::QRVNSerialQueue(std::string label)
@@ -52,7 +57,7 @@ std::shared_ptr<QRVNSerialQueue> QRVNSerialQueue::create(std::string label)
 
 void QRVNSerialQueue::runWorker(std::shared_ptr<State> state, std::shared_ptr<QRVNQueueSpecifics> specifics)
 {
-    setCurrentThreadSpecifics(specifics.get(), &state->workerWait);
+    setCurrentThreadSpecifics(specifics.get(), state->workerWait);
     for (;;) {
         QRVNTask task;
         {
@@ -122,7 +127,7 @@ void QRVNSerialQueue::dispatchSync(const QRVNTask& task)
 
 QRVNThreadWait* QRVNSerialQueue::tasksThreadWait() const
 {
-    return &state_->workerWait;
+    return state_->workerWait;
 }
 
 bool QRVNSerialQueue::isCurrent() const
