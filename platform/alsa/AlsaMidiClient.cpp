@@ -1,0 +1,355 @@
+#include "platform/alsa/AlsaMidiClient.h"
+
+#include <alsa/asoundlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace vexel::midi {
+namespace {
+
+// alsa-lib prints its errors to stderr by default; an unavailable sequencer is a normal state here.
+void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+constexpr unsigned kSourceCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+constexpr unsigned kDestinationCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+
+std::uint32_t addressKey(int client, int port) {
+  return (static_cast<std::uint32_t>(client) << 16) | (static_cast<std::uint32_t>(port) & 0xFFFF);
+}
+
+// What we know of one port of another client; kept so that a port that exits can still be named.
+struct KnownPort {
+  int client = 0;
+  int port = 0;
+  std::int32_t id = 0;
+  std::string name;
+  unsigned caps = 0;
+
+  bool isSource() const { return (caps & kSourceCaps) == kSourceCaps && !isPrivate(); }
+  bool isDestination() const { return (caps & kDestinationCaps) == kDestinationCaps && !isPrivate(); }
+  bool isPrivate() const { return (caps & SND_SEQ_PORT_CAP_NO_EXPORT) != 0; }
+};
+
+class AlsaMidiClient final : public MidiClient {
+ public:
+  AlsaMidiClient(snd_seq_t* seq, int ownClient, int inputPort, int wakeFd, NotificationHandler notifications)
+      : seq_(seq), own_client_(ownClient), input_port_(inputPort), wake_fd_(wakeFd),
+        notifications_(std::move(notifications)) {
+    snd_midi_event_new(4096, &decoder_);
+    if (decoder_ != nullptr) snd_midi_event_no_status(decoder_, 1);  // every message with its status byte
+    std::lock_guard lock(mutex_);
+    scanPorts();
+    reader_ = std::thread([this] { readLoop(); });
+  }
+
+  ~AlsaMidiClient() override {
+    stopping_.store(true);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wake_fd_, &one, sizeof one);
+    if (reader_.joinable()) reader_.join();
+    std::lock_guard lock(mutex_);
+    for (auto& [key, entry] : connected_) {
+      snd_seq_disconnect_from(seq_, input_port_, entry.client, entry.port);
+    }
+    connected_.clear();
+    if (decoder_ != nullptr) snd_midi_event_free(decoder_);
+    snd_seq_close(seq_);
+    ::close(wake_fd_);
+  }
+
+  std::vector<MidiEndpoint> sources() override { return endpoints(EndpointKind::Source); }
+  std::vector<MidiEndpoint> destinations() override { return endpoints(EndpointKind::Destination); }
+
+  MidiResult connectSource(std::int32_t id, PacketHandler handler) override {
+    std::lock_guard lock(mutex_);
+    const KnownPort* port = findSource(id);
+    if (port == nullptr) return MidiResult::noSuchSource();
+    const std::uint32_t key = addressKey(port->client, port->port);
+    auto existing = connected_.find(key);
+    if (existing != connected_.end()) {
+      existing->second.handler = std::move(handler);
+      return MidiResult::success();
+    }
+    const int err = snd_seq_connect_from(seq_, input_port_, port->client, port->port);
+    if (err < 0) return MidiResult::failed(err);
+    connected_.emplace(key, Connection{port->client, port->port, id, std::move(handler)});
+    return MidiResult::success();
+  }
+
+  MidiResult disconnectSource(std::int32_t id) override {
+    std::lock_guard lock(mutex_);
+    for (auto it = connected_.begin(); it != connected_.end(); ++it) {
+      if (it->second.id != id) continue;
+      const int err = snd_seq_disconnect_from(seq_, input_port_, it->second.client, it->second.port);
+      connected_.erase(it);
+      return err < 0 ? MidiResult::failed(err) : MidiResult::success();
+    }
+    return MidiResult::noSuchSource();
+  }
+
+ private:
+  struct Connection {
+    int client;
+    int port;
+    std::int32_t id;
+    PacketHandler handler;
+  };
+
+  std::vector<MidiEndpoint> endpoints(EndpointKind kind) {
+    std::lock_guard lock(mutex_);
+    std::vector<MidiEndpoint> found;
+    for (const auto& [key, port] : ports_) {
+      const bool wanted = kind == EndpointKind::Source ? port.isSource() : port.isDestination();
+      if (wanted) found.push_back(MidiEndpoint{port.id, port.name, kind});
+    }
+    return found;
+  }
+
+  const KnownPort* findSource(std::int32_t id) const {
+    for (const auto& [key, port] : ports_) {
+      if (port.id == id && port.isSource()) return &port;
+    }
+    return nullptr;
+  }
+
+  // Reads one port of another client; none for our own client and the system client.
+  std::optional<KnownPort> readPort(int client, int port) {
+    if (client == own_client_ || client == SND_SEQ_CLIENT_SYSTEM) return std::nullopt;
+    snd_seq_client_info_t* clientInfo = nullptr;
+    snd_seq_port_info_t* portInfo = nullptr;
+    snd_seq_client_info_alloca(&clientInfo);
+    snd_seq_port_info_alloca(&portInfo);
+    if (snd_seq_get_any_client_info(seq_, client, clientInfo) < 0) return std::nullopt;
+    if (snd_seq_get_any_port_info(seq_, client, port, portInfo) < 0) return std::nullopt;
+    return describe(clientInfo, portInfo);
+  }
+
+  KnownPort describe(const snd_seq_client_info_t* clientInfo, const snd_seq_port_info_t* portInfo) {
+    KnownPort known;
+    known.client = snd_seq_port_info_get_client(portInfo);
+    known.port = snd_seq_port_info_get_port(portInfo);
+    const char* clientName = snd_seq_client_info_get_name(const_cast<snd_seq_client_info_t*>(clientInfo));
+    const char* portName = snd_seq_port_info_get_name(portInfo);
+    const std::string client = clientName != nullptr ? clientName : "";
+    const std::string port = portName != nullptr ? portName : "";
+    known.name = alsaEndpointName(client, port);
+    known.caps = snd_seq_port_info_get_capability(portInfo);
+    int occurrence = 0;
+    std::int32_t id = alsaEndpointId(client, port, occurrence);
+    const std::uint32_t key = addressKey(known.client, known.port);
+    for (bool clash = true; clash;) {
+      clash = false;
+      for (const auto& [otherKey, other] : ports_) {
+        if (otherKey != key && other.id == id) {
+          id = alsaEndpointId(client, port, ++occurrence);
+          clash = true;
+          break;
+        }
+      }
+    }
+    known.id = id;
+    return known;
+  }
+
+  void scanPorts() {
+    snd_seq_client_info_t* clientInfo = nullptr;
+    snd_seq_port_info_t* portInfo = nullptr;
+    snd_seq_client_info_alloca(&clientInfo);
+    snd_seq_port_info_alloca(&portInfo);
+    snd_seq_client_info_set_client(clientInfo, -1);
+    while (snd_seq_query_next_client(seq_, clientInfo) >= 0) {
+      const int client = snd_seq_client_info_get_client(clientInfo);
+      if (client == own_client_ || client == SND_SEQ_CLIENT_SYSTEM) continue;
+      snd_seq_port_info_set_client(portInfo, client);
+      snd_seq_port_info_set_port(portInfo, -1);
+      while (snd_seq_query_next_port(seq_, portInfo) >= 0) {
+        KnownPort known = describe(clientInfo, portInfo);
+        ports_[addressKey(known.client, known.port)] = known;
+      }
+    }
+  }
+
+  void notify(MidiNotification::Type type, const KnownPort& port, std::optional<std::int32_t> privateValue = {}) {
+    if (!notifications_) return;
+    const bool source = (port.caps & kSourceCaps) == kSourceCaps;
+    const bool destination = (port.caps & kDestinationCaps) == kDestinationCaps;
+    for (EndpointKind kind : {EndpointKind::Source, EndpointKind::Destination}) {
+      if ((kind == EndpointKind::Source && !source) || (kind == EndpointKind::Destination && !destination)) continue;
+      MidiNotification notification;
+      notification.type = type;
+      notification.isEndpoint = true;
+      notification.kind = kind;
+      notification.id = port.id;
+      notification.name = port.name;
+      notification.privateValue = privateValue;
+      notifications_(notification);
+    }
+  }
+
+  void handleAnnounce(const snd_seq_event_t& event) {
+    const int client = event.data.addr.client;
+    const int port = event.data.addr.port;
+    const std::uint32_t key = addressKey(client, port);
+    switch (event.type) {
+      case SND_SEQ_EVENT_PORT_START: {
+        auto known = readPort(client, port);
+        if (!known) return;
+        ports_[key] = *known;
+        if (!known->isPrivate()) notify(MidiNotification::Type::ObjectAdded, *known);
+        return;
+      }
+      case SND_SEQ_EVENT_PORT_EXIT: {
+        auto found = ports_.find(key);
+        if (found == ports_.end()) return;
+        const KnownPort gone = found->second;
+        ports_.erase(found);
+        connected_.erase(key);
+        if (!gone.isPrivate()) notify(MidiNotification::Type::ObjectRemoved, gone);
+        return;
+      }
+      case SND_SEQ_EVENT_CLIENT_EXIT: {
+        // Ports whose own exit was not announced go with their client.
+        for (auto it = ports_.begin(); it != ports_.end();) {
+          if (it->second.client != client) {
+            ++it;
+            continue;
+          }
+          const KnownPort gone = it->second;
+          connected_.erase(it->first);
+          it = ports_.erase(it);
+          if (!gone.isPrivate()) notify(MidiNotification::Type::ObjectRemoved, gone);
+        }
+        return;
+      }
+      case SND_SEQ_EVENT_PORT_CHANGE: {
+        auto known = readPort(client, port);
+        if (!known) return;
+        const auto previous = ports_.find(key);
+        const bool wasPrivate = previous != ports_.end() && previous->second.isPrivate();
+        ports_[key] = *known;
+        if (previous == ports_.end() || wasPrivate != known->isPrivate()) {
+          notify(MidiNotification::Type::PropertyChanged, *known, known->isPrivate() ? 1 : 0);
+        }
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  void handleMidi(const snd_seq_event_t& event) {
+    auto connection = connected_.find(addressKey(event.source.client, event.source.port));
+    if (connection == connected_.end() || !connection->second.handler) return;
+    if (event.type == SND_SEQ_EVENT_SYSEX) {
+      const auto* bytes = static_cast<const std::uint8_t*>(event.data.ext.ptr);
+      connection->second.handler(std::span<const std::uint8_t>(bytes, event.data.ext.len));
+      return;
+    }
+    if (decoder_ == nullptr) return;
+    unsigned char bytes[16];
+    const long count = snd_midi_event_decode(decoder_, bytes, sizeof bytes, &event);
+    if (count <= 0) return;
+    connection->second.handler(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(count)));
+  }
+
+  void drainEvents() {
+    std::lock_guard lock(mutex_);
+    for (;;) {
+      snd_seq_event_t* event = nullptr;
+      const int result = snd_seq_event_input(seq_, &event);
+      if (result == -ENOSPC) continue;  // the input buffer overran: events were lost, read on
+      if (result < 0 || event == nullptr) break;
+      if (event->source.client == SND_SEQ_CLIENT_SYSTEM && event->source.port == SND_SEQ_PORT_SYSTEM_ANNOUNCE) {
+        handleAnnounce(*event);
+      } else {
+        handleMidi(*event);
+      }
+    }
+  }
+
+  void readLoop() {
+    const int count = snd_seq_poll_descriptors_count(seq_, POLLIN);
+    std::vector<pollfd> fds(static_cast<std::size_t>(count > 0 ? count : 0) + 1);
+    fds[0] = pollfd{wake_fd_, POLLIN, 0};
+    if (count > 0) snd_seq_poll_descriptors(seq_, fds.data() + 1, static_cast<unsigned>(count), POLLIN);
+    while (!stopping_.load()) {
+      if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+      if (stopping_.load()) return;
+      drainEvents();
+    }
+  }
+
+  snd_seq_t* seq_;
+  int own_client_;
+  int input_port_;
+  int wake_fd_;
+  NotificationHandler notifications_;
+  snd_midi_event_t* decoder_ = nullptr;
+  std::mutex mutex_;  // guards the sequencer handle, ports_ and connected_ (reader vs. owner thread)
+  std::map<std::uint32_t, KnownPort> ports_;
+  std::unordered_map<std::uint32_t, Connection> connected_;
+  std::atomic<bool> stopping_{false};
+  std::thread reader_;
+};
+
+}  // namespace
+
+std::int32_t alsaEndpointId(const std::string& clientName, const std::string& portName, int occurrence) {
+  std::uint32_t hash = 2166136261u;
+  const auto mix = [&](const std::string& text) {
+    for (unsigned char byte : text) {
+      hash ^= byte;
+      hash *= 16777619u;
+    }
+    hash ^= '\n';
+    hash *= 16777619u;
+  };
+  mix(clientName);
+  mix(portName);
+  mix(std::to_string(occurrence));
+  return static_cast<std::int32_t>(hash & 0x7FFFFFFFu);
+}
+
+std::string alsaEndpointName(const std::string& clientName, const std::string& portName) {
+  if (portName.empty()) return clientName;
+  if (clientName.empty() || portName.rfind(clientName, 0) == 0) return portName;
+  return clientName + ": " + portName;
+}
+
+std::unique_ptr<MidiClient> createAlsaMidiClient(const std::string& clientName, const std::string& inputPortName,
+                                                 NotificationHandler notifications, int& status) {
+  snd_lib_error_set_handler(&silentAlsaErrors);
+  snd_seq_t* seq = nullptr;
+  status = snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+  if (status < 0) return nullptr;
+  const auto fail = [&](int err) -> std::unique_ptr<MidiClient> {
+    status = err < 0 ? err : -1;
+    snd_seq_close(seq);
+    return nullptr;
+  };
+  if (int err = snd_seq_set_client_name(seq, clientName.c_str()); err < 0) return fail(err);
+  const int port = snd_seq_create_simple_port(seq, inputPortName.c_str(),
+                                              SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                              SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  if (port < 0) return fail(port);
+  if (int err = snd_seq_connect_from(seq, port, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE); err < 0) {
+    return fail(err);
+  }
+  const int ownClient = snd_seq_client_id(seq);
+  if (ownClient < 0) return fail(ownClient);
+  const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd < 0) return fail(-errno);
+  status = 0;
+  return std::make_unique<AlsaMidiClient>(seq, ownClient, port, wakeFd, std::move(notifications));
+}
+
+}  // namespace vexel::midi
