@@ -1,0 +1,250 @@
+#include "platform/kestrix/KXContext.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLVersionFunctionsFactory>
+#include <QThread>
+
+#include "platform/kestrix/KXFusion.h"
+#include "platform/kestrix/KXImage.h"
+#include "platform/kestrix/KXLog.h"
+#include "platform/kestrix/KXPerformanceMonitor.h"
+#include "platform/kestrix/KXProgram.h"
+
+namespace {
+
+const char* kCopySource = R"(#version 330 core
+out vec4 kx_fragColor;
+uniform sampler2DRect kx_source;
+uniform vec4 kx_coordMap;
+void main() {
+  kx_fragColor = vec4(texture(kx_source, gl_FragCoord.xy * kx_coordMap.xy + kx_coordMap.zw).rgb, 1.0);
+}
+)";
+
+constexpr size_t kColorCacheSize = 64;
+constexpr uint64_t kTrimEveryFrames = 120;
+constexpr uint64_t kIdleFramesBeforeTrim = 240;
+
+uint64_t colorContentId(const std::array<float, 4>& rgba) {
+  uint64_t hash = 1469598103934665603ull;
+  for (float f : rgba) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    hash = (hash ^ bits) * 1099511628211ull;
+  }
+  return hash | (1ull << 63);
+}
+
+}  // namespace
+
+std::shared_ptr<KXContext> KXContext::contextWithDimensions(KXSize dimensions, QOpenGLContext* shareContext) {
+  std::shared_ptr<KXContext> context(new KXContext());
+  if (!context->setUp(dimensions, shareContext)) return nullptr;
+  return context;
+}
+
+bool KXContext::setUp(KXSize dimensions, QOpenGLContext* shareContext) {
+  dimensions_ = dimensions;
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  format.setVersion(3, 3);
+  format.setProfile(QSurfaceFormat::CoreProfile);
+  format.setDepthBufferSize(0);
+  format.setStencilBufferSize(0);
+
+  context_ = std::make_unique<QOpenGLContext>();
+  context_->setFormat(format);
+  if (shareContext) context_->setShareContext(shareContext);
+  if (!context_->create()) {
+    kxLog(KXLogLevel::Error, "Could not create an OpenGL 3.3 core context");
+    return false;
+  }
+  const QSurfaceFormat got = context_->format();
+  if (got.profile() != QSurfaceFormat::CoreProfile || got.version() < qMakePair(3, 3)) {
+    kxLog(KXLogLevel::Error, "The OpenGL context is not 3.3 core (got " + std::to_string(got.majorVersion()) + "." +
+                                 std::to_string(got.minorVersion()) + ")");
+    return false;
+  }
+  surface_ = std::make_unique<QOffscreenSurface>();
+  surface_->setFormat(got);
+  surface_->create();
+  if (!surface_->isValid() || !context_->makeCurrent(surface_.get())) {
+    kxLog(KXLogLevel::Error, "Could not make the OpenGL context current on an offscreen surface");
+    return false;
+  }
+  functions_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context_.get());
+  if (!functions_) {
+    kxLog(KXLogLevel::Error, "OpenGL 3.3 core functions are not available");
+    return false;
+  }
+  state_ = std::make_unique<KXGLState>(functions_);
+  pool_ = std::make_unique<KXTexturePool>(functions_, state_.get());
+
+  functions_->glGenVertexArrays(1, &vertexArray_);
+  KXGLuint samplers[2] = {0, 0};
+  functions_->glGenSamplers(2, samplers);
+  nearestSampler_ = samplers[0];
+  linearSampler_ = samplers[1];
+  for (KXGLuint s : samplers) {
+    const bool linear = s == linearSampler_;
+    functions_->glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    functions_->glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    functions_->glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    functions_->glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  functions_->glDisable(GL_BLEND);
+  functions_->glDisable(GL_DEPTH_TEST);
+  functions_->glDisable(GL_SCISSOR_TEST);
+  return true;
+}
+
+KXContext::~KXContext() { tearDown(); }
+
+void KXContext::tearDown() {
+  if (!context_ || !functions_) return;
+  if (!makeCurrentContext()) {
+    kxLog(KXLogLevel::Warning, "The Kestrix context is released on a thread it does not belong to; its GL "
+                               "objects are left to the driver");
+    return;
+  }
+  colors_.clear();
+  fusedPrograms_.clear();
+  programs_.clear();
+  pool_->clear();
+  functions_->glDeleteVertexArrays(1, &vertexArray_);
+  KXGLuint samplers[2] = {nearestSampler_, linearSampler_};
+  functions_->glDeleteSamplers(2, samplers);
+  context_->doneCurrent();
+}
+
+QSurfaceFormat KXContext::openGLPixelFormat() const { return context_ ? context_->format() : QSurfaceFormat(); }
+
+void KXContext::setWorkingFormat(KXPixelFormat format) {
+  if (format == workingFormat_) return;
+  workingFormat_ = format;
+  ++dimensionsVersion_;
+}
+
+void KXContext::setDimensions(KXSize dimensions) {
+  if (dimensions == dimensions_) return;
+  dimensions_ = dimensions;
+  ++dimensionsVersion_;
+}
+
+bool KXContext::makeCurrentContext() {
+  if (!context_) return false;
+  if (QOpenGLContext::currentContext() == context_.get()) return true;
+  QThread* here = QThread::currentThread();
+  if (context_->thread() != here) {
+    if (context_->thread() != nullptr) {
+      kxLog(KXLogLevel::Error, "The Kestrix context is used on a thread it does not belong to; release it on its "
+                               "thread first (releaseThread)");
+      return false;
+    }
+    context_->moveToThread(here);
+  }
+  return context_->makeCurrent(surface_.get());
+}
+
+void KXContext::releaseThread() {
+  if (!context_) return;
+  if (QOpenGLContext::currentContext() == context_.get()) context_->doneCurrent();
+  context_->moveToThread(nullptr);
+}
+
+QOpenGLContext* KXContext::beginExecute() {
+  QOpenGLContext* previous = QOpenGLContext::currentContext();
+  previousOk_ = makeCurrentContext();
+  return previous == context_.get() ? nullptr : previous;
+}
+
+void KXContext::endExecute(QOpenGLContext* previous) {
+  state_->invalidate();
+  if (previous && previous->surface()) previous->makeCurrent(previous->surface());
+}
+
+void KXContext::flush() {
+  functions_->glFlush();
+  for (KXPerformanceMonitor* monitor : monitors_) monitor->frameFlushed();
+  ++frame_;
+  if (frame_ % kTrimEveryFrames == 0) pool_->trim(frame_, kIdleFramesBeforeTrim);
+}
+
+std::shared_ptr<KXImage> KXContext::acquireImage(KXSize size, KXPixelFormat format) {
+  return pool_->acquire(size, format, frame_);
+}
+
+std::shared_ptr<KXImage> KXContext::blackImage() { return colorImage({0, 0, 0, 1}); }
+
+std::shared_ptr<KXImage> KXContext::colorImage(const std::array<float, 4>& rgba) {
+  for (auto& cached : colors_) {
+    if (cached.rgba == rgba) {
+      cached.lastUsed = frame_;
+      return cached.image;
+    }
+  }
+  // Floats, so the unfused path reads the same value a fused program gets as a uniform.
+  auto backing = pool_->acquire(KXSize{1, 1}, KXPixelFormat::RGBA32F, frame_);
+  if (!backing) return nullptr;
+  state_->bindRectangleTexture(0, backing->texture());
+  functions_->glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT, rgba.data());
+  auto image = std::make_shared<KXImage>(KXImage::Kind::Constant, backing->texture(), 0, KXSize{1, 1},
+                                         KXPixelFormat::RGBA32F, false);
+  image->setConstantColor(rgba, colorContentId(rgba));
+  image->setBacking(std::move(backing));
+  if (colors_.size() >= kColorCacheSize) {
+    auto oldest = std::min_element(colors_.begin(), colors_.end(),
+                                   [](const CachedColor& a, const CachedColor& b) { return a.lastUsed < b.lastUsed; });
+    colors_.erase(oldest);
+  }
+  colors_.push_back({rgba, image, frame_});
+  return image;
+}
+
+KXProgram* KXContext::program(const std::string& fragmentSource, const std::string& what) {
+  auto it = programs_.find(fragmentSource);
+  if (it == programs_.end()) {
+    ++programsBuilt_;
+    it = programs_.emplace(fragmentSource, KXProgram::build(*functions_, fragmentSource, what)).first;
+  }
+  return it->second->isValid() ? it->second.get() : nullptr;
+}
+
+void KXContext::drawInto(const KXImage& target) {
+  state_->bindDrawFramebuffer(target.framebuffer());
+  state_->setViewport(target.dimensions());
+  state_->bindVertexArray(vertexArray_);
+  functions_->glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+std::shared_ptr<KXImage> KXContext::copyImage(const KXImage& image, KXPixelFormat format) {
+  KXProgram* copy = program(kCopySource, "image copy");
+  if (!copy || !image.texture()) return nullptr;
+  auto target = acquireImage(image.dimensions(), format);
+  if (!target) return nullptr;
+  state_->useProgram(copy->name());
+  copy->setInt(copy->uniformLocation("kx_source"), 0);
+  if (image.isFlipped()) {
+    copy->setVec4(copy->uniformLocation("kx_coordMap"), {1.0f, -1.0f, 0.0f, float(image.dimensions().height)});
+  } else {
+    copy->setVec4(copy->uniformLocation("kx_coordMap"), {1.0f, 1.0f, 0.0f, 0.0f});
+  }
+  state_->bindRectangleTexture(0, image.texture());
+  state_->bindSampler(0, nearestSampler_);
+  drawInto(*target);
+  countPass(false);
+  return target;
+}
+
+std::shared_ptr<KXImage> KXContext::uprightCopy(const KXImage& image) { return copyImage(image, workingFormat_); }
+
+void KXContext::addPerformanceMonitor(KXPerformanceMonitor* monitor) { monitors_.push_back(monitor); }
+
+void KXContext::removePerformanceMonitor(KXPerformanceMonitor* monitor) {
+  monitors_.erase(std::remove(monitors_.begin(), monitors_.end(), monitor), monitors_.end());
+}

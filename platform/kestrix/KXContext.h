@@ -1,0 +1,155 @@
+// The one GPU context of the layer: an OpenGL 3.3 core context with an offscreen surface, the
+// filters' default output size, the texture pool, the program cache, cached GL state and the
+// switches for caching and fusion. Views share its GL objects by making their contexts share
+// openGLContext().
+//
+// Threads: create it on the GUI thread (the offscreen surface needs it). It then belongs to that
+// thread; to hand it to the render thread call releaseThread() there, and the first
+// makeCurrentContext() on the render thread takes it. Everything else runs on the thread that has
+// it current.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QSurfaceFormat>
+
+#include "platform/kestrix/KXGLState.h"
+#include "platform/kestrix/KXTexturePool.h"
+#include "platform/kestrix/KXTypes.h"
+
+class QOpenGLContext;
+class QOffscreenSurface;
+class QOpenGLFunctions_3_3_Core;
+class QSurface;
+class KXImage;
+class KXProgram;
+class KXPerformanceMonitor;
+struct KXFusedProgram;
+
+class KXContext : public std::enable_shared_from_this<KXContext> {
+ public:
+  // Null (with a logged line) when no OpenGL 3.3 core context can be made. `shareContext` is an
+  // existing context whose objects the new one shares.
+  static std::shared_ptr<KXContext> contextWithDimensions(KXSize dimensions, QOpenGLContext* shareContext = nullptr);
+  ~KXContext();
+  KXContext(const KXContext&) = delete;
+  KXContext& operator=(const KXContext&) = delete;
+
+  // Filters whose inputs and controls did not change answer their previous output; on unless set.
+  void setCachingEnabled(bool enabled) { cachingEnabled_ = enabled; }
+  bool isCachingEnabled() const { return cachingEnabled_; }
+  // Chains of pointwise filters run as one pass; on unless set. Off draws every filter on its own
+  // (the reference path the fused one is tested against).
+  void setFusionEnabled(bool enabled) { fusionEnabled_ = enabled; }
+  bool isFusionEnabled() const { return fusionEnabled_; }
+  // Format of filter outputs; RGBA16F unless set.
+  void setWorkingFormat(KXPixelFormat format);
+  KXPixelFormat workingFormat() const { return workingFormat_; }
+
+  // The filters' default output size in pixels.
+  void setDimensions(KXSize dimensions);
+  KXSize dimensions() const { return dimensions_; }
+  // Changes whenever the dimensions or the working format change; part of every cache key.
+  uint64_t dimensionsVersion() const { return dimensionsVersion_; }
+
+  QOpenGLContext* openGLContext() const { return context_.get(); }
+  QSurfaceFormat openGLPixelFormat() const;
+
+  // Makes the context current on the calling thread; false (logged) when it belongs to another one.
+  bool makeCurrentContext();
+  // Lets go of the calling thread so that another thread may take the context.
+  void releaseThread();
+
+  // Runs `block` with the context current on the calling thread and returns after it. The block may
+  // change any GL state: the layer's record of it is dropped afterwards. The previously current
+  // context is current again afterwards.
+  template <class Block>
+  void executeOpenGL(Block&& block) {
+    QOpenGLContext* previous = beginExecute();
+    if (!previousOk_) return;
+    block();
+    endExecute(previous);
+  }
+  // The same, for a caller that already has the context current.
+  template <class Block>
+  void executeOpenGLNoContextSwitch(Block&& block) {
+    block();
+    state_->invalidate();
+  }
+
+  KXGLState& gl() { return *state_; }
+  QOpenGLFunctions_3_3_Core& functions() { return *functions_; }
+
+  // Ends a frame: flushes GL, lets performance monitors read their timers, and now and then gives
+  // back textures that no filter asked for in a while.
+  void flush();
+  uint64_t frameNumber() const { return frame_; }
+
+  // Statistics for tests and benchmarks: passes drawn since creation, and of them fused passes.
+  uint64_t passesDrawn() const { return passes_; }
+  uint64_t fusedPassesDrawn() const { return fusedPasses_; }
+  uint64_t programsBuilt() const { return programsBuilt_; }
+  KXTexturePool& texturePool() { return *pool_; }
+
+  // ----- Layer internals (filters, images, readers) -----
+  std::shared_ptr<KXImage> acquireImage(KXSize size, KXPixelFormat format);
+  // A 1x1 constant image; black and colours are cached per value.
+  std::shared_ptr<KXImage> blackImage();
+  std::shared_ptr<KXImage> colorImage(const std::array<float, 4>& rgba);
+  // A pooled copy of `image` with row 0 at the bottom.
+  std::shared_ptr<KXImage> uprightCopy(const KXImage& image);
+  // A pooled copy of `image` in `format` (pictures of outside textures that may change later).
+  std::shared_ptr<KXImage> copyImage(const KXImage& image, KXPixelFormat format);
+  // The program of a fragment source, built once; null for a source that failed to build.
+  KXProgram* program(const std::string& fragmentSource, const std::string& what);
+  KXGLuint sampler(bool linear) const { return linear ? linearSampler_ : nearestSampler_; }
+  // Draws the full-screen triangle into `target` with the program in use.
+  void drawInto(const KXImage& target);
+  void countPass(bool fused) {
+    ++passes_;
+    if (fused) ++fusedPasses_;
+  }
+  std::unordered_map<uint64_t, std::unique_ptr<KXFusedProgram>>& fusedPrograms() { return fusedPrograms_; }
+  void addPerformanceMonitor(KXPerformanceMonitor* monitor);
+  void removePerformanceMonitor(KXPerformanceMonitor* monitor);
+
+ private:
+  KXContext() = default;
+  bool setUp(KXSize dimensions, QOpenGLContext* shareContext);
+  QOpenGLContext* beginExecute();
+  void endExecute(QOpenGLContext* previous);
+  void tearDown();
+
+  std::unique_ptr<QOpenGLContext> context_;
+  std::unique_ptr<QOffscreenSurface> surface_;
+  QOpenGLFunctions_3_3_Core* functions_ = nullptr;
+  std::unique_ptr<KXGLState> state_;
+  std::unique_ptr<KXTexturePool> pool_;
+  bool cachingEnabled_ = true;
+  bool fusionEnabled_ = true;
+  bool previousOk_ = false;
+  KXPixelFormat workingFormat_ = KXPixelFormat::RGBA16F;
+  KXSize dimensions_;
+  uint64_t dimensionsVersion_ = 1;
+  uint64_t frame_ = 1;
+  uint64_t passes_ = 0;
+  uint64_t fusedPasses_ = 0;
+  uint64_t programsBuilt_ = 0;
+  KXGLuint vertexArray_ = 0;
+  KXGLuint nearestSampler_ = 0;
+  KXGLuint linearSampler_ = 0;
+  std::unordered_map<std::string, std::unique_ptr<KXProgram>> programs_;
+  std::unordered_map<uint64_t, std::unique_ptr<KXFusedProgram>> fusedPrograms_;
+  struct CachedColor {
+    std::array<float, 4> rgba;
+    std::shared_ptr<KXImage> image;
+    uint64_t lastUsed;
+  };
+  std::vector<CachedColor> colors_;
+  std::vector<KXPerformanceMonitor*> monitors_;
+};

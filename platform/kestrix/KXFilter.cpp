@@ -1,0 +1,360 @@
+#include "platform/kestrix/KXFilter.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <typeinfo>
+
+#include <cxxabi.h>
+
+#include <QOpenGLFunctions_3_3_Core>
+
+#include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXFusion.h"
+#include "platform/kestrix/KXImage.h"
+#include "platform/kestrix/KXKernel.h"
+#include "platform/kestrix/KXLog.h"
+#include "platform/kestrix/KXProgram.h"
+#include "platform/kestrix/KXScaler.h"
+#include "platform/kestrix/KXVector2.h"
+
+namespace {
+
+// Parameter versions are unique across filters, so a cache key can never match another filter's.
+std::atomic<uint64_t> g_nextParamVersion{1};
+
+constexpr uint64_t kUnfusedKeyTag = 0x5e1fu;
+constexpr uint64_t kFusedKeyTag = 0xf05edu;
+
+std::string className(const KXFilter& filter) {
+  const char* mangled = typeid(filter).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : mangled;
+  std::free(demangled);
+  return name;
+}
+
+}  // namespace
+
+KXFilter::KXFilter() : paramVersion_(g_nextParamVersion.fetch_add(1)) {}
+KXFilter::~KXFilter() = default;
+
+void KXFilter::touch() { paramVersion_ = g_nextParamVersion.fetch_add(1); }
+
+void KXFilter::ensureLayout() {
+  if (layoutReady_) return;
+  layoutReady_ = true;
+  inputNames_ = inputNames();
+  controlNames_ = controlNames();
+  for (const auto& uniform : otherUniforms()) {
+    if (uniform && uniform->kind() == KXUniform::Kind::Vector2) vectorNames_.push_back(uniform->name());
+  }
+  for (const auto& n : inputNames_) inputUniforms_.push_back("kx_" + n);
+  for (const auto& n : controlNames_) controlUniforms_.push_back("kx_" + n);
+  for (const auto& n : vectorNames_) vectorUniforms_.push_back("kx_" + n);
+  inputs_.resize(inputNames_.size());
+  inputImages_.resize(inputNames_.size());
+  controls_.assign(controlNames_.size(), 0.0);
+  vectors_.assign(vectorNames_.size(), {0.0, 0.0});
+  const std::string source = kernelSource();
+  if (source.empty()) {
+    programState_ = ProgramState::Failed;
+    kxLog(KXLogLevel::Error, className(*this) + " has no kernel; it draws nothing");
+    return;
+  }
+  kernel_ = KXKernelInfo::intern(source, inputNames_, controlNames_, vectorNames_,
+                                 automaticallyCreatesContextDimensionsUniform());
+}
+
+int KXFilter::indexOf(const std::vector<std::string>& names, std::string_view name, const char* what) {
+  ensureLayout();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return int(i);
+  }
+  kxLog(KXLogLevel::Error, className(*this) + " has no " + what + " named \"" + std::string(name) + "\"");
+  return -1;
+}
+
+void KXFilter::setNeedsRedraw(bool needsRedraw) {
+  if (needsRedraw) touch();
+}
+
+void KXFilter::setScaler(std::shared_ptr<KXScaler> scaler) {
+  if (scaler == scaler_) return;
+  scaler_ = std::move(scaler);
+  touch();
+}
+
+void KXFilter::setCustomOutputSize(KXSize size) {
+  if (size == customOutputSize_) return;
+  customOutputSize_ = size;
+  touch();
+}
+
+void KXFilter::setUsesCustomOutputSize(bool uses) {
+  if (uses == usesCustomOutputSize_) return;
+  usesCustomOutputSize_ = uses;
+  touch();
+}
+
+void KXFilter::setOutputFormat(KXPixelFormat format) {
+  if (hasOutputFormat_ && outputFormat_ == format) return;
+  hasOutputFormat_ = true;
+  outputFormat_ = format;
+  touch();
+}
+
+void KXFilter::clearOutputFormat() {
+  if (!hasOutputFormat_) return;
+  hasOutputFormat_ = false;
+  touch();
+}
+
+void KXFilter::setInput(std::string_view name, std::shared_ptr<KXDrawable> drawable) {
+  int i = indexOf(inputNames_, name, "input");
+  if (i < 0 || inputs_[size_t(i)] == drawable) return;
+  // No version change: the cache key holds the inputs' content ids, which tell every change of
+  // picture (and two equal colours apart from nothing).
+  inputs_[size_t(i)] = std::move(drawable);
+  if (preloaded_) {
+    for (auto& image : inputImages_) image.reset();
+    preloaded_ = false;
+  }
+}
+
+std::shared_ptr<KXDrawable> KXFilter::input(std::string_view name) {
+  int i = indexOf(inputNames_, name, "input");
+  return i < 0 ? nullptr : inputs_[size_t(i)];
+}
+
+void KXFilter::setControl(std::string_view name, double value) {
+  int i = indexOf(controlNames_, name, "control");
+  if (i < 0) return;
+  double& stored = controls_[size_t(i)];
+  if (stored == value) return;
+  stored = value;
+  touch();
+}
+
+double KXFilter::control(std::string_view name) {
+  int i = indexOf(controlNames_, name, "control");
+  return i < 0 ? 0.0 : controls_[size_t(i)];
+}
+
+void KXFilter::setVector(std::string_view name, double x, double y) {
+  int i = indexOf(vectorNames_, name, "vector uniform");
+  if (i < 0) return;
+  auto& stored = vectors_[size_t(i)];
+  if (stored[0] == x && stored[1] == y) return;
+  stored = {x, y};
+  touch();
+}
+
+std::array<double, 2> KXFilter::vector(std::string_view name) {
+  int i = indexOf(vectorNames_, name, "vector uniform");
+  return i < 0 ? std::array<double, 2>{0.0, 0.0} : vectors_[size_t(i)];
+}
+
+bool KXFilter::isPointwise() {
+  ensureLayout();
+  return kernel_ && kernel_->pointwise;
+}
+
+KXSize KXFilter::outputSize(const KXContext& context) const {
+  if (usesCustomOutputSize_ && !customOutputSize_.isEmpty()) return customOutputSize_;
+  return context.dimensions();
+}
+
+KXPixelFormat KXFilter::outputFormat(const KXContext& context) const {
+  return hasOutputFormat_ ? outputFormat_ : context.workingFormat();
+}
+
+void KXFilter::computeKey(const KXContext& context, std::vector<uint64_t>& key) const {
+  key.clear();
+  key.push_back(kUnfusedKeyTag);
+  key.push_back(paramVersion_);
+  key.push_back(context.dimensionsVersion());
+  for (const auto& image : inputImages_) key.push_back(image ? image->contentId() : 0);
+}
+
+std::shared_ptr<KXImage> KXFilter::drawWithContext(KXContext& context) {
+  frameworkDraws_ = true;
+  // A cycle of filters without an accumulator in it: the filter met again answers its last picture.
+  if (drawing_) return output_ ? output_ : context.blackImage();
+  drawing_ = true;
+  std::shared_ptr<KXImage> result = drawFramework(context);
+  drawing_ = false;
+  return result ? result : context.blackImage();
+}
+
+std::shared_ptr<KXImage> KXFilter::drawFramework(KXContext& context) {
+  ensureLayout();
+  if (fusionCandidate(context)) {
+    if (auto fused = drawFused(context)) return fused;
+  }
+  if (auto cached = validCachedOutputForContext(context)) return cached;
+  return applyProgramWithContext(context);
+}
+
+void KXFilter::preloadWithContext(KXContext& context) {
+  ensureLayout();
+  if (preloaded_ || visiting_) return;
+  visiting_ = true;  // guards against a cycle through filters that draw themselves
+  for (size_t i = 0; i < inputs_.size(); ++i) {
+    inputImages_[i] = inputs_[i] ? inputs_[i]->drawWithContext(context) : context.blackImage();
+  }
+  visiting_ = false;
+  preloaded_ = true;
+  if (programState_ == ProgramState::NotBuilt && kernel_) {
+    KXProgram* program = context.program(kernel_->unfusedFragment, className(*this));
+    programState_ = program ? ProgramState::Ready : ProgramState::Failed;
+  }
+}
+
+std::shared_ptr<KXImage> KXFilter::validCachedOutputForContext(KXContext& context) {
+  preloadWithContext(context);
+  if (!context.isCachingEnabled() || !output_ || !output_->texture()) return nullptr;
+  computeKey(context, scratchKey_);
+  if (scratchKey_ != cachedKey_) return nullptr;
+  for (auto& image : inputImages_) image.reset();
+  preloaded_ = false;
+  return output_;
+}
+
+std::shared_ptr<KXImage> KXFilter::applyProgramWithContext(KXContext& context) {
+  preloadWithContext(context);
+  computeKey(context, scratchKey_);
+  KXProgram* program = programState_ == ProgramState::Ready ? context.program(kernel_->unfusedFragment, {}) : nullptr;
+  auto finish = [&](std::shared_ptr<KXImage> result) {
+    for (auto& image : inputImages_) image.reset();
+    preloaded_ = false;
+    return result;
+  };
+  if (!program) return finish(context.blackImage());
+
+  const KXSize out = outputSize(context);
+  KXSize primary = out;
+  for (const auto& image : inputImages_) {
+    if (image && !image->isConstantColor()) {
+      primary = image->dimensions();
+      break;
+    }
+  }
+  const std::array<float, 4> map = scaler_ ? scaler_->inputMap(primary, out) : KXScalerFill().inputMap(primary, out);
+  const bool identity = map == std::array<float, 4>{1.0f, 1.0f, 0.0f, 0.0f};
+  // Pointwise kernels read at pixel centres; everything else may sample between pixels.
+  const bool linear = !(kernel_->pointwise && identity);
+
+  output_.reset();  // lets the pool hand the same texture back when no one else holds it
+  std::shared_ptr<KXImage> target = context.acquireImage(out, outputFormat(context));
+  if (!target) return finish(context.blackImage());
+
+  KXGLState& gl = context.gl();
+  gl.useProgram(program->name());
+  program->setVec4(program->uniformLocation("kx_coordMap"), map);
+  for (size_t i = 0; i < inputImages_.size(); ++i) {
+    const KXImage* image = inputImages_[i].get();
+    program->setInt(program->uniformLocation(inputUniforms_[i]), int(i));
+    gl.bindRectangleTexture(int(i), image ? image->texture() : 0);
+    gl.bindSampler(int(i), context.sampler(linear));
+  }
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    program->setFloat(program->uniformLocation(controlUniforms_[i]), float(controls_[i]));
+  }
+  for (size_t i = 0; i < vectors_.size(); ++i) {
+    program->setVec2(program->uniformLocation(vectorUniforms_[i]), float(vectors_[i][0]), float(vectors_[i][1]));
+  }
+  if (kernel_->usesContextDimensions) {
+    const KXSize d = context.dimensions();
+    program->setVec2(program->uniformLocation("kx_contextDimensions"), float(d.width), float(d.height));
+  }
+  context.drawInto(*target);
+  context.countPass(false);
+  ++passCount_;
+  output_ = std::move(target);
+  cachedKey_.swap(scratchKey_);
+  return finish(output_);
+}
+
+void KXFilter::setCachedOutput(std::shared_ptr<KXImage> output) {
+  if (output == output_) return;
+  output_ = std::move(output);
+  // The stored picture stands for the inputs as they are now.
+  if (auto context = context_.lock(); context && preloaded_) {
+    computeKey(*context, cachedKey_);
+    for (auto& image : inputImages_) image.reset();
+    preloaded_ = false;
+  } else {
+    cachedKey_.clear();
+  }
+}
+
+bool KXFilter::canBeFusedInto(const KXContext& context) const {
+  return frameworkDraws_ && !drawing_ && !visiting_ && programState_ == ProgramState::Ready && kernel_ &&
+         kernel_->pointwise && !usesCustomOutputSize_ && outputFormat(context) == context.workingFormat();
+}
+
+bool KXFilter::fusionCandidate(const KXContext& context) const {
+  if (!context.isFusionEnabled() || programState_ != ProgramState::Ready || !kernel_ || !kernel_->pointwise ||
+      usesCustomOutputSize_)
+    return false;
+  for (const auto& input : inputs_) {
+    KXFilter* source = input ? input->asFilter() : nullptr;
+    if (source && source != this && source->canBeFusedInto(context)) return true;
+  }
+  return false;
+}
+
+std::shared_ptr<KXImage> KXFilter::drawFused(KXContext& context) {
+  if (!plan_) plan_ = std::make_unique<KXFusionPlan>();
+  KXFusionPlan& plan = *plan_;
+  const KXSize out = outputSize(context);
+  struct Reset {
+    KXFusionPlan& plan;
+    ~Reset() { plan.reset(); }
+  } reset{plan};
+  if (!plan.build(*this, context, out)) return nullptr;
+  plan.key.insert(plan.key.begin(), kFusedKeyTag);
+  if (context.isCachingEnabled() && output_ && output_->texture() && plan.key == cachedKey_) return output_;
+  KXFusedProgram* fused = plan.program(context);
+  if (!fused) return nullptr;
+
+  output_.reset();
+  std::shared_ptr<KXImage> target = context.acquireImage(out, outputFormat(context));
+  if (!target) return nullptr;
+  KXProgram& program = *fused->program;
+  KXGLState& gl = context.gl();
+  gl.useProgram(program.name());
+  int unit = 0;
+  for (size_t i = 0; i < plan.leaves.size(); ++i) {
+    const KXImage& leaf = *plan.leaves[i];
+    if (leaf.isConstantColor()) {
+      program.setVec4(fused->leafLocations[i], leaf.constantColor());
+      continue;
+    }
+    program.setInt(fused->leafLocations[i], unit);
+    gl.bindRectangleTexture(unit, leaf.texture());
+    gl.bindSampler(unit, context.sampler(false));
+    ++unit;
+  }
+  for (size_t s = 0; s < plan.stages.size(); ++s) {
+    const KXFilter& stage = *plan.stages[s].filter;
+    for (size_t c = 0; c < stage.controls_.size(); ++c) {
+      program.setFloat(fused->controlLocations[s][c], float(stage.controls_[c]));
+    }
+    for (size_t v = 0; v < stage.vectors_.size(); ++v) {
+      program.setVec2(fused->vectorLocations[s][v], float(stage.vectors_[v][0]), float(stage.vectors_[v][1]));
+    }
+  }
+  if (fused->contextDimensions >= 0) {
+    const KXSize d = context.dimensions();
+    program.setVec2(fused->contextDimensions, float(d.width), float(d.height));
+  }
+  context.drawInto(*target);
+  context.countPass(true);
+  ++passCount_;
+  output_ = std::move(target);
+  cachedKey_ = plan.key;
+  return output_;
+}

@@ -1,0 +1,144 @@
+// A GPU filter: a kernel (the body of a fragment program over the `kx_` names) applied to its
+// inputs (drawables, one rectangle sampler `kx_<name>` each), its controls (numbers, one float
+// `kx_<name>` each) and its other uniforms (KXVector2: a vec2 `kx_<name>`), drawn into an image of
+// the context's size or a custom size. Subclasses name their inputs, controls and uniforms through
+// the hooks and keep their values in the properties of those names.
+//
+// Drawing answers the cached output while nothing it depends on changed (inputs' pictures,
+// controls, size), so an unchanged branch of the graph costs nothing. With fusion on, a pointwise
+// filter whose inputs are pointwise filters runs them all in one pass; they then keep no output of
+// their own. A filter's first draw always takes its own pass.
+//
+// Owned by whoever holds it (modules, ports); drawn on the thread that has the context current.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kestrix/KXDrawable.h"
+#include "platform/kestrix/KXTypes.h"
+
+class KXContext;
+class KXImage;
+class KXScaler;
+class KXUniform;
+struct KXKernelInfo;
+struct KXFusionPlan;
+
+class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter> {
+ public:
+  template <class T>
+  static std::shared_ptr<T> filterWithContext(const std::shared_ptr<KXContext>& context) {
+    auto filter = std::make_shared<T>();
+    filter->context_ = context;
+    return filter;
+  }
+
+  KXFilter();
+  ~KXFilter() override;
+  KXFilter(const KXFilter&) = delete;
+  KXFilter& operator=(const KXFilter&) = delete;
+
+  std::shared_ptr<KXImage> drawWithContext(KXContext& context) override;
+  KXFilter* asFilter() override { return this; }
+
+  // YES forces the next draw to run the kernel again.
+  void setNeedsRedraw(bool needsRedraw);
+  void setScaler(std::shared_ptr<KXScaler> scaler);
+  const std::shared_ptr<KXScaler>& scaler() const { return scaler_; }
+  void setCustomOutputSize(KXSize size);
+  KXSize customOutputSize() const { return customOutputSize_; }
+  void setUsesCustomOutputSize(bool uses);
+  bool usesCustomOutputSize() const { return usesCustomOutputSize_; }
+  // RGBA8 for images meant for the screen or the CPU; the context's working format unless set.
+  void setOutputFormat(KXPixelFormat format);
+  void clearOutputFormat();
+
+  // ----- Hooks read once, at the filter's first use -----
+  virtual std::string kernelSource() { return {}; }
+  virtual std::vector<std::string> inputNames() { return {}; }
+  virtual std::vector<std::string> controlNames() { return {}; }
+  virtual std::vector<std::shared_ptr<KXUniform>> otherUniforms() { return {}; }
+  // The class operation of the same name: YES when the kernel reads kx_contextDimensions.
+  virtual bool automaticallyCreatesContextDimensionsUniform() { return false; }
+
+  // ----- Properties by name (unknown names are a programming error: logged, ignored) -----
+  void setInput(std::string_view name, std::shared_ptr<KXDrawable> drawable);
+  std::shared_ptr<KXDrawable> input(std::string_view name);
+  void setControl(std::string_view name, double value);
+  double control(std::string_view name);
+  void setVector(std::string_view name, double x, double y);
+  std::array<double, 2> vector(std::string_view name);
+
+  // ----- For subclasses that draw themselves -----
+  // The previous output when nothing it depends on changed (draws the inputs to find out).
+  std::shared_ptr<KXImage> validCachedOutputForContext(KXContext& context);
+  // Draws the inputs and makes sure the program exists.
+  void preloadWithContext(KXContext& context);
+  // Runs the kernel into a new output and answers it; the context's black image when the kernel
+  // has no working program.
+  std::shared_ptr<KXImage> applyProgramWithContext(KXContext& context);
+  void setCachedOutput(std::shared_ptr<KXImage> output);
+  const std::shared_ptr<KXImage>& cachedOutput() const { return output_; }
+
+  // ----- Diagnostics -----
+  // True once the kernel compiled and linked (after a first draw).
+  bool hasWorkingProgram() const { return programState_ == ProgramState::Ready; }
+  bool isPointwise();
+  // Passes this filter drew itself (fused passes count for the filter at the end of the run).
+  uint64_t passCount() const { return passCount_; }
+  std::shared_ptr<KXContext> context() const { return context_.lock(); }
+
+ private:
+  friend struct KXFusionPlan;
+  enum class ProgramState : uint8_t { NotBuilt, Ready, Failed };
+
+  void ensureLayout();
+  void touch();
+  KXSize outputSize(const KXContext& context) const;
+  KXPixelFormat outputFormat(const KXContext& context) const;
+  std::shared_ptr<KXImage> drawFramework(KXContext& context);
+  std::shared_ptr<KXImage> drawFused(KXContext& context);
+  bool canBeFusedInto(const KXContext& context) const;
+  bool fusionCandidate(const KXContext& context) const;
+  void computeKey(const KXContext& context, std::vector<uint64_t>& key) const;
+  int indexOf(const std::vector<std::string>& names, std::string_view name, const char* what);
+
+  std::weak_ptr<KXContext> context_;
+
+  bool layoutReady_ = false;
+  std::vector<std::string> inputNames_;
+  std::vector<std::string> controlNames_;
+  std::vector<std::string> vectorNames_;
+  std::vector<std::string> inputUniforms_;  // "kx_<name>"
+  std::vector<std::string> controlUniforms_;
+  std::vector<std::string> vectorUniforms_;
+  std::vector<std::shared_ptr<KXDrawable>> inputs_;
+  std::vector<double> controls_;
+  std::vector<std::array<double, 2>> vectors_;
+  std::shared_ptr<const KXKernelInfo> kernel_;
+
+  std::shared_ptr<KXScaler> scaler_;
+  KXSize customOutputSize_;
+  bool usesCustomOutputSize_ = false;
+  bool hasOutputFormat_ = false;
+  KXPixelFormat outputFormat_ = KXPixelFormat::RGBA8;
+
+  ProgramState programState_ = ProgramState::NotBuilt;
+  uint64_t paramVersion_ = 1;
+  uint64_t passCount_ = 0;
+  bool frameworkDraws_ = false;  // set by the framework's own drawWithContext
+  bool drawing_ = false;
+  bool visiting_ = false;
+  bool preloaded_ = false;
+
+  std::shared_ptr<KXImage> output_;
+  std::vector<std::shared_ptr<KXImage>> inputImages_;
+  std::vector<uint64_t> cachedKey_;
+  std::vector<uint64_t> scratchKey_;
+  std::unique_ptr<KXFusionPlan> plan_;
+};

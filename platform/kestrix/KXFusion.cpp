@@ -1,0 +1,207 @@
+#include "platform/kestrix/KXFusion.h"
+
+#include <string>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXFilter.h"
+#include "platform/kestrix/KXImage.h"
+#include "platform/kestrix/KXKernel.h"
+#include "platform/kestrix/KXLog.h"
+#include "platform/kestrix/KXProgram.h"
+
+namespace {
+
+// What storing in a half-float texture does to a value: round to 11 significant bits (nearest,
+// ties to even), with the half format's subnormal step below 2^-14.
+const char* kHalfStore = R"(float kx_half(float x) {
+  uint u = floatBitsToUint(x);
+  uint e = (u >> 23) & 255u;
+  if (e < 103u) return uintBitsToFloat(u & 0x80000000u);
+  if (e >= 143u) return x;
+  uint shift = e >= 113u ? 13u : 126u - e;
+  uint mask = (1u << shift) - 1u;
+  uint rest = u & mask;
+  uint halfway = 1u << (shift - 1u);
+  u &= ~mask;
+  if (rest > halfway || (rest == halfway && ((u >> shift) & 1u) == 1u)) u += 1u << shift;
+  return uintBitsToFloat(u);
+}
+vec4 kx_store(vec3 c) { return vec4(kx_half(c.r), kx_half(c.g), kx_half(c.b), 1.0); }
+)";
+
+uint64_t hashWords(const std::vector<uint64_t>& words) {
+  uint64_t hash = 1469598103934665603ull;
+  for (uint64_t w : words) {
+    hash ^= w;
+    hash *= 1099511628211ull;
+    hash ^= hash >> 29;
+  }
+  return hash;
+}
+
+}  // namespace
+
+std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat workingFormat) {
+  bool usesDimensions = false;
+  for (const auto& stage : plan.stages) usesDimensions |= stage.filter->kernel_->usesContextDimensions;
+
+  std::string f = "#version 330 core\nout vec4 kx_fragColor;\n";
+  if (usesDimensions) f += "uniform vec2 kx_contextDimensions;\n";
+  f += "vec2 kx_location;\n";
+  for (size_t i = 0; i < plan.leaves.size(); ++i) {
+    f += plan.leaves[i]->isConstantColor() ? "uniform vec4 kx_leaf" : "uniform sampler2DRect kx_leaf";
+    f += std::to_string(i) + ";\n";
+  }
+  if (workingFormat == KXPixelFormat::RGBA8) {
+    f += "vec4 kx_store(vec3 c) { return vec4(floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5) / 255.0, 1.0); }\n";
+  } else {
+    f += kHalfStore;
+  }
+  for (size_t s = 0; s < plan.stages.size(); ++s) {
+    const KXKernelInfo& k = *plan.stages[s].filter->kernel_;
+    const std::string prefix = KXKernelInfo::stagePrefix(int(s));
+    for (const auto& n : k.controls) f += "uniform float " + prefix + n + ";\n";
+    for (const auto& n : k.vectors) f += "uniform vec2 " + prefix + n + ";\n";
+    for (const auto& n : k.inputs) f += "vec4 " + prefix + n + ";\n";
+    f += "vec3 " + prefix + "output;\n";
+    f += "#line 1\n" + k.stageText(int(s)) + "\n";
+  }
+  f += "void main() {\n  kx_location = gl_FragCoord.xy;\n";
+  for (size_t i = 0; i < plan.leaves.size(); ++i) {
+    const std::string n = std::to_string(i);
+    f += plan.leaves[i]->isConstantColor() ? "  vec4 kx_l" + n + " = kx_leaf" + n + ";\n"
+                                           : "  vec4 kx_l" + n + " = texture(kx_leaf" + n + ", kx_location);\n";
+  }
+  for (size_t s = 0; s < plan.stages.size(); ++s) {
+    const KXKernelInfo& k = *plan.stages[s].filter->kernel_;
+    const std::string prefix = KXKernelInfo::stagePrefix(int(s));
+    for (size_t i = 0; i < k.inputs.size(); ++i) {
+      const auto& slot = plan.inputSlots[plan.stages[s].firstSlot + i];
+      f += "  " + prefix + k.inputs[i] + " = " + (slot.kind == KXFusionPlan::Slot::Leaf ? "kx_l" : "kx_v") +
+           std::to_string(slot.index) + ";\n";
+    }
+    f += "  " + prefix + "output = vec3(0.0);\n  " + prefix + "main();\n";
+    if (s + 1 < plan.stages.size()) {
+      f += "  vec4 kx_v" + std::to_string(s) + " = kx_store(" + prefix + "output);\n";
+    }
+  }
+  f += "  kx_fragColor = vec4(" + KXKernelInfo::stagePrefix(int(plan.stages.size() - 1)) + "output, 1.0);\n}\n";
+  return f;
+}
+
+int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize) {
+  for (size_t i = 0; i < stages.size(); ++i) {
+    if (stages[i].filter == &filter) return int(i);
+  }
+  filter.visiting_ = true;
+  visited_.push_back(&filter);
+  filter.ensureLayout();
+  const size_t inputCount = filter.inputs_.size();
+  // Slots are filled after the inputs are visited; remember them locally first.
+  size_t firstSlot = inputSlots.size();
+  inputSlots.resize(inputSlots.size() + inputCount, Slot{Slot::Leaf, 0});
+  for (size_t i = 0; i < inputCount && !failed_; ++i) {
+    KXDrawable* input = filter.inputs_[i].get();
+    KXFilter* source = input ? input->asFilter() : nullptr;
+    if (source && stages.size() + 1 < kMaxStages && source->canBeFusedInto(context)) {
+      int stage = visit(*source, context, outputSize);
+      if (stage < 0) return -1;
+      inputSlots[firstSlot + i] = Slot{Slot::Stage, stage};
+      continue;
+    }
+    std::shared_ptr<KXImage> image = input ? input->drawWithContext(context) : context.blackImage();
+    if (!image) image = context.blackImage();
+    if (!image || (!image->isConstantColor() && image->dimensions() != outputSize)) {
+      failed_ = true;  // a leaf of another size needs the scaler's mapping: draw unfused
+      return -1;
+    }
+    int leaf = -1;
+    for (size_t l = 0; l < leaves.size(); ++l) {
+      if (leaves[l] == image) leaf = int(l);
+    }
+    if (leaf < 0) {
+      if (leaves.size() >= kMaxLeaves) {
+        failed_ = true;
+        return -1;
+      }
+      leaf = int(leaves.size());
+      leaves.push_back(std::move(image));
+    }
+    inputSlots[firstSlot + i] = Slot{Slot::Leaf, leaf};
+  }
+  if (failed_) return -1;
+  stages.push_back(Stage{&filter, firstSlot});
+  return int(stages.size() - 1);
+}
+
+bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) {
+  failed_ = false;
+  if (visit(tail, context, outputSize) < 0 || stages.size() < 2) return false;
+  signature.clear();
+  signature.push_back(uint64_t(context.workingFormat()));
+  for (const auto& stage : stages) {
+    signature.push_back(stage.filter->kernel_->id);
+    for (size_t i = 0; i < stage.filter->inputs_.size(); ++i) {
+      const Slot& slot = inputSlots[stage.firstSlot + i];
+      uint64_t kind = slot.kind == Slot::Stage ? 1 : (leaves[size_t(slot.index)]->isConstantColor() ? 3 : 2);
+      signature.push_back((kind << 32) | uint64_t(slot.index));
+    }
+  }
+  signatureHash = hashWords(signature);
+  key.clear();
+  key.push_back(context.dimensionsVersion());
+  key.push_back(signatureHash);
+  for (const auto& stage : stages) key.push_back(stage.filter->paramVersion_);
+  for (const auto& leaf : leaves) key.push_back(leaf->contentId());
+  return true;
+}
+
+void KXFusionPlan::reset() {
+  for (KXFilter* filter : visited_) filter->visiting_ = false;
+  visited_.clear();
+  stages.clear();
+  inputSlots.clear();
+  leaves.clear();
+  failed_ = false;
+}
+
+KXFusedProgram* KXFusionPlan::program(KXContext& context) {
+  auto& cache = context.fusedPrograms();
+  auto it = cache.find(signatureHash);
+  if (getenv("KX_DEBUG_FUSION")) { fprintf(stderr, "plan hash %llx stages %zu leaves %zu hit %d:", (unsigned long long)signatureHash, stages.size(), leaves.size(), int(it != cache.end())); for (auto w : signature) fprintf(stderr, " %llx", (unsigned long long)w); fprintf(stderr, "\n"); }
+  if (it != cache.end() && it->second->signature == signature) {
+    return it->second->program ? it->second.get() : nullptr;
+  }
+  auto fused = std::make_unique<KXFusedProgram>();
+  fused->signature = signature;
+  const std::string source = generate(*this, context.workingFormat());
+  if (getenv("KX_DEBUG_FUSION")) fprintf(stderr, "%s\n", source.c_str());
+  fused->program = KXProgram::build(context.functions(), source, "fused filter chain");
+  if (!fused->program->isValid()) {
+    kxLog(KXLogLevel::Warning, "A fused filter chain did not build; its filters draw one pass each");
+    fused->program.reset();
+  } else {
+    KXProgram& p = *fused->program;
+    for (size_t i = 0; i < leaves.size(); ++i) fused->leafLocations.push_back(p.uniformLocation("kx_leaf" + std::to_string(i)));
+    for (size_t s = 0; s < stages.size(); ++s) {
+      const KXKernelInfo& k = *stages[s].filter->kernel_;
+      const std::string prefix = KXKernelInfo::stagePrefix(int(s));
+      std::vector<KXGLint> controls;
+      for (const auto& n : k.controls) controls.push_back(p.uniformLocation(prefix + n));
+      std::vector<KXGLint> vectors;
+      for (const auto& n : k.vectors) vectors.push_back(p.uniformLocation(prefix + n));
+      fused->controlLocations.push_back(std::move(controls));
+      fused->vectorLocations.push_back(std::move(vectors));
+    }
+    fused->contextDimensions = p.uniformLocation("kx_contextDimensions");
+  }
+  KXFusedProgram* result = fused->program ? fused.get() : nullptr;
+  if (it != cache.end()) {
+    it->second = std::move(fused);
+  } else {
+    cache.emplace(signatureHash, std::move(fused));
+  }
+  return result;
+}

@@ -1,0 +1,34 @@
+#include "platform/kestrix/KXImageAccumulator.h"
+
+#include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXImage.h"
+#include "platform/kestrix/KXLog.h"
+
+std::shared_ptr<KXImageAccumulator> KXImageAccumulator::accumulatorWithContext(
+    const std::shared_ptr<KXContext>& context) {
+  auto accumulator = std::make_shared<KXImageAccumulator>();
+  accumulator->context_ = context;
+  return accumulator;
+}
+
+void KXImageAccumulator::setImage(const std::shared_ptr<KXDrawable>& drawable) {
+  if (!drawable) {
+    image_.reset();
+    return;
+  }
+  auto context = context_.lock();
+  if (!context) {
+    kxLog(KXLogLevel::Error, "KXImageAccumulator: its context is gone; the picture is not taken");
+    return;
+  }
+  if (drawable.get() == this) return;  // its own picture stays
+  std::shared_ptr<KXImage> picture = drawable->drawWithContext(*context);
+  if (picture && picture->kind() == KXImage::Kind::Wrapped) {
+    picture = context->copyImage(*picture, context->workingFormat());
+  }
+  image_ = std::move(picture);
+}
+
+std::shared_ptr<KXImage> KXImageAccumulator::drawWithContext(KXContext& context) {
+  return image_ ? image_ : context.blackImage();
+}

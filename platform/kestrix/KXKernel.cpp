@@ -1,0 +1,283 @@
+#include "platform/kestrix/KXKernel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+namespace {
+
+struct Token {
+  enum Kind : uint8_t { Identifier, Number, Space, Comment, Punct };
+  Kind kind;
+  std::string text;
+};
+
+std::vector<Token> tokenize(const std::string& s) {
+  std::vector<Token> tokens;
+  size_t i = 0;
+  const size_t n = s.size();
+  auto isIdentStart = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+  auto isIdent = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  while (i < n) {
+    const char c = s[i];
+    size_t j = i + 1;
+    Token::Kind kind = Token::Punct;
+    if (isIdentStart(c)) {
+      while (j < n && isIdent(s[j])) ++j;
+      kind = Token::Identifier;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+      while (j < n && (isIdent(s[j]) || s[j] == '.' ||
+                       ((s[j] == '+' || s[j] == '-') && (s[j - 1] == 'e' || s[j - 1] == 'E'))))
+        ++j;
+      kind = Token::Number;
+    } else if (std::isspace(static_cast<unsigned char>(c))) {
+      while (j < n && std::isspace(static_cast<unsigned char>(s[j]))) ++j;
+      kind = Token::Space;
+    } else if (c == '/' && i + 1 < n && s[i + 1] == '/') {
+      while (j < n && s[j] != '\n') ++j;
+      kind = Token::Comment;
+    } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+      j = s.find("*/", i + 2);
+      j = j == std::string::npos ? n : j + 2;
+      kind = Token::Comment;
+    } else if (std::string_view("=+-*/<>!&|^%").find(c) != std::string_view::npos && j < n && s[j] == '=') {
+      ++j;  // compound assignments and comparisons stay one token
+    }
+    tokens.push_back({kind, s.substr(i, j - i)});
+    i = j;
+  }
+  return tokens;
+}
+
+const std::set<std::string>& glslKeywords() {
+  static const std::set<std::string> words = {
+      "void", "bool", "int", "uint", "float", "double", "vec2", "vec3", "vec4", "ivec2", "ivec3", "ivec4",
+      "uvec2", "uvec3", "uvec4", "bvec2", "bvec3", "bvec4", "dvec2", "dvec3", "dvec4", "mat2", "mat3",
+      "mat4", "mat2x2", "mat2x3", "mat2x4", "mat3x2", "mat3x3", "mat3x4", "mat4x2", "mat4x3", "mat4x4",
+      "const", "in", "out", "inout", "uniform", "highp", "mediump", "lowp", "precision", "flat", "smooth",
+      "noperspective", "centroid", "invariant", "struct", "layout", "return", "if", "else", "for",
+      "while", "do", "true", "false", "define", "sampler2DRect", "sampler2D"};
+  return words;
+}
+
+const std::set<std::string>& nonPointwiseNames() {
+  static const std::set<std::string> words = {
+      "gl_FragCoord", "kx_toInputCoords", "texelFetch", "texelFetchOffset", "textureSize", "textureOffset",
+      "textureLod", "textureGrad", "textureProj", "textureGather", "dFdx", "dFdy", "fwidth", "discard",
+      "gl_FragColor"};
+  return words;
+}
+
+int indexOf(const std::vector<std::string>& names, const std::string& kxName) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (kxName.size() == names[i].size() + 3 && kxName.compare(3, std::string::npos, names[i]) == 0) return int(i);
+  }
+  return -1;
+}
+
+size_t nextSignificant(const std::vector<Token>& t, size_t i) {
+  while (i < t.size() && (t[i].kind == Token::Space || t[i].kind == Token::Comment)) ++i;
+  return i;
+}
+
+// Matches `texture ( kx_X , kx_location )` starting at token i (the `texture` token); answers the
+// index after `)` or 0.
+size_t matchPointSample(const std::vector<Token>& t, size_t i, const std::string& sampler) {
+  const char* expected[] = {"(", nullptr, ",", "kx_location", ")"};
+  size_t k = i + 1;
+  for (const char* e : expected) {
+    k = nextSignificant(t, k);
+    if (k >= t.size()) return 0;
+    const std::string& want = e ? std::string(e) : sampler;
+    if (t[k].text != want) return 0;
+    ++k;
+  }
+  return k;
+}
+
+std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vector<std::string>& inputs,
+                                      const std::vector<std::string>& controls,
+                                      const std::vector<std::string>& vectors, bool usesContextDimensions) {
+  auto info = std::make_shared<KXKernelInfo>();
+  info->inputs = inputs;
+  info->controls = controls;
+  info->vectors = vectors;
+  info->usesContextDimensions = usesContextDimensions;
+  std::vector<Token> t = tokenize(source);
+
+  // Drop `#version` lines: the layer writes its own.
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].text != "#") continue;
+    size_t k = nextSignificant(t, i + 1);
+    if (k < t.size() && t[k].text == "version") {
+      size_t end = k;
+      while (end < t.size() && t[end].text.find('\n') == std::string::npos) ++end;
+      for (size_t d = i; d < end && d < t.size(); ++d) t[d].text.clear();
+    }
+  }
+
+  // Names the kernel declares at top level (functions, constants, macros) get a stage suffix when
+  // fused, so two kernels with a helper of the same name can share one program.
+  std::set<std::string> declared;
+  int braces = 0;
+  int parens = 0;
+  std::string previous;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const Token& tok = t[i];
+    if (tok.kind == Token::Space || tok.kind == Token::Comment) continue;
+    if (tok.text == "{") ++braces;
+    if (tok.text == "}") --braces;
+    if (tok.text == "(") ++parens;
+    if (tok.text == ")") --parens;
+    if (tok.kind == Token::Identifier && braces == 0 && parens == 0 && !glslKeywords().count(tok.text) &&
+        tok.text.rfind("kx_", 0) != 0 && tok.text.rfind("gl_", 0) != 0) {
+      bool afterType = !previous.empty() && (std::isalpha(static_cast<unsigned char>(previous[0])) || previous == "]");
+      if (afterType || previous == "define") declared.insert(tok.text);
+    }
+    previous = tok.text;
+  }
+
+  bool pointwise = true;
+  auto& pieces = info->pieces;
+  auto addText = [&](const std::string& s) {
+    if (s.empty()) return;
+    if (!pieces.empty() && pieces.back().kind == KXKernelInfo::Piece::Text) {
+      pieces.back().text += s;
+    } else {
+      pieces.push_back({KXKernelInfo::Piece::Text, 0, s});
+    }
+  };
+  for (size_t i = 0; i < t.size(); ++i) {
+    const Token& tok = t[i];
+    if (tok.kind != Token::Identifier) {
+      addText(tok.text);
+      continue;
+    }
+    const std::string& name = tok.text;
+    if (nonPointwiseNames().count(name)) pointwise = false;
+    if (name == "texture") {
+      size_t k = nextSignificant(t, i + 1);
+      k = nextSignificant(t, k + 1);
+      if (k < t.size()) {
+        int input = indexOf(inputs, t[k].text);
+        size_t end = input >= 0 ? matchPointSample(t, i, t[k].text) : 0;
+        if (end) {
+          std::string original;
+          for (size_t d = i; d < end; ++d) original += t[d].text;
+          pieces.push_back({KXKernelInfo::Piece::InputValue, input, original});
+          i = end - 1;
+          continue;
+        }
+      }
+      addText(name);
+      continue;
+    }
+    if (name == "main") {
+      pieces.push_back({KXKernelInfo::Piece::Main, 0, name});
+      continue;
+    }
+    if (declared.count(name)) {
+      pieces.push_back({KXKernelInfo::Piece::Helper, 0, name});
+      continue;
+    }
+    if (name.rfind("kx_", 0) == 0) {
+      if (name == "kx_output") {
+        pieces.push_back({KXKernelInfo::Piece::Output, 0, name});
+        continue;
+      }
+      if (name == "kx_location") {
+        // Reading the position is fine (a fused run has the same position everywhere); writing it is not.
+        size_t k = nextSignificant(t, i + 1);
+        if (k < t.size() && (t[k].text == "." || t[k].text == "[")) {
+          size_t close = k + 1;
+          if (t[k].text == "[") {
+            while (close < t.size() && t[close].text != "]") ++close;
+          }
+          k = nextSignificant(t, close + 1);
+        }
+        if (k < t.size()) {
+          const std::string& op = t[k].text;
+          if (op == "=" || op == "+=" || op == "-=" || op == "*=" || op == "/=" || op == "++" || op == "--")
+            pointwise = false;
+        }
+        addText(name);
+        continue;
+      }
+      if (int input = indexOf(inputs, name); input >= 0) {
+        pointwise = false;  // a sampler used other than at kx_location
+        addText(name);
+        continue;
+      }
+      if (int control = indexOf(controls, name); control >= 0) {
+        pieces.push_back({KXKernelInfo::Piece::Control, control, name});
+        continue;
+      }
+      if (int vector = indexOf(vectors, name); vector >= 0) {
+        pieces.push_back({KXKernelInfo::Piece::Vector, vector, name});
+        continue;
+      }
+    }
+    addText(name);
+  }
+  info->pointwise = pointwise;
+
+  // The filter's own pass.
+  std::string f = "#version 330 core\n";
+  f += "out vec4 kx_fragColor;\n";
+  f += "uniform vec4 kx_coordMap;\n";
+  for (const auto& n : inputs) f += "uniform sampler2DRect kx_" + n + ";\n";
+  for (const auto& n : controls) f += "uniform float kx_" + n + ";\n";
+  for (const auto& n : vectors) f += "uniform vec2 kx_" + n + ";\n";
+  if (usesContextDimensions) f += "uniform vec2 kx_contextDimensions;\n";
+  f += "vec2 kx_location;\nvec3 kx_output;\n";
+  f += "vec2 kx_toInputCoords(vec2 p) { return p * kx_coordMap.xy + kx_coordMap.zw; }\n";
+  f += "#line 1\n";
+  for (const auto& piece : pieces) f += piece.kind == KXKernelInfo::Piece::Main ? "kx_kernelMain" : piece.text;
+  f += "\nvoid main() {\n  kx_location = kx_toInputCoords(gl_FragCoord.xy);\n  kx_output = vec3(0.0);\n";
+  f += "  kx_kernelMain();\n  kx_fragColor = vec4(kx_output, 1.0);\n}\n";
+  info->unfusedFragment = std::move(f);
+  return info;
+}
+
+}  // namespace
+
+std::string KXKernelInfo::stagePrefix(int stage) { return "kx_s" + std::to_string(stage) + "_"; }
+
+std::string KXKernelInfo::stageText(int stage) const {
+  const std::string prefix = stagePrefix(stage);
+  std::string out;
+  for (const auto& piece : pieces) {
+    switch (piece.kind) {
+      case Piece::Text: out += piece.text; break;
+      case Piece::InputValue: out += prefix + inputs[size_t(piece.index)]; break;
+      case Piece::Output: out += prefix + "output"; break;
+      case Piece::Control: out += prefix + controls[size_t(piece.index)]; break;
+      case Piece::Vector: out += prefix + vectors[size_t(piece.index)]; break;
+      case Piece::Main: out += prefix + "main"; break;
+      case Piece::Helper: out += piece.text + "_kxs" + std::to_string(stage); break;
+    }
+  }
+  return out;
+}
+
+std::shared_ptr<const KXKernelInfo> KXKernelInfo::intern(const std::string& source,
+                                                         const std::vector<std::string>& inputs,
+                                                         const std::vector<std::string>& controls,
+                                                         const std::vector<std::string>& vectors,
+                                                         bool usesContextDimensions) {
+  using Key = std::tuple<std::string, std::vector<std::string>, std::vector<std::string>, std::vector<std::string>, bool>;
+  static std::mutex mutex;
+  static std::map<Key, std::shared_ptr<const KXKernelInfo>> interned;
+  static uint32_t nextId = 1;
+  std::lock_guard<std::mutex> lock(mutex);
+  Key key{source, inputs, controls, vectors, usesContextDimensions};
+  auto it = interned.find(key);
+  if (it != interned.end()) return it->second;
+  auto info = analyse(source, inputs, controls, vectors, usesContextDimensions);
+  info->id = nextId++;
+  interned.emplace(std::move(key), info);
+  return info;
+}

@@ -1,0 +1,47 @@
+// A filter kernel as the layer understands it: the GLSL body (with `main`) over the `kx_` names,
+// analysed once per kernel text and set of names. It yields the fragment program of the filter's
+// own pass and, for pointwise kernels, the text of one stage of a fused program.
+//
+// A kernel is pointwise when it reads each input only as `texture(kx_<input>, kx_location)` and
+// uses nothing that depends on where other pixels are (gl_FragCoord, kx_toInputCoords, texelFetch,
+// textureSize, derivatives, discard) and never assigns kx_location. Such kernels are functions of
+// their inputs' values at the pixel, so a chain of them can run in one pass.
+// Interned process-wide (thread-safe); an info never changes after it is made.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct KXKernelInfo {
+  // Pieces of the kernel text: literal text, or a name that the layer substitutes.
+  struct Piece {
+    enum Kind : uint8_t { Text, InputValue, Output, Control, Vector, Main, Helper };
+    Kind kind = Text;
+    int index = 0;     // input, control or vector index
+    std::string text;  // the literal text, or the original text of the substituted name
+  };
+
+  uint32_t id = 0;  // unique per kernel text and names
+  std::vector<std::string> inputs;
+  std::vector<std::string> controls;
+  std::vector<std::string> vectors;
+  bool usesContextDimensions = false;
+  bool pointwise = false;
+  std::vector<Piece> pieces;
+
+  // The complete fragment program of the filter's own pass.
+  std::string unfusedFragment;
+
+  // The kernel as stage `stage` of a fused program: inputs become `vec4 kx_s<N>_<input>`, the
+  // output `vec3 kx_s<N>_output`, controls and vectors `kx_s<N>_<name>` uniforms, `main`
+  // `kx_s<N>_main`, and the kernel's own top-level names get a stage suffix.
+  std::string stageText(int stage) const;
+  static std::string stagePrefix(int stage);
+
+  static std::shared_ptr<const KXKernelInfo> intern(const std::string& source, const std::vector<std::string>& inputs,
+                                                     const std::vector<std::string>& controls,
+                                                     const std::vector<std::string>& vectors,
+                                                     bool usesContextDimensions);
+};

@@ -1,0 +1,234 @@
+// Fusion of pointwise chains: which filters fuse, that a fused chain is one pass, that fused and
+// unfused output agree within 1/255 for random chains, and that a steady graph allocates nothing.
+#include <random>
+
+#include "platform/kestrix/KXColor.h"
+#include "platform/kestrix/KXFilterConvertFromSRGB.h"
+#include "platform/kestrix/KXFilterConvertToSRGB.h"
+#include "platform/kestrix/KXFilterFader.h"
+#include "platform/kestrix/KXFilterMaxComponent.h"
+#include "platform/kestrix/KXFilterTransform.h"
+#include "tests/platform/kestrix/KXTestSupport.h"
+
+namespace {
+
+// A picture with detail in every channel.
+const char* kPatternKernel =
+    "void main() {\n"
+    "  vec2 p = kx_location / kx_contextDimensions;\n"
+    "  kx_output = vec3(p.x, p.y, fract(p.x * 3.0 + p.y * 5.0));\n"
+    "}\n";
+
+std::shared_ptr<KernelFilter> pattern(const std::shared_ptr<KXContext>& context) {
+  auto filter = makeFilter(context, kPatternKernel);
+  filter->contextDimensions = true;
+  return filter;
+}
+
+// One random pointwise stage over `previous`; `gentle` keeps to stages whose slope is at most 1
+// (an 8-bit working format cannot promise 1/255 through steep curves). The 8-bit sRGB encoding
+// only ends a chain, as in the renderer: in the middle of one it would round a half-float value
+// and a float value of the same pixel to different 8-bit steps, which steep stages after it widen.
+std::shared_ptr<KXFilter> randomStage(const std::shared_ptr<KXContext>& context, std::mt19937& rng,
+                                      const std::shared_ptr<KXDrawable>& previous,
+                                      const std::shared_ptr<KXDrawable>& other, bool gentle, bool last) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const int kinds = gentle ? 4 : last ? 7 : 6;
+  switch (std::uniform_int_distribution<int>(0, kinds - 1)(rng)) {
+    case 0: {
+      auto f = KXFilter::filterWithContext<KXFilterFader>(context);
+      f->setInput(previous);
+      f->setControl(0.3 + 0.7 * unit(rng));
+      return f;
+    }
+    case 1: {
+      auto f = KXFilter::filterWithContext<KXFilterMaxComponent>(context);
+      f->setInput(previous);
+      return f;
+    }
+    case 2: {
+      // Two inputs and a helper function of the same name as in case 3's kernel.
+      auto f = makeFilter(context,
+                          "vec3 helper(vec3 a, vec3 b) { return mix(a, b, kx_amount); }\n"
+                          "void main() { kx_output = helper(texture(kx_input, kx_location).rgb,\n"
+                          "                                 texture(kx_other, kx_location).rgb); }\n",
+                          {"input", "other"}, {"amount"});
+      f->setInput("input", previous);
+      f->setInput("other", other);
+      f->setControl("amount", unit(rng));
+      return f;
+    }
+    case 3: {
+      auto f = makeFilter(context,
+                          "const float SCALE = 0.5;\n"
+                          "vec3 helper(vec3 c) { return 1.0 - c * SCALE; }\n"
+                          "void main() { kx_output = helper(texture(kx_input, kx_location).bgr); }\n",
+                          {"input"});
+      f->setInput("input", previous);
+      return f;
+    }
+    case 4: {
+      auto f = KXFilter::filterWithContext<KXFilterConvertFromSRGB>(context);
+      f->setInput(previous);
+      return f;
+    }
+    case 5: {
+      auto f = makeFilter(context, "void main() { kx_output = pow(texture(kx_input, kx_location).rgb, vec3(kx_g)); }",
+                          {"input"}, {"g"});
+      f->setInput("input", previous);
+      f->setControl("g", 0.5 + unit(rng));
+      return f;
+    }
+    default: {
+      auto f = KXFilter::filterWithContext<KXFilterConvertToSRGB>(context);
+      f->setInput(previous);
+      return f;
+    }
+  }
+}
+
+std::string g_worstAt;
+
+int maxDifference(const QImage& a, const QImage& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+      if (d > worst) {
+        worst = d;
+        g_worstAt = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(qRed(p)) + " " +
+                    std::to_string(qGreen(p)) + " " + std::to_string(qBlue(p)) + " vs " + std::to_string(qRed(q)) +
+                    " " + std::to_string(qGreen(q)) + " " + std::to_string(qBlue(q));
+      }
+    }
+  }
+  return worst;
+}
+
+}  // namespace
+
+class FusionTest : public KestrixTest {
+ protected:
+  void SetUp() override {
+    KestrixTest::SetUp();
+    context->setDimensions(KXSize{32, 16});
+  }
+
+  // The tail's picture unfused, then fused (after a first frame, which always draws unfused).
+  std::pair<QImage, QImage> bothWays(const std::shared_ptr<KXFilter>& tail) {
+    context->setFusionEnabled(false);
+    context->setCachingEnabled(false);
+    QImage unfused = read(tail);
+    context->setFusionEnabled(true);
+    const uint64_t fusedBefore = context->fusedPassesDrawn();
+    QImage fused = read(tail);
+    fusedAny = context->fusedPassesDrawn() > fusedBefore;
+    return {unfused, fused};
+  }
+  bool fusedAny = false;
+};
+
+TEST_F(FusionTest, randomPointwiseChainsAgreeFusedAndUnfusedWithin1Of255) {
+  for (KXPixelFormat format : {KXPixelFormat::RGBA16F, KXPixelFormat::RGBA8}) {
+    context->setWorkingFormat(format);
+    const bool gentle = format == KXPixelFormat::RGBA8;
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+      std::mt19937 rng(seed);
+      auto source = pattern(context);
+      auto other = KXColor::colorWithRed(0.9, 0.2, 0.6);
+      std::shared_ptr<KXDrawable> previous = source;
+      std::shared_ptr<KXFilter> tail;
+      const int length = 2 + int(seed % 7);
+      std::string kinds;
+      for (int i = 0; i < length; ++i) {
+        tail = randomStage(context, rng, previous, i % 2 ? std::shared_ptr<KXDrawable>(source) : other, gentle,
+                           i + 1 == length);
+        kinds += std::string(typeid(*tail).name()) + " ";
+        previous = tail;
+      }
+      auto [unfused, fused] = bothWays(tail);
+      EXPECT_TRUE(fusedAny) << "seed " << seed << ": nothing was fused";
+      EXPECT_LE(maxDifference(unfused, fused), 1) << "seed " << seed << " format " << int(format) << " " << g_worstAt
+                                                  << " chain " << kinds;
+    }
+  }
+}
+
+TEST_F(FusionTest, chainOfEightPointwiseFiltersIsOnePass) {
+  std::vector<std::shared_ptr<KXFilterFader>> faders;
+  std::shared_ptr<KXDrawable> previous = pattern(context);
+  for (int i = 0; i < 8; ++i) {
+    auto f = KXFilter::filterWithContext<KXFilterFader>(context);
+    f->setInput(previous);
+    f->setControl(0.99);
+    faders.push_back(f);
+    previous = f;
+  }
+  faders.back()->drawWithContext(*context);  // first frame: every filter on its own
+  const uint64_t passes = context->passesDrawn();
+  faders.front()->setControl(0.98);
+  faders.back()->drawWithContext(*context);
+  EXPECT_EQ(context->passesDrawn() - passes, 1u) << "eight faders and their source must run as one pass";
+}
+
+TEST_F(FusionTest, samplingFilterEndsAFusedRun) {
+  std::shared_ptr<KXDrawable> previous = pattern(context);
+  std::shared_ptr<KXFilterFader> first;
+  for (int i = 0; i < 7; ++i) {
+    if (i == 3) {
+      auto t = KXFilter::filterWithContext<KXFilterTransform>(context);
+      t->setInput(previous);
+      t->setTransform(KXAffineTransform::translation(2, 1));
+      EXPECT_FALSE(t->isPointwise());
+      previous = t;
+      continue;
+    }
+    auto f = KXFilter::filterWithContext<KXFilterFader>(context);
+    f->setInput(previous);
+    f->setControl(0.9);
+    if (!first) first = f;
+    previous = f;
+  }
+  auto tail = std::static_pointer_cast<KXFilter>(previous);
+  auto [unfused, fused] = bothWays(tail);
+  EXPECT_LE(maxDifference(unfused, fused), 1);
+  context->setCachingEnabled(true);
+  tail->drawWithContext(*context);
+  const uint64_t passes = context->passesDrawn();
+  first->setControl(0.8);
+  tail->drawWithContext(*context);
+  // pattern + 3 faders fused, the transform, then 3 faders fused.
+  EXPECT_EQ(context->passesDrawn() - passes, 3u);
+}
+
+TEST_F(FusionTest, steadyGraphAllocatesNoTextureOrProgramAfterItsFirstFrames) {
+  auto source = pattern(context);
+  auto a = KXFilter::filterWithContext<KXFilterFader>(context);
+  a->setInput(source);
+  auto t = KXFilter::filterWithContext<KXFilterTransform>(context);
+  t->setInput(a);
+  auto b = KXFilter::filterWithContext<KXFilterMaxComponent>(context);
+  b->setInput(t);
+  auto out = KXFilter::filterWithContext<KXFilterConvertToSRGB>(context);
+  out->setInput(b);
+  std::shared_ptr<KXImage> kept;  // a destination holding the previous frame
+  uint64_t textures = 0, programs = 0;
+  size_t fusedPrograms = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    a->setControl(0.5 + frame * 0.01);
+    t->setTransform(KXAffineTransform::rotationDegrees(frame));
+    kept = out->drawWithContext(*context);
+    context->flush();
+    if (frame == 2) {
+      textures = context->texturePool().texturesCreated();
+      programs = context->programsBuilt();
+      fusedPrograms = context->fusedPrograms().size();
+    }
+  }
+  EXPECT_EQ(context->texturePool().texturesCreated(), textures) << "textures were made after the graph was steady";
+  EXPECT_EQ(context->programsBuilt(), programs) << "programs were built after the graph was steady";
+  EXPECT_EQ(context->fusedPrograms().size(), fusedPrograms);
+}

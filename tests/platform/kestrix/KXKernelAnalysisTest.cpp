@@ -1,0 +1,48 @@
+// Which kernels may fuse, and how a kernel becomes a stage of a fused program (no GL needed).
+#include <gtest/gtest.h>
+
+#include "platform/kestrix/KXKernel.h"
+
+namespace {
+std::shared_ptr<const KXKernelInfo> analyse(const std::string& kernel) {
+  return KXKernelInfo::intern(kernel, {"input", "other"}, {"amount"}, {"center"}, false);
+}
+}  // namespace
+
+TEST(KXKernelAnalysis, onlyKernelsReadingTheirInputsAtTheirPixelArePointwise) {
+  struct Case {
+    const char* kernel;
+    bool pointwise;
+  };
+  const Case cases[] = {
+      {"void main() { kx_output = texture(kx_input, kx_location).rgb * kx_amount; }", true},
+      {"void main() { kx_output = texture( kx_input ,  kx_location ).rgb; }", true},
+      {"void main() { kx_output = vec3(kx_location.x / 4.0); }", true},
+      {"void main() { kx_output = texture(kx_input, kx_location + vec2(1.0)).rgb; }", false},
+      {"void main() { kx_output = texture(kx_input, kx_toInputCoords(gl_FragCoord.xy)).rgb; }", false},
+      {"void main() { kx_output = texelFetch(kx_input, ivec2(kx_location)).rgb; }", false},
+      {"void main() { kx_location.x += 1.0; kx_output = texture(kx_input, kx_location).rgb; }", false},
+      {"vec3 s(sampler2DRect t) { return texture(t, kx_location).rgb; } void main() { kx_output = s(kx_input); }", false},
+      {"void main() { if (kx_amount > 0.5) discard; kx_output = vec3(1.0); }", false},
+      {"void main() { vec2 q = vec2(textureSize(kx_input)); kx_output = vec3(q, 0.0); }", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(analyse(c.kernel)->pointwise, c.pointwise) << c.kernel;
+}
+
+TEST(KXKernelAnalysis, stageTextRenamesTheKernelsOwnNamesPerStage) {
+  auto info = analyse(
+      "#version 330\n"
+      "const float K = 2.0;\n"
+      "vec3 helper(vec3 c) { return c * K * kx_amount; }\n"
+      "void main() { kx_output = helper(texture(kx_input, kx_location).rgb) + vec3(kx_center, 0.0); }\n");
+  ASSERT_TRUE(info->pointwise);
+  const std::string stage = info->stageText(3);
+  EXPECT_EQ(stage.find("#version"), std::string::npos);
+  EXPECT_NE(stage.find("const float K_kxs3 = 2.0;"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("vec3 helper_kxs3(vec3 c)"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("void kx_s3_main()"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("kx_s3_output = helper_kxs3(kx_s3_input.rgb)"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("kx_s3_amount"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("kx_s3_center"), std::string::npos) << stage;
+  EXPECT_EQ(analyse("void main() { kx_output = vec3(1.0); }")->id, analyse("void main() { kx_output = vec3(1.0); }")->id);
+}
