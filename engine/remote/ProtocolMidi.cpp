@@ -89,6 +89,13 @@ void ProtocolMidi::applyConfigEvent(const AddressSpace& space, ConfigEvent& even
     storage_->add_mapping(MappingAddressed{defaultOutput(defaultMapping->input, info->capabilities), info->address},
                           batch);
   } else if (auto* add = std::get_if<config::AddMapping>(&event)) {
+    // A mapping for an address no control has could never move anything and would be reported
+    // to the user interface as if it did: refuse it.
+    if (!space.info_for_address(add->mapping.address)) {
+      log::error(log::kProtocolTarget, "MIDI Mapping for address " + std::to_string(add->mapping.address) +
+                                           " not added: no control has that address");
+      return;
+    }
     storage_->add_mapping(add->mapping, batch);
   } else if (auto* load = std::get_if<config::LoadMappings>(&event)) {
     for (PathMapping& mapping : load->mappings) loadMapping(space, mapping, batch);

@@ -199,12 +199,12 @@ std::shared_ptr<KXImage> KXFilter::drawFramework(KXContext& context) {
 
 void KXFilter::preloadWithContext(KXContext& context) {
   ensureLayout();
-  if (preloaded_ || visiting_) return;
-  visiting_ = true;  // guards against a cycle through filters that draw themselves
+  if (preloaded_ || preloading_) return;
+  preloading_ = true;  // guards against a cycle through filters that draw themselves
   for (size_t i = 0; i < inputs_.size(); ++i) {
     inputImages_[i] = inputs_[i] ? inputs_[i]->drawWithContext(context) : context.blackImage();
   }
-  visiting_ = false;
+  preloading_ = false;
   preloaded_ = true;
   if (programState_ == ProgramState::NotBuilt && kernel_) {
     KXProgram* program = context.program(kernel_->unfusedFragment, className(*this));

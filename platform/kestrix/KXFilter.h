@@ -133,7 +133,8 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   uint64_t passCount_ = 0;
   bool frameworkDraws_ = false;  // set by the framework's own drawWithContext
   bool drawing_ = false;
-  bool visiting_ = false;
+  bool visiting_ = false;   // on the path of a fusion walk
+  bool preloading_ = false;  // drawing its inputs
   bool preloaded_ = false;
 
   std::shared_ptr<KXImage> output_;

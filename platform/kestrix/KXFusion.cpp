@@ -1,8 +1,6 @@
 #include "platform/kestrix/KXFusion.h"
 
 #include <string>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXFilter.h"
@@ -105,6 +103,14 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
   for (size_t i = 0; i < inputCount && !failed_; ++i) {
     KXDrawable* input = filter.inputs_[i].get();
     KXFilter* source = input ? input->asFilter() : nullptr;
+    int known = -1;
+    for (size_t s = 0; source && s < stages.size(); ++s) {
+      if (stages[s].filter == source) known = int(s);
+    }
+    if (known >= 0) {
+      inputSlots[firstSlot + i] = Slot{Slot::Stage, known};
+      continue;
+    }
     if (source && stages.size() + 1 < kMaxStages && source->canBeFusedInto(context)) {
       int stage = visit(*source, context, outputSize);
       if (stage < 0) return -1;
@@ -170,14 +176,12 @@ void KXFusionPlan::reset() {
 KXFusedProgram* KXFusionPlan::program(KXContext& context) {
   auto& cache = context.fusedPrograms();
   auto it = cache.find(signatureHash);
-  if (getenv("KX_DEBUG_FUSION")) { fprintf(stderr, "plan hash %llx stages %zu leaves %zu hit %d:", (unsigned long long)signatureHash, stages.size(), leaves.size(), int(it != cache.end())); for (auto w : signature) fprintf(stderr, " %llx", (unsigned long long)w); fprintf(stderr, "\n"); }
   if (it != cache.end() && it->second->signature == signature) {
     return it->second->program ? it->second.get() : nullptr;
   }
   auto fused = std::make_unique<KXFusedProgram>();
   fused->signature = signature;
   const std::string source = generate(*this, context.workingFormat());
-  if (getenv("KX_DEBUG_FUSION")) fprintf(stderr, "%s\n", source.c_str());
   fused->program = KXProgram::build(context.functions(), source, "fused filter chain");
   if (!fused->program->isValid()) {
     kxLog(KXLogLevel::Warning, "A fused filter chain did not build; its filters draw one pass each");

@@ -20,14 +20,16 @@ namespace {
 //   kv_meta(name TEXT PRIMARY KEY, value INTEGER)
 //     "commit_seq": the number of committed change sets; every read-write transaction that changes something
 //     adds one inside the same SQLite transaction, so a snapshot's number names exactly the commits it contains.
-//   kv(rowid INTEGER PRIMARY KEY, collection TEXT, key TEXT, data BLOB, metadata BLOB, UNIQUE(collection, key))
+//   kv(rowid INTEGER PRIMARY KEY, collection TEXT, key TEXT, metadata BLOB, data BLOB, UNIQUE(collection, key))
 //     one row per key; rowid keeps the order in which keys were first stored (replacing a value keeps its row),
-//     which is the "store order" of a collection's keys. metadata is NULL when the writer gave none.
+//     which is the "store order" of a collection's keys. metadata is NULL when the writer gave none. It comes
+//     before data in the row so that it sits on the row's first page: listing metadata never walks the pages of
+//     large values.
 constexpr const char* kCreateSchema =
     "CREATE TABLE IF NOT EXISTS kv_meta(name TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
     "INSERT OR IGNORE INTO kv_meta(name, value) VALUES('commit_seq', 0);"
     "CREATE TABLE IF NOT EXISTS kv(rowid INTEGER PRIMARY KEY, collection TEXT NOT NULL, key TEXT NOT NULL,"
-    " data BLOB NOT NULL, metadata BLOB, UNIQUE(collection, key));";
+    " metadata BLOB, data BLOB NOT NULL, UNIQUE(collection, key));";
 
 std::string sqliteMessage(sqlite3* db, int rc) {
   std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

@@ -4,10 +4,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 
-QRVNButtonView::QRVNButtonView(QWidget* parent) : QRVNSetupView(parent) {
-    // Enter and leave reach the button whether or not its window is active (it takes the first click too).
-    setAttribute(Qt::WA_Hover, false);
-}
+QRVNButtonView::QRVNButtonView(QWidget* parent) : QRVNSetupView(parent) {}
 
 QRVNButtonView::~QRVNButtonView() { watchShortcuts(false); }
 

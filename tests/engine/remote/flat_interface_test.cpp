@@ -129,9 +129,13 @@ TEST_F(FlatInterfaceTest, badMappingBuffersAreRefusedWithALoggedReasonAndChangeN
   addMapping(R"({"address":1,"input_handler":{"Nope":{}},"mapping_id":0,"transforms":[]})");
   addMapping(R"({"address":1,"input_handler":{"ControlChange":{"channel":0,"controller":1}},"mapping_id":0,)"
              R"("transforms":[{"tag":"GateToNumberSimple"}]})");  // no output form: dropped silently
+  addMapping(R"({"address":4000,"input_handler":{"PitchBend":{"channel":0}},"mapping_id":0,"transforms":[]})");
   hzx_rc_update(system);
   EXPECT_TRUE(recorder.takeMidi().empty());
-  ASSERT_EQ(logs.lines.size(), 3u);
+  ASSERT_EQ(logs.lines.size(), 4u);
+  EXPECT_EQ(logs.lines.back(),
+            "ERROR qrvn_rc_midi::protocol MIDI Mapping for address 4000 not added: no control has that address");
+  logs.lines.pop_back();
   EXPECT_EQ(logs.lines[0], "ERROR hzx_rc::system There was an error deserializing QuilletBuffer when adding a mapping");
   for (const auto& line : logs.lines) {
     EXPECT_EQ(line.rfind("ERROR hzx_rc::system There was an error deserializing QuilletBuffer when adding a mapping", 0), 0u);

@@ -189,6 +189,17 @@ TEST_F(ProtocolMidiTest, aMappingAddedAndRemovedInOneBatchIsNeverReported) {
   EXPECT_TRUE(recorder.takeMidi().empty());
 }
 
+TEST_F(ProtocolMidiTest, aMappingForAnUnknownAddressIsRefusedWithAReason) {
+  LogWatch logs;
+  post(config::AddMapping{{Output::gate(InputHandler::noteToGate(0, 1)), 103}});
+  update();
+  EXPECT_TRUE(recorder.takeMidi().empty());
+  EXPECT_TRUE(protocol->storage().all_mappings().empty());
+  EXPECT_EQ(logs.lines, (std::vector<std::string>{
+                            "ERROR qrvn_rc_midi::protocol MIDI Mapping for address 103 not added: no control has that "
+                            "address"}));
+}
+
 TEST_F(ProtocolMidiTest, mappedMessagesReachTheOutputsWhenNotLearning) {
   post(config::AddMapping{{Output::number(InputHandler::controlChange(1, 2), 0, 1), 54}});
   midi(MessageData::controlChange(1, 2, 127));

@@ -89,7 +89,7 @@ void HZXPortOut::setContent(const HZXPortContent& content, std::uint64_t kind) {
             }
             if (accumulator) {
                 accumulator->setImage(previous);
-                found->second = HZXPortContent(std::shared_ptr<KXDrawable>(accumulator));
+                found->second.emplace<std::shared_ptr<KXDrawable>>(std::move(accumulator));
             } else {
                 buffer_.erase(found);
             }
@@ -103,9 +103,9 @@ void HZXPortOut::setContent(const HZXPortContent& content, std::uint64_t kind) {
 void HZXPortOut::clearContent() {
     HZXPort::clearContent();
     if (auto found = buffer_.find(controlKey); found != buffer_.end()) {
-        found->second = HZXPortContent(emptyControlValue());
+        found->second.emplace<double>(emptyControlValue());
     }
     if (auto found = buffer_.find(imageKey); found != buffer_.end()) {
-        found->second = HZXPortContent(emptyImage());
+        found->second.emplace<std::shared_ptr<KXDrawable>>(emptyImage());
     }
 }
