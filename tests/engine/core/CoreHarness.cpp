@@ -85,15 +85,15 @@ CoreHarness::~CoreHarness() {
   hzx_core_context_free(context_);
 }
 
-std::uint16_t CoreHarness::addNumber(const NumberSpec& spec) {
+std::uint16_t CoreHarness::addNumber(const NumberParam& param) {
   const std::uint16_t id = hzx_core_create_id(context_);
-  hzx_core_param_number_value_set(context_, id, spec.value);
-  if (spec.defaultValue) hzx_core_param_number_set_default_value(context_, id, *spec.defaultValue);
-  if (spec.min) hzx_core_param_number_min_value_set(context_, id, *spec.min);
-  if (spec.max) hzx_core_param_number_max_value_set(context_, id, *spec.max);
-  if (spec.mutationProbability) hzx_core_param_number_mutation_probability_set(context_, id, *spec.mutationProbability);
-  if (spec.slots) {
-    for (std::uint8_t s = 0; s < 4; ++s) hzx_core_snapshots_value_set(context_, id, s, (*spec.slots)[s]);
+  hzx_core_param_number_value_set(context_, id, param.value);
+  if (param.defaultValue) hzx_core_param_number_set_default_value(context_, id, *param.defaultValue);
+  if (param.min) hzx_core_param_number_min_value_set(context_, id, *param.min);
+  if (param.max) hzx_core_param_number_max_value_set(context_, id, *param.max);
+  if (param.mutationProbability) hzx_core_param_number_mutation_probability_set(context_, id, *param.mutationProbability);
+  if (param.slots) {
+    for (std::uint8_t s = 0; s < 4; ++s) hzx_core_snapshots_value_set(context_, id, s, (*param.slots)[s]);
   }
   return id;
 }

@@ -54,13 +54,13 @@ class RecordingPresenter {
   std::function<void()> onNextUpdate_;
 };
 
-// How a number parameter is attached: NumberSpec(0.5).withDefault(0.2).withSlots(0, 1, 0, 1).
-struct NumberSpec {
-  NumberSpec(double v = 0.0) : value(v) {}  // NOLINT: implicit on purpose, addNumber(0.5)
-  NumberSpec& withDefault(double d) { defaultValue = d; return *this; }
-  NumberSpec& withRange(double lo, double hi) { min = lo; max = hi; return *this; }
-  NumberSpec& withMutation(double p) { mutationProbability = p; return *this; }
-  NumberSpec& withSlots(double s0, double s1, double s2, double s3) { slots = std::array<double, 4>{s0, s1, s2, s3}; return *this; }
+// How a number parameter is attached: NumberParam(0.5).withDefault(0.2).withSlots(0, 1, 0, 1).
+struct NumberParam {
+  NumberParam(double v = 0.0) : value(v) {}  // NOLINT: implicit on purpose, addNumber(0.5)
+  NumberParam& withDefault(double d) { defaultValue = d; return *this; }
+  NumberParam& withRange(double lo, double hi) { min = lo; max = hi; return *this; }
+  NumberParam& withMutation(double p) { mutationProbability = p; return *this; }
+  NumberParam& withSlots(double s0, double s1, double s2, double s3) { slots = std::array<double, 4>{s0, s1, s2, s3}; return *this; }
 
   double value = 0.0;
   std::optional<double> defaultValue;
@@ -83,7 +83,7 @@ class CoreHarness {
   RecordingPresenter& presenter() { return presenter_; }
 
   // Parameters, as the bridge attaches them.
-  std::uint16_t addNumber(const NumberSpec& spec);
+  std::uint16_t addNumber(const NumberParam& param);
   std::uint16_t addVec2(std::uint16_t xId, std::uint16_t yId);
 
   double value(std::uint16_t id) const { return hzx_core_param_number_value_get(context_, id); }

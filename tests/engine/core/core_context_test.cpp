@@ -10,7 +10,7 @@
 #include <vector>
 
 using core_test::CoreHarness;
-using core_test::NumberSpec;
+using core_test::NumberParam;
 
 TEST(CoreIds, freshContextIssuesIdsInOrderAndRecyclesTheLastReleasedFirst) {
   CoreHarness core;
@@ -95,7 +95,7 @@ TEST(CoreStore, writingOneAttributeLeavesTheOthersAtTheirDefaults) {
 TEST(CoreStore, slotValuesReadZeroWhileSnapshotsAreOff) {
   CoreHarness core;
   HZXCoreContext* c = core.context();
-  const std::uint16_t id = core.addNumber(NumberSpec(0.5).withSlots(0.1, 0.2, 0.3, 0.4));
+  const std::uint16_t id = core.addNumber(NumberParam(0.5).withSlots(0.1, 0.2, 0.3, 0.4));
   EXPECT_EQ(hzx_core_snapshots_status_get(c), 0);
   for (std::uint8_t s = 0; s < 4; ++s) EXPECT_EQ(core.slot(id, s), 0.0);
   hzx_core_snapshots_status_set(c, 2);
@@ -108,7 +108,7 @@ TEST(CoreStore, slotValuesReadZeroWhileSnapshotsAreOff) {
 TEST(CoreStore, directPadWriteMovesThePadSilently) {
   CoreHarness core;
   HZXCoreContext* c = core.context();
-  const std::uint16_t id = core.addNumber(NumberSpec(0.5).withSlots(0, 1, 0, 1));
+  const std::uint16_t id = core.addNumber(NumberParam(0.5).withSlots(0, 1, 0, 1));
   hzx_core_snapshots_status_set(c, 1);
   hzx_core_snapshots_position_set(c, 0.25, 0.75);
   EXPECT_EQ(hzx_core_snapshots_position_get_x(c), 0.25);
@@ -120,8 +120,8 @@ TEST(CoreStore, directPadWriteMovesThePadSilently) {
 TEST(CoreStore, deletedSnapshotParameterLeavesThePad) {
   CoreHarness core;
   HZXCoreContext* c = core.context();
-  const std::uint16_t kept = core.addNumber(NumberSpec(0.5).withSlots(0, 1, 0, 1));
-  const std::uint16_t gone = core.addNumber(NumberSpec(0.5).withSlots(0, 1, 0, 1));
+  const std::uint16_t kept = core.addNumber(NumberParam(0.5).withSlots(0, 1, 0, 1));
+  const std::uint16_t gone = core.addNumber(NumberParam(0.5).withSlots(0, 1, 0, 1));
   hzx_core_snapshots_status_set(c, 1);
   hzx_core_param_number_delete(c, gone);
   EXPECT_EQ(core.slot(gone, 1), 0.0);

@@ -12,7 +12,7 @@
 #include <vector>
 
 using core_test::CoreHarness;
-using core_test::NumberSpec;
+using core_test::NumberParam;
 using Lines = std::vector<std::string>;
 namespace record = qrvn_undo::record;
 
@@ -65,7 +65,7 @@ TEST(CoreGestures, moveToTheCurrentValuePresentsNothingButOpensTheGesture) {
 
 TEST(CoreGestures, commandFromTheSecondMoveUpgradesTheGestureWithThatMomentsSlots) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.5).withSlots(0.1, 0.2, 0.3, 0.4));
+  const auto id = core.addNumber(NumberParam(0.5).withSlots(0.1, 0.2, 0.3, 0.4));
   hzx_core_snapshots_status_set(core.context(), 1);
   core.dragMoved(id, 0.6, false).dragMoved(id, 0.7, true).dragEnded(id, 1);
   EXPECT_EQ(core.frameText(), (Lines{"value " + s(id) + " = 0.6", "value " + s(id) + " = 0.7 all", "undo edit " + s(id)}));
@@ -84,7 +84,7 @@ TEST(CoreGestures, commandFromTheSecondMoveUpgradesTheGestureWithThatMomentsSlot
 
 TEST(CoreGestures, commandHasNoEffectWhileSnapshotsAreOff) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.5).withDefault(0.1).withSlots(0.2, 0.2, 0.2, 0.2));
+  const auto id = core.addNumber(NumberParam(0.5).withDefault(0.1).withSlots(0.2, 0.2, 0.2, 0.2));
   core.drag(id, {0.9}, /*command=*/true).reset(id, 1);
   EXPECT_EQ(core.frameText(), (Lines{"value " + s(id) + " = 0.9", "undo edit " + s(id), "undo reset " + s(id),
                                      "value " + s(id) + " = 0.1"}));
@@ -94,7 +94,7 @@ TEST(CoreGestures, commandHasNoEffectWhileSnapshotsAreOff) {
 
 TEST(CoreGestures, commandFlagCountsOnlyWhenExactlyOne) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.5).withDefault(0.1).withSlots(0.2, 0.2, 0.2, 0.2));
+  const auto id = core.addNumber(NumberParam(0.5).withDefault(0.1).withSlots(0.2, 0.2, 0.2, 0.2));
   hzx_core_snapshots_status_set(core.context(), 1);
   core.reset(id, 2);
   EXPECT_EQ(core.frameText(), (Lines{"undo reset " + s(id), "value " + s(id) + " = 0.1"}));
@@ -103,7 +103,7 @@ TEST(CoreGestures, commandFlagCountsOnlyWhenExactlyOne) {
 
 TEST(CoreGestures, commandResetWithSnapshotsOnAlwaysRegistersAndFlashes) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.3).withDefault(0.3).withSlots(0.3, 0.3, 0.3, 0.3));
+  const auto id = core.addNumber(NumberParam(0.3).withDefault(0.3).withSlots(0.3, 0.3, 0.3, 0.3));
   hzx_core_snapshots_status_set(core.context(), 1);
   core.reset(id, 1);
   EXPECT_EQ(core.frameText(), (Lines{"undo reset " + s(id), "value " + s(id) + " = 0.3 all"}));
@@ -111,7 +111,7 @@ TEST(CoreGestures, commandResetWithSnapshotsOnAlwaysRegistersAndFlashes) {
 
 TEST(CoreGestures, plainResetAtTheDefaultDoesNothing) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.3).withDefault(0.3));
+  const auto id = core.addNumber(NumberParam(0.3).withDefault(0.3));
   core.reset(id);
   EXPECT_TRUE(core.frame().empty());
   EXPECT_EQ(core.context()->history().groupCount(), 0u);
@@ -126,7 +126,7 @@ TEST(CoreGestures, parameterWithoutAttributesResetsToZero) {
 
 TEST(CoreGestures, resetLeavesAnOpenGestureOpen) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.5).withDefault(0.0));
+  const auto id = core.addNumber(NumberParam(0.5).withDefault(0.0));
   core.dragMoved(id, 0.8).reset(id).dragMoved(id, 0.6).dragEnded(id);
   core.frame();
   const auto& r = std::get<record::NumberValue>(lastGroup(core)[0]);
@@ -147,7 +147,7 @@ TEST(CoreGestures, vec2DragMovesXThenYAndEndsAsOneGroupNamedAfterTheVec2) {
 
 TEST(CoreGestures, vec2ResetIsOneGroupCoveringBothComponents) {
   CoreHarness core;
-  const auto x = core.addNumber(NumberSpec(0.9).withDefault(0.5)), y = core.addNumber(NumberSpec(0.9).withDefault(0.25));
+  const auto x = core.addNumber(NumberParam(0.9).withDefault(0.5)), y = core.addNumber(NumberParam(0.9).withDefault(0.25));
   const auto v = core.addVec2(x, y);
   core.reset(v);
   EXPECT_EQ(core.frameText(), (Lines{"undo reset " + s(v), "value " + s(x) + " = 0.5", "value " + s(y) + " = 0.25"}));
@@ -165,7 +165,7 @@ TEST(CoreGestures, vec2MoveOfAnIdThatIsNoVec2IsIgnored) {
 
 TEST(CoreGestures, remoteControlSetsAndResetsWithoutUndo) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.5).withDefault(0.2));
+  const auto id = core.addNumber(NumberParam(0.5).withDefault(0.2));
   core.rcSet(id, 0.5);
   EXPECT_TRUE(core.frame().empty()) << "a set to the current value presents nothing";
   core.rcSet(id, 0.9).rcReset(id);

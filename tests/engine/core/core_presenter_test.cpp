@@ -10,7 +10,7 @@
 
 using core_test::CoreHarness;
 using core_test::describe;
-using core_test::NumberSpec;
+using core_test::NumberParam;
 using core_test::PresenterCall;
 using hzx_core::CoreChanges;
 using hzx_core::presenter::CorePresenter;
@@ -93,7 +93,7 @@ TEST(CorePresenterDeathTest, nullTablePointerEndsTheProcess) {
 // to nobody, instead of stopping the program at the first change.
 TEST(CorePresenter, contextWithoutReceiverAppliesChangesWithoutStopping) {
   CoreHarness core(/*withPresenter=*/false);
-  const std::uint16_t id = core.addNumber(NumberSpec(0.5).withDefault(0.2).withSlots(0, 1, 0, 1));
+  const std::uint16_t id = core.addNumber(NumberParam(0.5).withDefault(0.2).withSlots(0, 1, 0, 1));
   core.drag(id, {0.7, 0.9}).reset(id).save(1).padMoved(0.5, 0.5).padEnded().undo().rcSet(id, 0.3);
   EXPECT_TRUE(core.frame().empty());
   EXPECT_EQ(core.value(id), 0.3);

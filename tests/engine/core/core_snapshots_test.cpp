@@ -14,7 +14,7 @@
 #include <vector>
 
 using core_test::CoreHarness;
-using core_test::NumberSpec;
+using core_test::NumberParam;
 using core_test::number;
 using hzx_core::CoreChanges;
 using hzx_core::CoreStore;
@@ -130,7 +130,7 @@ TEST(CoreSnapshots, laterSavesNeverDrawNorChangeTheStatus) {
 
 TEST(CoreSnapshots, savingTheSameSlotTwiceWritesOnlyTheSlotRecord) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.5).withSlots(0, 0, 0, 0));
+  const auto id = core.addNumber(NumberParam(0.5).withSlots(0, 0, 0, 0));
   core.save(0);
   core.frame();
   EXPECT_EQ(core.slot(id, 0), 0.5);
@@ -145,9 +145,9 @@ TEST(CoreSnapshots, firstSaveVariationStaysWithinItsWindow) {
   std::vector<std::uint16_t> ids;
   for (int i = 0; i < 50; ++i) {
     const double cur = i / 49.0;
-    ids.push_back(core.addNumber(NumberSpec(cur).withRange(0.0, 1.0).withMutation(1.0).withSlots(0, 0, 0, 0)));
+    ids.push_back(core.addNumber(NumberParam(cur).withRange(0.0, 1.0).withMutation(1.0).withSlots(0, 0, 0, 0)));
   }
-  const auto fixed = core.addNumber(NumberSpec(0.25).withMutation(0.0).withSlots(0, 0, 0, 0));
+  const auto fixed = core.addNumber(NumberParam(0.25).withMutation(0.0).withSlots(0, 0, 0, 0));
   core.save(0);
   core.frame();
   int varied = 0;
@@ -170,7 +170,7 @@ TEST(CoreSnapshots, firstSaveVariationStaysWithinItsWindow) {
 TEST(CoreSnapshots, padBlendIsBilinearAtTheCornersAndCentre) {
   CoreHarness core;
   const double s0 = 0.1, s1 = 0.5, s2 = 0.3, s3 = 0.9;
-  const auto id = core.addNumber(NumberSpec(0.0).withSlots(s0, s1, s2, s3));
+  const auto id = core.addNumber(NumberParam(0.0).withSlots(s0, s1, s2, s3));
   hzx_core_snapshots_status_set(core.context(), 1);
   const auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
   const struct {
@@ -186,7 +186,7 @@ TEST(CoreSnapshots, padBlendIsBilinearAtTheCornersAndCentre) {
 
 TEST(CoreSnapshots, padMovePresentsPositionThenValues) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.0).withSlots(0, 1, 0, 1));
+  const auto id = core.addNumber(NumberParam(0.0).withSlots(0, 1, 0, 1));
   hzx_core_snapshots_status_set(core.context(), 1);
   core.padStarted().padMoved(0.5, 0.0);
   EXPECT_EQ(core.frameText(), (Lines{"pad 0.5,0", "value " + s(id) + " = 0.5"}));
@@ -197,7 +197,7 @@ TEST(CoreSnapshots, padMovePresentsPositionThenValues) {
 
 TEST(CoreSnapshots, padMoveWhileOffChangesNothingAndStartsNoDrag) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.2).withSlots(0, 1, 0, 1));
+  const auto id = core.addNumber(NumberParam(0.2).withSlots(0, 1, 0, 1));
   core.padMoved(1, 1);
   EXPECT_TRUE(core.frame().empty());
   EXPECT_EQ(core.value(id), 0.2);
@@ -209,8 +209,8 @@ TEST(CoreSnapshots, padMoveWhileOffChangesNothingAndStartsNoDrag) {
 
 TEST(CoreSnapshots, padDragOfSeveralMovesIsOneGroup) {
   CoreHarness core;
-  const auto a = core.addNumber(NumberSpec(0.2).withSlots(0, 1, 0, 1));
-  const auto b = core.addNumber(NumberSpec(0.7).withSlots(1, 0, 1, 0));
+  const auto a = core.addNumber(NumberParam(0.2).withSlots(0, 1, 0, 1));
+  const auto b = core.addNumber(NumberParam(0.7).withSlots(1, 0, 1, 0));
   const auto plain = core.addNumber(0.4);
   hzx_core_snapshots_status_set(core.context(), 1);
   hzx_core_snapshots_position_set(core.context(), 0.1, 0.1);
@@ -238,7 +238,7 @@ TEST(CoreSnapshots, padDragOfSeveralMovesIsOneGroup) {
 
 TEST(CoreSnapshots, remoteControlSavesWithoutUndoAndMovesOneAxis) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.4).withSlots(0, 0, 0, 0));
+  const auto id = core.addNumber(NumberParam(0.4).withSlots(0, 0, 0, 0));
   core.rcSave(3);
   const auto saved = core.frameText();
   EXPECT_EQ(saved.front(), "pad 1,1");
@@ -259,7 +259,7 @@ TEST(CoreSnapshots, remoteControlSavesWithoutUndoAndMovesOneAxis) {
 
 TEST(CoreSnapshots, remoteControlMoveWhileOffDoesNothing) {
   CoreHarness core;
-  core.addNumber(NumberSpec(0.4).withSlots(0, 1, 0, 1));
+  core.addNumber(NumberParam(0.4).withSlots(0, 1, 0, 1));
   core.rcInterpolateX(1.0);
   EXPECT_TRUE(core.frame().empty());
   EXPECT_EQ(hzx_core_snapshots_position_get_x(core.context()), 0.0);
@@ -269,7 +269,7 @@ TEST(CoreSnapshots, remoteControlMoveWhileOffDoesNothing) {
 // program, and nothing of it is applied.
 TEST(CoreSnapshots, saveOfASlotAboveThreeIsRejectedWithNothingApplied) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.4).withSlots(0, 0, 0, 0));
+  const auto id = core.addNumber(NumberParam(0.4).withSlots(0, 0, 0, 0));
   core.save(4).rcSave(255);
   EXPECT_TRUE(core.frame().empty());
   EXPECT_EQ(hzx_core_snapshots_status_get(core.context()), 0);

@@ -13,7 +13,7 @@
 #include <vector>
 
 using core_test::CoreHarness;
-using core_test::NumberSpec;
+using core_test::NumberParam;
 using Lines = std::vector<std::string>;
 namespace change = hzx_core::change;
 
@@ -80,7 +80,7 @@ TEST(CoreUndo, undoAndRedoOfADragPresentTheRestoredValue) {
 
 TEST(CoreUndo, undoingACommandDragRestoresAllSlotsButPresentsOnlyTheValue) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.5).withSlots(0.1, 0.2, 0.3, 0.4));
+  const auto id = core.addNumber(NumberParam(0.5).withSlots(0.1, 0.2, 0.3, 0.4));
   hzx_core_snapshots_status_set(core.context(), 1);
   core.drag(id, {0.9}, true).frame();
   core.undo();
@@ -93,7 +93,7 @@ TEST(CoreUndo, undoingACommandDragRestoresAllSlotsButPresentsOnlyTheValue) {
 
 TEST(CoreUndo, undoingTheFirstSaveTurnsSnapshotsOffAndMovesThePadBack) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.5).withMutation(0.0).withSlots(0.1, 0.2, 0.3, 0.4));
+  const auto id = core.addNumber(NumberParam(0.5).withMutation(0.0).withSlots(0.1, 0.2, 0.3, 0.4));
   core.save(3).frame();
   EXPECT_EQ(hzx_core_snapshots_status_get(core.context()), 1);
   core.undo();
@@ -106,7 +106,7 @@ TEST(CoreUndo, undoingTheFirstSaveTurnsSnapshotsOffAndMovesThePadBack) {
 
 TEST(CoreUndo, undoingAPadDragRestoresValuesAndPosition) {
   CoreHarness core;
-  const auto a = core.addNumber(NumberSpec(0.25).withSlots(0, 1, 0, 1));
+  const auto a = core.addNumber(NumberParam(0.25).withSlots(0, 1, 0, 1));
   hzx_core_snapshots_status_set(core.context(), 1);
   core.padMoved(1, 0).padMoved(0.5, 1).padEnded().frame();
   EXPECT_EQ(core.value(a), 0.5);
@@ -116,7 +116,7 @@ TEST(CoreUndo, undoingAPadDragRestoresValuesAndPosition) {
 
 TEST(CoreUndo, undoingAnEmptyGroupStillMovesThePosition) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.5).withSlots(0, 0, 0, 0));
+  const auto id = core.addNumber(NumberParam(0.5).withSlots(0, 0, 0, 0));
   core.save(0).frame();
   core.save(0).frame();  // changes nothing: an empty group
   core.undo();
@@ -129,7 +129,7 @@ TEST(CoreUndo, undoingAnEmptyGroupStillMovesThePosition) {
 
 TEST(CoreUndo, statusRecordUndoneWhileAlreadyOffChangesNothing) {
   CoreHarness core;
-  core.addNumber(NumberSpec(0.5).withSlots(0, 0, 0, 0));
+  core.addNumber(NumberParam(0.5).withSlots(0, 0, 0, 0));
   core.save(0).frame();
   hzx_core_snapshots_status_set(core.context(), 0);  // the bridge loaded a patch without snapshots
   core.undo();
@@ -214,10 +214,10 @@ TEST(CoreUndo, undoingARandomSessionRestoresTheStartAndRedoingItTheEnd) {
     CoreHarness core;
     std::vector<std::uint16_t> ids;
     for (int i = 0; i < 6; ++i) {
-      NumberSpec spec(i / 6.0);
-      spec.withDefault(0.5).withRange(0.0, 1.0).withMutation(0.5);
-      if (i % 2 == 0) spec.withSlots(0.1 * i, 0.2, 0.3, 0.05 * i);
-      ids.push_back(core.addNumber(spec));
+      NumberParam param(i / 6.0);
+      param.withDefault(0.5).withRange(0.0, 1.0).withMutation(0.5);
+      if (i % 2 == 0) param.withSlots(0.1 * i, 0.2, 0.3, 0.05 * i);
+      ids.push_back(core.addNumber(param));
     }
     const auto vec2 = core.addVec2(ids[1], ids[3]);
     const StoreImage start = StoreImage::of(core, ids);

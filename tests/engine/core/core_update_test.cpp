@@ -10,7 +10,7 @@
 #include <vector>
 
 using core_test::CoreHarness;
-using core_test::NumberSpec;
+using core_test::NumberParam;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -42,6 +42,20 @@ TEST(CoreUpdate, undoRequestsRunAfterEveryUIEventOfTheFrame) {
   EXPECT_EQ(core.context()->history().position(), 0u);
 }
 
+TEST(CoreUpdate, drainsUIThenUndoThenRemoteControlWhateverTheSendOrder) {
+  CoreHarness core;
+  const auto a = core.addNumber(0.5);
+  const auto b = core.addNumber(0.0);
+  core.drag(a, {0.9}).frame();
+  core.rcSet(b, 0.75);        // sent first, applied last
+  core.undo();                // reverts the drag of a
+  core.drag(b, {0.25});       // sent last, applied first; its group is registered before the undo runs
+  EXPECT_EQ(core.frameText(), (Lines{"value " + s(b) + " = 0.25", "undo edit " + s(b), "value " + s(b) + " = 0",
+                                     "value " + s(b) + " = 0.75"}));
+  EXPECT_EQ(core.value(a), 0.9) << "the undo reverted the newest group, the drag of b";
+  EXPECT_EQ(core.value(b), 0.75);
+}
+
 TEST(CoreUpdate, remoteControlRunsLastAndWinsTheFrame) {
   CoreHarness core;
   const auto id = core.addNumber(0.5);
@@ -53,7 +67,7 @@ TEST(CoreUpdate, remoteControlRunsLastAndWinsTheFrame) {
 
 TEST(CoreUpdate, registrationComesBeforeThePresentationOfTheSameEvent) {
   CoreHarness core;
-  const auto id = core.addNumber(NumberSpec(0.5).withDefault(0.0).withSlots(0, 0, 0, 0));
+  const auto id = core.addNumber(NumberParam(0.5).withDefault(0.0).withSlots(0, 0, 0, 0));
   core.reset(id).save(1);
   const auto lines = core.frameText();
   ASSERT_GE(lines.size(), 4u);
