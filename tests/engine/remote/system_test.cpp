@@ -330,7 +330,7 @@ TEST_F(SystemTest, theMidiThreadPostsWhileUpdatesRunWithoutLossBeyondTheBound) {
   std::size_t numbers = 0;
   std::size_t gates = 0;
   int updates = 0;
-  while (!done || updates < 3) {
+  const auto frame = [&] {
     system->update();
     ++updates;
     const auto frameNumbers = drain(*knob).size();
@@ -339,9 +339,12 @@ TEST_F(SystemTest, theMidiThreadPostsWhileUpdatesRunWithoutLossBeyondTheBound) {
     EXPECT_LE(frameGates, 100u);  // never more than the MIDI mailbox holds
     numbers += frameNumbers;
     gates += frameGates;
-  }
+  };
+  while (!done) frame();
   midiThread.join();
-  system->update();
+  // The MIDI thread may have sent everything while this thread was descheduled: what it left in
+  // the mailbox arrives with the next frame.
+  frame();
   EXPECT_GT(numbers, 0u);
   EXPECT_GT(gates, 0u);
 }
