@@ -17,10 +17,12 @@ void presentByDefault(const QRVNError& error) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return;
+    // Never blocks: the box opens over the active window and the main thread goes on with its work.
     auto show = [error] {
-        QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), error.description, QMessageBox::Ok,
-                        QApplication::activeWindow());
-        box.exec();
+        auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), error.description, QMessageBox::Ok,
+                                    QApplication::activeWindow());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
     };
     if (QThread::currentThread() == app->thread())
         show();

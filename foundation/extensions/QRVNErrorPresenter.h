@@ -1,7 +1,8 @@
 #pragma once
-// Where file helpers report failures the user must see. By default an application-modal message box on the
-// GUI thread (a log line elsewhere or without a QApplication); the application or a test may install its own
-// presenter. presentError may be called from any thread; the box only ever opens on the GUI thread.
+// Where file helpers report failures the user must see. By default the error is logged and, in a widget
+// application, shown in a message box over the active window that never blocks the caller. The application
+// or a test may install its own presenter. presentError may be called from any thread; the box only ever
+// opens on the GUI thread.
 
 #include "foundation/extensions/QRVNError.h"
 

@@ -4,8 +4,8 @@
 // information. Posting calls the matching observers synchronously on the posting thread, in registration
 // order; an observer registered with a sender only hears that sender. Observations are owning handles:
 // the observer is removed exactly when its handle is destroyed. Thread-safe: any thread may post, observe
-// and remove; a removed observer is never called after its handle's destruction has returned on the
-// posting thread.
+// and remove. An observer removed on the posting thread (also from inside a delivery) is not called
+// afterwards; a removal on another thread may overlap a delivery already under way.
 
 #include <QObject>
 #include <QPointer>

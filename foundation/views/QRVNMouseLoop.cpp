@@ -29,7 +29,7 @@ void QRVNMouseLoop::setDelegate(QRVNMouseLoopDelegate* delegate) {
 
 QRVNMouseLoopDelegate* QRVNMouseLoop::delegate() const { return liveDelegate(); }
 
-QRVNMouseLoopDelegate* QRVNMouseLoop::liveDelegate() const { return delegateView_ ? delegate_ : nullptr; }
+QRVNMouseLoopDelegate* QRVNMouseLoop::liveDelegate() const { return delegateView_ && delegate_ ? delegate_ : nullptr; }
 
 QPointF QRVNMouseLoop::locationOf(QWidget* receiver, QPointF position) const {
     QWidget* view = delegateView_;
@@ -66,8 +66,20 @@ void QRVNMouseLoop::beginMouseLoop(QMouseEvent* mouseDown) {
         return;
     QEventLoop loop;
     loop_ = &loop;
+    // The dragged view going away (its window closed by a timer, say) ends the drag at once.
+    const QMetaObject::Connection gone = QObject::connect(view, &QObject::destroyed, this, [this] {
+        // The delegate part of the view is already destroyed here: forget it before ending.
+        delegate_ = nullptr;
+        delegateView_ = nullptr;
+        if (engaged_)
+            endMouseLoop();
+    });
     QCoreApplication::instance()->installEventFilter(this);
+    const QPointer<QRVNMouseLoop> self(this);   // the loop's owner may delete it during the drag
     loop.exec();
+    QObject::disconnect(gone);
+    if (!self)
+        return;
     QCoreApplication::instance()->removeEventFilter(this);
     loop_ = nullptr;
 }

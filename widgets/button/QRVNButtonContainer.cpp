@@ -36,6 +36,7 @@ QRVNButtonSimple* QRVNButtonContainer::addButtonWithMonochromeImage(const QImage
 void QRVNButtonContainer::addButton(QRVNButtonSimple* button) { addButton(button, children_.size()); }
 
 void QRVNButtonContainer::addButton(QRVNButtonSimple* button, qsizetype index) {
+    ensureSetUp();
     if (!button || children_.contains(button))
         return;
     index = std::clamp<qsizetype>(index, 0, children_.size());

@@ -43,6 +43,7 @@ void QRVNButtonSimple::setup() {
 // Content
 
 void QRVNButtonSimple::setTitle(std::optional<QString> title) {
+    ensureSetUp();   // a button made without create() builds itself before its first content
     title_ = std::move(title);
     lazyCreateTextField();
     if (title_) {
@@ -55,6 +56,7 @@ void QRVNButtonSimple::setTitle(std::optional<QString> title) {
 }
 
 void QRVNButtonSimple::setImage(const QImage& image) {
+    ensureSetUp();   // a button made without create() builds itself before its first content
     image_ = image;
     for (int key : {QRVNImageActive, QRVNImageHover, QRVNImageNormal, QRVNImageDisabled})
         imageVersions_.insert(key, image);
@@ -64,6 +66,7 @@ void QRVNButtonSimple::setImage(const QImage& image) {
 }
 
 void QRVNButtonSimple::setImageMonochrome(const QImage& image) {
+    ensureSetUp();   // a button made without create() builds itself before its first content
     imageMonochrome_ = image;
     renderImageMonochromeVersions();
     lazyCreateImageView();

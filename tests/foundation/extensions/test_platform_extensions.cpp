@@ -10,6 +10,7 @@
 #include "foundation/extensions/QRVNSingleInstance.h"
 #include "foundation/extensions/QRVNStringExtensions.h"
 #include "foundation/extensions/QRVNViewExtensions.h"
+#include "foundation/extensions/QRVNWindowExtensions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QLockFile>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -187,10 +189,14 @@ TEST_F(Files, zipArchivesNamesAsFilesAndChecksTheExitStatus) {
     const QString archive = path("out.zip");
     ASSERT_TRUE(QRVNFileManager::zipFilesNamed({"a.txt", "b", "-x"}, dir_.path(), archive));
     EXPECT_TRUE(QRVNFileManager::isZipFile(archive));
-    QProcess list;
-    list.start("/usr/bin/unzip", {"-Z1", archive});
+    QProcess list;   // zip itself lists what the archive holds
+    list.start("/usr/bin/zip", {"-sf", archive});
     ASSERT_TRUE(list.waitForFinished());
-    EXPECT_EQ(QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts), (QStringList{"a.txt", "b", "-x"}));
+    QStringList entries;
+    for (const QString& line : QString::fromUtf8(list.readAll()).split('\n'))
+        if (line.startsWith("  "))
+            entries << line.trimmed();
+    EXPECT_EQ(entries, (QStringList{"a.txt", "b", "-x"}));
     EXPECT_FALSE(QRVNFileManager::zipFilesNamed({"missing"}, dir_.path(), path("fail.zip"))) << "a failed zip must not answer success";
 }
 
@@ -323,6 +329,18 @@ TEST(Notifications, deliveredByNameAndSenderUntilTheHandleGoes) {
     center.post("N", &a);
     EXPECT_EQ(heard.size(), 3u);
     EXPECT_EQ(center.observerCount(), 0);
+}
+
+TEST(Windows, centreExactlyKeepsTheSizeAndCentresOnTheScreen) {
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    QRVNWindowExtensions::centerExactly(&window);
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_EQ(window.size(), QSize(200, 100));
+    EXPECT_NEAR(window.frameGeometry().center().x(), area.center().x(), 1);
+    EXPECT_NEAR(window.frameGeometry().center().y(), area.center().y(), 1);
+    QRVNWindowExtensions::centerExactly(nullptr);
 }
 
 int main(int argc, char** argv) {

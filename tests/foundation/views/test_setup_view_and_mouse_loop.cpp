@@ -185,6 +185,14 @@ TEST_F(MouseLoop, timersKeepRunningDuringTheDrag) {
     EXPECT_EQ(view->log.back(), "end");
 }
 
+TEST_F(MouseLoop, viewDestroyedDuringTheDragEndsIt) {
+    QTimer::singleShot(0, [this] { delete view; });
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(1, 1), view->mapToGlobal(QPointF(1, 1)), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    loop->beginMouseLoop(&down);   // must return without any further input
+    EXPECT_FALSE(loop->mouseLoopEngaged());
+}
+
 TEST(MouseLoopWithoutDelegate, logsAndReturns) {
     QRVNMouseLoop loop;
     loop.beginMouseLoop(nullptr);

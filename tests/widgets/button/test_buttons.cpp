@@ -112,6 +112,14 @@ TEST_F(Simple, newButtonHasTheBaseThemeAnEmptyTitleAndNoSubviews) {
     delete b;
 }
 
+TEST_F(Simple, buttonConstructedDirectlyBuildsItselfBeforeItsFirstTitle) {
+    QRVNButtonSimple direct;
+    direct.setTitle(QString("Direct"));
+    ASSERT_NE(direct.textField(), nullptr);
+    EXPECT_EQ(direct.textField()->parentWidget(), direct.contentView()) << "the title must not become a window of its own";
+    EXPECT_TRUE(direct.isSetUp());
+}
+
 TEST_F(Simple, pressDragOutAndBackReleaseInsideClicksOnceInRealEvents) {
     auto* b = place(QRVNButtonSimple::button(), QRect(10, 10, 80, 30));
     Receiver receiver;
@@ -612,6 +620,20 @@ TEST_F(Containers, choiceClickInsideAdvancesCyclicallyAndOutsideChangesNothing) 
     EXPECT_EQ(c->selectedIndex(), 0u);
     EXPECT_EQ(receiver.calls, 1);
     EXPECT_EQ(c->children()[0]->state(), QRVNButtonStateNormal);
+}
+
+TEST_F(Containers, choiceDeletedLaterDuringItsPressGoesAfterThePress) {
+    auto* c = place(QRVNButtonContainer::buttonWithTitles<QRVNChoiceButton>({"A", "B"}), QRect(10, 10, 100, 30));
+    QPointer<QRVNChoiceButton> guard(c);
+    QTimer::singleShot(0, [c] { c->deleteLater(); });
+    QTimer::singleShot(5, [guard] {
+        if (guard)
+            QTest::mouseRelease(guard, Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    QTest::mousePress(c, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
 }
 
 TEST_F(Containers, disabledOrEmptyChoiceIgnoresPresses) {
