@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzzer in DIR for SECONDS each, all at once; exits non-zero when one of them found a crash.
 set -uo pipefail
-dir=$1; seconds=$2
+dir=$(cd "$1" && pwd); seconds=$2
 shopt -s nullglob
 pids=(); names=()
 for f in "$dir"/*; do
