@@ -6,7 +6,9 @@
 // Threads: create it on the GUI thread (the offscreen surface needs it). It then belongs to that
 // thread; to hand it to the render thread call releaseThread() there, and the first
 // makeCurrentContext() on the render thread takes it. Everything else runs on the thread that has
-// it current.
+// it current. Release the last reference on the GUI thread after releaseThread() on the render
+// thread, so its GL objects are deleted with the context current. The frame loop calls flush()
+// once per frame.
 #pragma once
 
 #include <array>

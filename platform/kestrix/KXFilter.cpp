@@ -45,6 +45,7 @@ void KXFilter::touch() { paramVersion_ = g_nextParamVersion.fetch_add(1); }
 void KXFilter::ensureLayout() {
   if (layoutReady_) return;
   layoutReady_ = true;
+  name_ = className(*this);
   inputNames_ = inputNames();
   controlNames_ = controlNames();
   for (const auto& uniform : otherUniforms()) {
@@ -60,7 +61,7 @@ void KXFilter::ensureLayout() {
   const std::string source = kernelSource();
   if (source.empty()) {
     programState_ = ProgramState::Failed;
-    kxLog(KXLogLevel::Error, className(*this) + " has no kernel; it draws nothing");
+    kxLog(KXLogLevel::Error, name_ + " has no kernel; it draws nothing");
     return;
   }
   kernel_ = KXKernelInfo::intern(source, inputNames_, controlNames_, vectorNames_,
@@ -72,7 +73,7 @@ int KXFilter::indexOf(const std::vector<std::string>& names, std::string_view na
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == name) return int(i);
   }
-  kxLog(KXLogLevel::Error, className(*this) + " has no " + what + " named \"" + std::string(name) + "\"");
+  kxLog(KXLogLevel::Error, name_ + " has no " + what + " named \"" + std::string(name) + "\"");
   return -1;
 }
 
@@ -207,7 +208,7 @@ void KXFilter::preloadWithContext(KXContext& context) {
   preloading_ = false;
   preloaded_ = true;
   if (programState_ == ProgramState::NotBuilt && kernel_) {
-    KXProgram* program = context.program(kernel_->unfusedFragment, className(*this));
+    KXProgram* program = context.program(kernel_->unfusedIdentityFragment, name_);
     programState_ = program ? ProgramState::Ready : ProgramState::Failed;
   }
 }
@@ -225,13 +226,12 @@ std::shared_ptr<KXImage> KXFilter::validCachedOutputForContext(KXContext& contex
 std::shared_ptr<KXImage> KXFilter::applyProgramWithContext(KXContext& context) {
   preloadWithContext(context);
   computeKey(context, scratchKey_);
-  KXProgram* program = programState_ == ProgramState::Ready ? context.program(kernel_->unfusedFragment, {}) : nullptr;
   auto finish = [&](std::shared_ptr<KXImage> result) {
     for (auto& image : inputImages_) image.reset();
     preloaded_ = false;
     return result;
   };
-  if (!program) return finish(context.blackImage());
+  if (programState_ != ProgramState::Ready) return finish(context.blackImage());
 
   const KXSize out = outputSize(context);
   KXSize primary = out;
@@ -245,6 +245,9 @@ std::shared_ptr<KXImage> KXFilter::applyProgramWithContext(KXContext& context) {
   const bool identity = map == std::array<float, 4>{1.0f, 1.0f, 0.0f, 0.0f};
   // Pointwise kernels read at pixel centres; everything else may sample between pixels.
   const bool linear = !(kernel_->pointwise && identity);
+  KXProgram* program =
+      context.program(identity ? kernel_->unfusedIdentityFragment : kernel_->unfusedFragment, name_);
+  if (!program) return finish(context.blackImage());
 
   output_.reset();  // lets the pool hand the same texture back when no one else holds it
   std::shared_ptr<KXImage> target = context.acquireImage(out, outputFormat(context));
@@ -252,7 +255,7 @@ std::shared_ptr<KXImage> KXFilter::applyProgramWithContext(KXContext& context) {
 
   KXGLState& gl = context.gl();
   gl.useProgram(program->name());
-  program->setVec4(program->uniformLocation("kx_coordMap"), map);
+  if (!identity) program->setVec4(program->uniformLocation("kx_coordMap"), map);
   for (size_t i = 0; i < inputImages_.size(); ++i) {
     const KXImage* image = inputImages_[i].get();
     program->setInt(program->uniformLocation(inputUniforms_[i]), int(i));

@@ -7,7 +7,8 @@
 // Drawing answers the cached output while nothing it depends on changed (inputs' pictures,
 // controls, size), so an unchanged branch of the graph costs nothing. With fusion on, a pointwise
 // filter whose inputs are pointwise filters runs them all in one pass; they then keep no output of
-// their own. A filter's first draw always takes its own pass.
+// their own. A filter's first draw always takes its own pass; a subclass that draws itself (its own
+// drawWithContext over validCachedOutputForContext / preload / applyProgram) is never fused.
 //
 // Owned by whoever holds it (modules, ports); drawn on the thread that has the context current.
 #pragma once
@@ -121,6 +122,7 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   std::vector<double> controls_;
   std::vector<std::array<double, 2>> vectors_;
   std::shared_ptr<const KXKernelInfo> kernel_;
+  std::string name_;  // the class name, for log lines
 
   std::shared_ptr<KXScaler> scaler_;
   KXSize customOutputSize_;

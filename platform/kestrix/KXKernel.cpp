@@ -238,7 +238,13 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
   for (const auto& piece : pieces) f += piece.kind == KXKernelInfo::Piece::Main ? "kx_kernelMain" : piece.text;
   f += "\nvoid main() {\n  kx_location = kx_toInputCoords(gl_FragCoord.xy);\n  kx_output = vec3(0.0);\n";
   f += "  kx_kernelMain();\n  kx_fragColor = vec4(kx_output, 1.0);\n}\n";
+  std::string identity = f;
+  const std::string mapped = "vec2 kx_toInputCoords(vec2 p) { return p * kx_coordMap.xy + kx_coordMap.zw; }\n";
+  identity.replace(identity.find(mapped), mapped.size(), "vec2 kx_toInputCoords(vec2 p) { return p; }\n");
+  const std::string location = "  kx_location = kx_toInputCoords(gl_FragCoord.xy);\n";
+  identity.replace(identity.find(location), location.size(), "  kx_location = gl_FragCoord.xy;\n");
   info->unfusedFragment = std::move(f);
+  info->unfusedIdentityFragment = std::move(identity);
   return info;
 }
 

@@ -31,8 +31,11 @@ struct KXKernelInfo {
   bool pointwise = false;
   std::vector<Piece> pieces;
 
-  // The complete fragment program of the filter's own pass.
+  // The complete fragment program of the filter's own pass, and the same for a pass whose output
+  // pixels are its input pixels (no map: kx_location is gl_FragCoord.xy, which GL drivers sample
+  // fastest).
   std::string unfusedFragment;
+  std::string unfusedIdentityFragment;
 
   // The kernel as stage `stage` of a fused program: inputs become `vec4 kx_s<N>_<input>`, the
   // output `vec3 kx_s<N>_output`, controls and vectors `kx_s<N>_<name>` uniforms, `main`

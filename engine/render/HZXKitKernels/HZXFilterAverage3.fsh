@@ -1,0 +1,6 @@
+void main() {
+  vec3 a = texture(kx_inputA, kx_location).rgb;
+  vec3 b = texture(kx_inputB, kx_location).rgb;
+  vec3 c = texture(kx_inputC, kx_location).rgb;
+  kx_output = (a + b + c) / 3.0;
+}

@@ -1,0 +1,3 @@
+void main() {
+  kx_output = texture(kx_input, kx_location).rgb;
+}
