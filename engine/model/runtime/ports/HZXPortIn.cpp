@@ -24,7 +24,7 @@ PropertyRef HZXPortIn::createModelObject() {
 
 void HZXPortIn::modelObjectAttached() {
     if (auto model = model_access::as<HZXModelPort>(modelObject())) {
-        model_access::setController(*model, weak_from_this());
+        model_access::setController(*model, std::static_pointer_cast<HZXPort>(shared_from_this()));
     }
 }
 

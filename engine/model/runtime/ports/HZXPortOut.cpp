@@ -6,8 +6,8 @@
 namespace model_access = hzx_model_access;
 
 namespace {
-const std::set<QString>& noOutputIDs() {
-    static const std::set<QString> empty;
+const std::set<std::string>& noOutputIDs() {
+    static const std::set<std::string> empty;
     return empty;
 }
 }  // namespace
@@ -31,7 +31,7 @@ PropertyRef HZXPortOut::createModelObject() {
 
 void HZXPortOut::modelObjectAttached() {
     if (auto model = model_access::as<HZXModelPort>(modelObject())) {
-        model_access::setController(*model, weak_from_this());
+        model_access::setController(*model, std::static_pointer_cast<HZXPort>(shared_from_this()));
     }
 }
 
@@ -43,7 +43,7 @@ bool HZXPortOut::isConnected() const {
     return !outputIDs().empty();
 }
 
-const std::set<QString>& HZXPortOut::outputIDs() const {
+const std::set<std::string>& HZXPortOut::outputIDs() const {
     auto model = model_access::as<HZXModelPortOut>(modelObject());
     return model ? model_access::outputIDs(*model) : noOutputIDs();
 }

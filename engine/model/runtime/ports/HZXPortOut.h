@@ -7,6 +7,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 
 class HZXPortOut : public HZXPort {
 public:
@@ -17,7 +18,7 @@ public:
     bool isConnected() const override;
 
     // The model's set of connected input uuids itself (empty without a model).
-    const std::set<QString>& outputIDs() const;
+    const std::set<std::string>& outputIDs() const;
 
     // The buffered content of a kind, made on first request: an accumulator holding the current image for
     // kind 1, the current control value for kind 2; nothing for other kinds.

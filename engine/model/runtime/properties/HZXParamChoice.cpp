@@ -5,6 +5,7 @@
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
 #include "engine/model/runtime/undo/HZXUndoComposite.h"
 #include "engine/model/runtime/views/HZXRCOverlayViews.h"
+#include "foundation/utils/QRVNColor.h"
 #include "foundation/utils/QRVNDispatch.h"
 
 #if HZX_RUNTIME_HAS_CHOICE_BUTTON
@@ -87,7 +88,7 @@ void HZXParamChoice::modelObjectAttached() {
     auto model = model_access::as<HZXModelParamChoice>(modelObject());
     std::weak_ptr<HZXParamChoice> weak = weakSelf<HZXParamChoice>();
     // Replacing the observer ends the previous observation.
-    modelObjectObserver_ = std::make_unique<HZXObserver>(model, QStringLiteral("value"), [weak] {
+    modelObjectObserver_ = std::make_unique<HZXObserver>(std::shared_ptr<void>(model), [weak] {
         QRVNDispatch::dispatchAsyncToMainQueue([weak] {
             if (auto self = weak.lock()) {
                 self->didChangeValueForKey(QStringLiteral("value"));
@@ -163,12 +164,8 @@ std::shared_ptr<QRVNButtonTheme> HZXParamChoice::theme() {
 std::shared_ptr<QRVNButtonTheme> HZXParamChoice::altTheme() {
 #if HZX_RUNTIME_HAS_CHOICE_BUTTON
     std::shared_ptr<QRVNButtonTheme> alt = theme();
-    auto lighten = [](const QColor& color) {
-        return QColor::fromRgbF(std::min(1.0f, color.redF() + 0.4f), std::min(1.0f, color.greenF() + 0.4f),
-                                std::min(1.0f, color.blueF() + 0.4f), color.alphaF());
-    };
-    alt->textColor = lighten(alt->textColor);
-    alt->textColorHover = lighten(alt->textColorHover);
+    alt->textColor = QRVNColor::lighten(alt->textColor, 0.4);
+    alt->textColorHover = QRVNColor::lighten(alt->textColorHover, 0.4);
     return alt;
 #else
     return nullptr;
@@ -191,6 +188,21 @@ void HZXParamChoice::cleanUp() {
         observationEnded_ = true;
         ended = std::move(resetObservation_);
     }
+#if HZX_RUNTIME_HAS_CHOICE_BUTTON
+    // The button inside the container stops following this parameter; views are touched on the main queue.
+    QPointer<QWidget> container = view();
+    QRVNDispatch::dispatchAsyncToMainQueue([container] {
+        if (!container) {
+            return;
+        }
+        // The button class has no meta-object of its own: find it by its C++ type.
+        for (QWidget* child : container->findChildren<QWidget*>()) {
+            if (auto* button = dynamic_cast<QRVNChoiceButton*>(child)) {
+                button->unbindEverything();
+            }
+        }
+    });
+#endif
 }
 
 int HZXParamChoice::value() const {

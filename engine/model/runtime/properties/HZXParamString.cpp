@@ -22,7 +22,7 @@ PropertyRef HZXParamString::createModelObject() {
 void HZXParamString::modelObjectAttached() {
     auto model = model_access::as<HZXModelParamString>(modelObject());
     std::weak_ptr<HZXParamString> weak = weakSelf<HZXParamString>();
-    managedObjectObserver_ = std::make_unique<HZXObserver>(model, QStringLiteral("value"), [weak] {
+    managedObjectObserver_ = std::make_unique<HZXObserver>(std::shared_ptr<void>(model), [weak] {
         QRVNDispatch::dispatchAsyncToMainQueue([weak] {
             if (auto self = weak.lock()) {
                 self->didChangeValueForKey(QStringLiteral("value"));

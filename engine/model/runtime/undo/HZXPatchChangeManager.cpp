@@ -2,9 +2,17 @@
 
 #include "foundation/utils/QRVNDispatch.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
-HZXPatchChangeManager::HZXPatchChangeManager() : undoManager_(std::make_unique<UndoManager>()) {}
+HZXPatchChangeManager::HZXPatchChangeManager() : undoManager_(std::make_unique<UndoManager>()) {
+    // The undo manager closes its event groups through the main thread's event loop, whichever thread
+    // happened to make it.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        undoManager_->moveToThread(app->thread());
+    }
+}
 
 HZXPatchChangeManager::~HZXPatchChangeManager() = default;
 

@@ -116,7 +116,15 @@ TEST_F(ChoiceParamTest, cleanUpLeavesNoModelAndReadsZero) {
 
 #if HZX_RUNTIME_HAS_CHOICE_BUTTON
 QRVNChoiceButton* buttonIn(QWidget* container) {
-    return container ? container->findChild<QRVNChoiceButton*>() : nullptr;
+    if (!container) {
+        return nullptr;
+    }
+    for (QWidget* child : container->findChildren<QWidget*>()) {
+        if (auto* button = dynamic_cast<QRVNChoiceButton*>(child)) {
+            return button;
+        }
+    }
+    return nullptr;
 }
 
 TEST_F(ChoiceParamTest, theButtonShowsTheValueAndAClickChangesItThroughTheBinding) {
@@ -138,6 +146,16 @@ TEST_F(ChoiceParamTest, theButtonShowsTheValueAndAClickChangesItThroughTheBindin
     drainMainQueue();
     EXPECT_EQ(choice->value(), 1);
     EXPECT_EQ(button->selectedIndex(), 1u) << "the button follows undo through the observer";
+}
+
+TEST_F(ChoiceParamTest, cleanUpUnbindsTheButtonInsideTheContainer) {
+    auto choice = makeChoice(3, std::nullopt);
+    std::unique_ptr<QWidget> container(choice->defaultView());
+    QRVNChoiceButton* button = buttonIn(container.get());
+    ASSERT_TRUE(button->infoForBinding("selectedIndex").has_value());
+    rack.render->dispatchSyncToQueue([&] { choice->cleanUp(); });
+    drainMainQueue();
+    EXPECT_FALSE(button->infoForBinding("selectedIndex").has_value());
 }
 
 TEST_F(ChoiceParamTest, storedValueOutOfRangeNeverReachesTheButton) {
@@ -174,3 +192,20 @@ TEST(StringParamTest, setValueImmediatelyMarksTheModuleAndTheObserverAnnouncesOn
 }
 
 }  // namespace
+
+#if HZX_RUNTIME_HAS_CHOICE_BUTTON
+#include "widgets/button/QRVNButtonTheme.h"
+
+namespace {
+TEST(ChoiceThemeTest, themeHasTheChoiceLookAndTheAltThemeLightensItsText) {
+    std::shared_ptr<QRVNButtonTheme> theme = HZXParamChoice::theme();
+    ASSERT_TRUE(theme->font.has_value());
+    EXPECT_EQ(theme->font->pointSizeF(), 12.0);
+    EXPECT_EQ(theme->padding, QMarginsF(7, 5, 7, 5));
+    EXPECT_EQ(theme->imageSpacing, 2.0);
+    std::shared_ptr<QRVNButtonTheme> alt = HZXParamChoice::altTheme();
+    EXPECT_NEAR(alt->textColor.redF(), std::min(1.0, theme->textColor.redF() + 0.4), 1e-3);
+    EXPECT_NE(theme.get(), HZXParamChoice::theme().get()) << "each call gives a copy";
+}
+}  // namespace
+#endif

@@ -3,6 +3,7 @@
 #include "engine/core/hzx_core.h"
 #include "engine/model/runtime/core/HZXCore.h"
 #include "engine/model/runtime/core/HZXSignalReceiver.h"
+#include "engine/model/runtime/rc/HZXRCLegacyNodeAdapter.h"
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
 #include "tests/engine/model/runtime/RuntimeTestSupport.h"
 
@@ -252,6 +253,44 @@ TEST_F(CoreBridgeTest, afterCleanupEveryOperationIsHarmless) {
     core->handleUndoRequest();
     EXPECT_EQ(core->getParamNumberValue(1), 0.0);
     core->cleanup();
+}
+
+TEST(PresenterReceiverTest, connectedSenderTableIsClearedWhenTheReceiverGoes) {
+    struct Sink : HZXCorePresenterService {
+        int updates = 0;
+        void presentUpdate(HZXUpdate) override { ++updates; }
+        void registerUndo(HZXUndoAction) override {}
+    } sink;
+    CorePresenterSender table{};
+    {
+        HZXCorePresenterReceiver receiver(&sink);
+        receiver.connectToSender(&table);
+        receiver.setSender(&table);
+        ASSERT_EQ(table.user_data, &receiver);
+        HZXUpdate update{};
+        table.present_update(table.user_data, update);
+        EXPECT_EQ(sink.updates, 1);
+    }
+    EXPECT_EQ(table.present_update, nullptr);
+    EXPECT_EQ(table.register_undo, nullptr);
+    EXPECT_EQ(table.user_data, nullptr);
+}
+
+TEST(NodeTreeTest, renamingAModuleNodeMovesEveryPathBelowItAndRemovalClearsThem) {
+    auto root = HZXRCLegacyNodeAdapter::node();
+    auto synth = root->addChildWithName("synth");
+    auto module = synth->addChildWithName("oscillatorA");
+    auto set = module->addChildWithName("shape")->addChildWithName("set");
+    EXPECT_EQ(root->addressPath(), "/");
+    EXPECT_EQ(set->addressPath(), "/synth/oscillatorA/shape/set");
+    module->setName(QString("oscillatorB"));
+    EXPECT_EQ(set->addressPath(), "/synth/oscillatorB/shape/set");
+    module->removeFromParent();
+    EXPECT_EQ(set->addressPath(), "/oscillatorB/shape/set");
+    EXPECT_EQ(synth->childWithName("oscillatorB"), nullptr);
+    synth->removeChild(nullptr);
+    synth->addChild(nullptr);
+    EXPECT_TRUE(synth->children().empty());
 }
 
 TEST(SignalTest, checkConsumesOneSignal) {

@@ -92,7 +92,7 @@ TEST_F(PortsTest, connectRecordsItsUndoFirstAndUndoDisconnectsThenRedoReconnects
     EXPECT_TRUE(in->isConnected());
     EXPECT_TRUE(out->isConnected());
     EXPECT_EQ(in->inputID(), hzx_model_access::uuid(*out->modelObject()));
-    EXPECT_EQ(out->outputIDs().count(hzx_model_access::uuid(*in->modelObject())), 1u);
+    EXPECT_EQ(out->outputIDs().count(in->modelObject()->uuid()), 1u);
     HZXPatchChangeManager::registerUndoGroup(group);
     drainMainQueue();
 
@@ -155,7 +155,7 @@ TEST_F(PortsTest, jackViewIsBuiltFromTheOptionsAndReportsMouseEventsToTheModule)
     ASSERT_EQ(rack.module->mouseEvents.size(), 1u);
     EXPECT_EQ(rack.module->mouseEvents[0].port, in.get());
     EXPECT_EQ(rack.module->mouseEvents[0].type, 1);
-    EXPECT_EQ(hzx_model_access::as<HZXModelPort>(in->modelObject())->controller.lock(), in);
+    EXPECT_EQ(hzx_model_access::as<HZXModelPort>(in->modelObject())->controller(), in);
 }
 
 TEST_F(PortsTest, cleanUpClearsTheContentAndTheModel) {

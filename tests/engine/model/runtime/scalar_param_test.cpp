@@ -2,6 +2,7 @@
 // main queue; and the hue and saturation pair.
 #include "engine/model/runtime/properties/HZXParamHueSat.h"
 #include "engine/model/runtime/properties/HZXParamScalar.h"
+#include "engine/model/runtime/views/HZXRCOverlayViews.h"
 #include "tests/engine/model/runtime/RuntimeFixtures.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,43 @@ TEST_F(ScalarParamTest, resetFromTheKnobGoesToTheDefaultAsAResetStep) {
     EXPECT_EQ(rack.undo().undoActionName(), "Reset LEVEL");
 }
 
+TEST_F(ScalarParamTest, knobFollowsEnabledRemoteControlAndValuesSetWhileBuildingAPatch) {
+    auto level = makeKnob("level", 0.1, 0.0);
+    auto* knob = dynamic_cast<FakeKnobView*>(level->defaultView());
+    ASSERT_NE(knob, nullptr);
+    level->setEnabled(false);
+    EXPECT_FALSE(knob->knob()->isEnabled());
+    level->setEnabled(true);
+    EXPECT_TRUE(knob->knob()->isEnabled());
+
+    level->setValueImmediatelyDuringCreateInitPatch(0.35);
+    EXPECT_DOUBLE_EQ(knob->values.back(), 0.35) << "shown at once, on the calling thread";
+    EXPECT_DOUBLE_EQ(rack.coreValue(level->entityId()), 0.35);
+    EXPECT_FALSE(rack.undo().canUndo());
+
+    rack.render->dispatchSyncToQueue([&] { level->setValueFromRemoteControl(0.5); });
+    drainMainQueue();
+    EXPECT_EQ(knob->labelShown, 1) << "a remote-control value shows the knob's value label";
+    delete knob;
+}
+
+TEST_F(ScalarParamTest, overlaysAreMadeForTheNodeAndPointAtTheControlView) {
+    double width = 0;
+    QPointF offset;
+    HZXRCOverlayViews::setCircleMaker([&](double w, QPointF o) {
+        width = w;
+        offset = o;
+        return new QWidget();
+    });
+    auto level = makeKnob("level", 0.1, 0.0);
+    HZXRCOverlayViews::setCircleMaker({});
+    EXPECT_EQ(width, 50.0);
+    EXPECT_EQ(offset, QPointF(0, 8));
+    EXPECT_NE(level->controlNode()->overlayView(), nullptr);
+    std::unique_ptr<QWidget> view(level->defaultView());
+    EXPECT_EQ(level->controlNode()->targetView(), view.get());
+}
+
 TEST_F(ScalarParamTest, plainScalarKnobShowsValuesButIsNotLinked) {
     auto param = HZXParam::paramWithName<HZXParamScalar>("phase", rack.module);
     param->attachNewModelObject();
@@ -248,15 +286,15 @@ TEST_F(ScalarParamTest, snapshotValuesGoToTheCoreAndReadBackAsZeroWhileSnapshots
     param->viewOptions()->defaultValue = 0.3;
     param->attachNewModelObject();
     auto model = hzx_model_access::as<HZXModelParamScalarSnapshots>(param->modelObject());
-    EXPECT_EQ(model->value3, 0.3) << "defaults go into all four slots";
+    EXPECT_EQ(model->value3(), 0.3) << "defaults go into all four slots";
     rack.registerWithCore(param);
     rack.render->dispatchSyncToQueue([&] {
         param->copyInfoFromCore();
-        EXPECT_EQ(model->value0, 0.0);
-        EXPECT_EQ(model->value3, 0.0);
+        EXPECT_EQ(model->value0(), 0.0);
+        EXPECT_EQ(model->value3(), 0.0);
         rack.core->setSnapshotStatusAndPadPosition(1, HZXPoint{0, 0});
         param->copyInfoFromCore();
-        EXPECT_EQ(model->value2, 0.3);
+        EXPECT_EQ(model->value2(), 0.3);
     });
 }
 

@@ -1,0 +1,93 @@
+// The feedback buffer of an output port over the real image-filter layer: the accumulator holds the
+// picture the port had before each new store, is dropped when nothing reads the output, and a cleared
+// entry becomes a real accumulator again.
+#include "engine/model/runtime/ports/HZXPortOut.h"
+#include "platform/kestrix/KXColor.h"
+#include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXImage.h"
+#include "platform/kestrix/KXImageAccumulator.h"
+#include "tests/engine/model/runtime/RuntimeFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class GLModule : public FakeModule {
+public:
+    std::shared_ptr<KXContext> kestrixContext() const override { return context; }
+    std::shared_ptr<KXContext> context;
+};
+
+class PortFeedbackBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context = KXContext::contextWithDimensions(KXSize{4, 4});
+        ASSERT_TRUE(context) << "an OpenGL 3.3 core context is needed (run under Xvfb)";
+        ASSERT_TRUE(context->makeCurrentContext());
+        module = std::make_shared<GLModule>();
+        module->context = context;
+        module->outputsNormalled = true;
+        out = HZXPort::portWithName<HZXPortOut>("out", module);
+        out->setSupportedContentTypes(HZXPortContentTypeImage);
+        out->attachNewModelObject();
+    }
+    std::shared_ptr<KXImage> pictureOf(const std::shared_ptr<KXDrawable>& drawable) {
+        return drawable->drawWithContext(*context);
+    }
+    std::shared_ptr<KXImageAccumulator> accumulator() {
+        const auto found = out->buffer().find(HZXPortContentTypeImage);
+        if (found == out->buffer().end()) {
+            return nullptr;
+        }
+        return std::dynamic_pointer_cast<KXImageAccumulator>(std::get<std::shared_ptr<KXDrawable>>(found->second));
+    }
+
+    std::shared_ptr<KXContext> context;
+    std::shared_ptr<GLModule> module;
+    std::shared_ptr<HZXPortOut> out;
+};
+
+TEST_F(PortFeedbackBufferTest, accumulatorServesThePreviousFramesPicture) {
+    auto white = KXColor::whiteColor();
+    auto grey = KXColor::colorWithRed(0.5, 0.5, 0.5);
+    out->setImage(white);
+    out->contentBufferedOfType(HZXPortContentTypeImage);
+    ASSERT_TRUE(accumulator());
+    EXPECT_EQ(accumulator()->image(), pictureOf(white));
+
+    out->setImage(grey);  // next frame: the buffer keeps what the port held before
+    EXPECT_EQ(accumulator()->image(), pictureOf(white));
+    out->setImage(KXColor::blackColor());
+    EXPECT_EQ(accumulator()->image(), pictureOf(grey));
+}
+
+TEST_F(PortFeedbackBufferTest, bufferIsDroppedWhenNothingReadsTheOutputAndMadeAfreshLater) {
+    out->setImage(KXColor::whiteColor());
+    out->contentBufferedOfType(HZXPortContentTypeImage);
+    std::shared_ptr<KXImageAccumulator> first = accumulator();
+    ASSERT_TRUE(first);
+    module->outputsNormalled = false;
+    out->setImage(KXColor::blackColor());
+    EXPECT_EQ(out->buffer().count(HZXPortContentTypeImage), 0u);
+    module->outputsNormalled = true;
+    out->contentBufferedOfType(HZXPortContentTypeImage);
+    ASSERT_TRUE(accumulator());
+    EXPECT_NE(accumulator(), first);
+}
+
+TEST_F(PortFeedbackBufferTest, clearedEntryIsTheEmptyImageAndBecomesAnAccumulatorAgain) {
+    out->setImage(KXColor::whiteColor());
+    out->contentBufferedOfType(HZXPortContentTypeImage);
+    out->clearContent();
+    const auto& entry = out->buffer().at(HZXPortContentTypeImage);
+    EXPECT_EQ(std::get<std::shared_ptr<KXDrawable>>(entry), KXColor::blackColor());
+
+    auto grey = KXColor::colorWithRed(0.5, 0.5, 0.5);
+    out->setImage(grey);
+    ASSERT_TRUE(accumulator()) << "a still-read output gets a real accumulator, not the empty image";
+    EXPECT_EQ(accumulator()->image(), pictureOf(KXColor::blackColor()));
+}
+
+}  // namespace
