@@ -1,0 +1,173 @@
+#include "engine/model/HZXModelFiles.h"
+
+#include "engine/model/HZXGlobalSettings.h"
+
+#include <QString>
+
+#include <spdlog/spdlog.h>
+
+#include <mutex>
+#include <unistd.h>
+#include <cstdlib>
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::mutex& presenterLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+HZXModelFiles::ErrorPresenter& presenterSlot()
+{
+    static HZXModelFiles::ErrorPresenter presenter;
+    return presenter;
+}
+
+std::string applicationDomain() { return "com.Quorvane." + HZXGlobalSettings::appName(); }
+
+void presentSystemError(const std::string& what, const std::error_code& ec)
+{
+    QRVNError error;
+    QRVNError::store(&error, applicationDomain(), ec.value(), what + ": " + ec.message());
+    HZXModelFiles::presentError(error);
+}
+} // namespace
+
+void HZXModelFiles::setErrorPresenter(ErrorPresenter presenter)
+{
+    std::lock_guard guard(presenterLock());
+    presenterSlot() = std::move(presenter);
+}
+
+void HZXModelFiles::presentError(const QRVNError& error)
+{
+    ErrorPresenter presenter;
+    {
+        std::lock_guard guard(presenterLock());
+        presenter = presenterSlot();
+    }
+    if (presenter)
+        presenter(error);
+    else
+        spdlog::error("[ERROR]: {}", error.localizedDescription);
+}
+
+bool HZXModelFiles::createDirectoryIfItDoesNotExist(const Path& folder)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (fs::is_directory(status))
+        return true;
+    if (fs::exists(status)) {
+        QRVNError error;
+        QRVNError::store(&error, applicationDomain(), kFileInTheWayError,
+                         "Could not create a necessary folder - found a file instead (" + folder.string() + ").");
+        presentError(error);
+        return false;
+    }
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
+        presentSystemError("Could not create the folder " + folder.string(), ec ? ec : std::make_error_code(std::errc::not_a_directory));
+        return false;
+    }
+    return true;
+}
+
+void HZXModelFiles::deleteDirectory(const Path& folder)
+{
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder, ec)))
+        return;
+    fs::remove_all(folder, ec);
+    if (ec)
+        presentSystemError("Could not remove " + folder.string(), ec);
+}
+
+bool HZXModelFiles::copyItemAtomically(const Path& source, const Path& destination)
+{
+    spdlog::info("About to atomically copy {} to {}", source.string(), destination.string());
+    std::error_code ec;
+    if (!fs::exists(source, ec) || ::access(source.c_str(), R_OK) != 0)
+        return false;
+    const Path parent = destination.parent_path();
+    std::string tempTemplate = (parent / ("." + destination.filename().string() + ".copy-XXXXXX")).string();
+    if (!::mkdtemp(tempTemplate.data())) {
+        presentSystemError("Could not create a temporary folder for copying " + source.string(), std::error_code(errno, std::generic_category()));
+        return false;
+    }
+    const Path temp = tempTemplate;
+    const Path copy = temp / destination.filename();
+    fs::copy(source, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+        presentSystemError("Could not copy " + source.string(), ec);
+        fs::remove_all(temp, ec);
+        return false;
+    }
+    // Move the old item aside, put the copy in place, then drop the old item.
+    const Path old = temp / (destination.filename().string() + ".old");
+    const bool hadOld = fs::exists(fs::symlink_status(destination, ec));
+    if (hadOld) {
+        fs::rename(destination, old, ec);
+        if (ec) {
+            presentSystemError("Could not replace " + destination.string(), ec);
+            fs::remove_all(temp, ec);
+            return false;
+        }
+    }
+    fs::rename(copy, destination, ec);
+    if (ec) {
+        presentSystemError("Could not replace " + destination.string(), ec);
+        std::error_code ignored;
+        if (hadOld)
+            fs::rename(old, destination, ignored);
+        fs::remove_all(temp, ignored);
+        return false;
+    }
+    fs::remove_all(temp, ec);
+    if (ec)
+        spdlog::warn("Failed to remove temp directory after atomic copy: {}", ec.message());
+    return true;
+}
+
+std::string HZXModelFiles::filenameSafe(const std::string& name)
+{
+    QString safe = QString::fromStdString(name);
+    safe.remove(QLatin1Char('/'));
+    safe.remove(QLatin1Char(':'));
+    if (safe.isEmpty())
+        return "file";
+    if (safe.size() >= 256) {
+        safe.truncate(255);
+        if (safe.back().isHighSurrogate())
+            safe.chop(1);
+    }
+    return safe.toStdString();
+}
+
+std::string HZXModelFiles::incrementedName(const std::string& candidate)
+{
+    const std::size_t space = candidate.rfind(' ');
+    const std::string last = space == std::string::npos ? candidate : candidate.substr(space + 1);
+    const bool digitsOnly = !last.empty() && last.size() <= 18 && last.find_first_not_of("0123456789") == std::string::npos;
+    if (!digitsOnly)
+        return candidate + " 2";
+    const std::string head = space == std::string::npos ? std::string() : candidate.substr(0, space + 1);
+    return head + std::to_string(std::stoll(last) + 1);
+}
+
+std::optional<std::string> HZXModelFiles::uniqueIncrementedName(const std::string& name, const std::function<int(const std::string&)>& test)
+{
+    std::string candidate = name;
+    for (;;) {
+        const int answer = test(candidate);
+        if (answer == 1)
+            return candidate;
+        if (answer != 0)
+            return std::nullopt;
+        candidate = incrementedName(candidate);
+    }
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The engine's human-readable keyed archiver. It turns a graph of archivable objects into a tree of plain
+// values and writes it as an XML property list (the default), compact JSON or a binary property list; it
+// reads such a tree back into objects.
+//
+// Archive format: the archive is one tree value, the encoded root object.
+//   - strings, numbers and booleans are written as themselves; data and dates too in property lists;
+//   - an object becomes a dictionary holding "$class" (its coding class name) followed by the keys its
+//     encoding operation writes, in that order; a growable string is {"$class" "NSMutableString",
+//     "NS.string"}, growable data {"$class" "NSMutableData", "NS.data"}, the null object {"$class" "NSNull"};
+//   - a set is {"$class" "NSSet" or "NSMutableSet", "NS.object.0": first member, "NS.object.1": ...};
+//   - arrays and dictionaries are written as such, element by element;
+//   - JSON only: data is {"$class": its class, "$data": Base64}, a date {"$class" "NSDate", "NS.time":
+//     seconds since 2001-01-01 UTC}, the null object JSON null.
+//   - Every value has a key path: the keys from the root joined by "." (the root's own keys stand alone,
+//     array elements by index); the root is "$root". An object, array, dictionary, set, growable string or
+//     data met again (the very same object) is written as {"$alias": <key path of its first occurrence>}.
+// Reading builds objects only of the classes in QRVNClassRegistry; any other "$class" gives nothing. An alias
+// to an object still being read resolves once the whole archive is read; an alias naming nothing leaves
+// nothing. Hostile input is bounded: at most kMaxDecodeDepth levels of nesting and key paths of at most
+// kMaxKeyPathLength characters, else UrbaCoderException.
+// Thread: a coder belongs to one thread; the class operations make their own coder, so any thread may call them.
+
+#include "foundation/model/QRVNCoder.h"
+#include "foundation/model/QRVNError.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QRVNDictionary;
+
+class UrbaCoder : public QRVNCoder {
+public:
+    enum class OutputFormat : unsigned { XML = 0, JSON = 1, Binary = 2 };
+
+    static constexpr const char* kClassNameKey = "$class";
+    static constexpr const char* kRootObjectKey = "$root";
+    static constexpr const char* kObjectAliasKey = "$alias";
+    static constexpr const char* kBase64DataKey = "$data";
+    static constexpr const char* kExceptionName = "UrbaCoderException";
+    static constexpr int kMaxDecodeDepth = 256;
+    static constexpr std::size_t kMaxKeyPathLength = 4096;
+
+    UrbaCoder();
+    // A coder that serialises the archive into the buffer when encoding finishes.
+    explicit UrbaCoder(std::vector<std::uint8_t>* data);
+    ~UrbaCoder() override;
+
+    // A coder whose decoding operations read the keys of the archive's root dictionary. Raises
+    // UrbaCoderException for bytes that are neither a property list nor JSON, or whose root is no dictionary.
+    static std::unique_ptr<UrbaCoder> initForReadingWithData(const std::vector<std::uint8_t>* data);
+
+    OutputFormat outputFormat() const { return outputFormat_; }
+    void setOutputFormat(OutputFormat format) { outputFormat_ = format; }
+
+    // --- class operations -------------------------------------------------------------------------------
+    // The serialised archive; empty when the tree cannot be serialised in the format.
+    static std::vector<std::uint8_t> archivedDataWithRootObject(const QRVNObjectRef& root, OutputFormat format = OutputFormat::XML);
+    // Writes the XML archive atomically (temporary file, then rename); the old file stays on failure.
+    static bool archiveRootObjectToFile(const QRVNObjectRef& root, const std::filesystem::path& path, QRVNError* error = nullptr);
+    static QRVNObjectRef archivedPlistWithRootObject(const QRVNObjectRef& root);
+    static QRVNObjectRef archivedJSONWithRootObject(const QRVNObjectRef& root);
+    // Nothing for bytes that are neither a property list nor JSON. Exceptions raised while objects are
+    // decoded (model records refusing a class or version, malformed archives) pass through to the caller.
+    static QRVNObjectRef unarchiveObjectWithData(const std::uint8_t* bytes, std::size_t length);
+    static QRVNObjectRef unarchiveObjectWithData(const std::vector<std::uint8_t>& data) { return unarchiveObjectWithData(data.data(), data.size()); }
+    static QRVNObjectRef unarchiveObjectWithPlistOrJSON(const QRVNObjectRef& tree);
+    // File reading never raises: failures give nothing and fill the error out (model error domain; codes 1-3
+    // for refused records, 0 with a readable description for everything else).
+    static QRVNObjectRef unarchiveObjectWithFile(const std::filesystem::path& path, QRVNError* error = nullptr);
+    // As unarchiveObjectWithFile, refusing a root that is not of the named class (or derived from it).
+    static QRVNObjectRef unarchiveObjectOfClassWithFile(const std::filesystem::path& path, const std::string& className, QRVNError* error);
+    static QRVNObjectRef unarchiveObjectOfClassWithData(const std::vector<std::uint8_t>& data, const std::string& className, QRVNError* error);
+    static const char* classNameKey() { return kClassNameKey; }
+    // Empties every array, dictionary and set reachable from the root, so that a decoded graph holding
+    // cycles (aliases back to an ancestor) can be released.
+    static void breakReferenceCycles(const QRVNObjectRef& root);
+
+    // --- writing ----------------------------------------------------------------------------------------
+    QRVNObjectRef archiveRootObject(const QRVNObjectRef& root);
+    void encodeRootObject(const QRVNObjectRef& root);
+    // Serialises into the buffer (if any) and resets the coder; false when the tree could not be serialised.
+    bool finishEncoding();
+    QRVNObjectRef encodedObject(const QRVNObjectRef& object, const std::string& key);
+
+    void encodeObject(const QRVNObjectRef& object, const std::string& key) override;
+    void encodeConditionalObject(const QRVNObjectRef& object, const std::string& key) override;
+    void encodeBool(bool value, const std::string& key) override;
+    void encodeInt32(std::int32_t value, const std::string& key) override;
+    void encodeInt64(std::int64_t value, const std::string& key) override;
+    void encodeFloat(float value, const std::string& key) override;
+    void encodeDouble(double value, const std::string& key) override;
+    void encodeBytes(const std::uint8_t* bytes, std::size_t length, const std::string& key) override;
+
+    // --- reading ----------------------------------------------------------------------------------------
+    // accept (optional) sees the decoded root before aliases are final; a refused root gives nothing.
+    QRVNObjectRef unarchiveRootObjectWithPlistOrJSON(const QRVNObjectRef& tree, const std::function<bool(const QRVNObjectRef&)>& accept = {});
+    QRVNObjectRef decodeObjectForKeyFromValue(const QRVNObjectRef& value, const std::string& key);
+    void finishDecoding();
+
+    QRVNObjectRef decodeObject(const std::string& key) override;
+    bool decodeBool(const std::string& key) override;
+    std::int32_t decodeInt32(const std::string& key) override;
+    std::int64_t decodeInt64(const std::string& key) override;
+    float decodeFloat(const std::string& key) override;
+    double decodeDouble(const std::string& key) override;
+    std::vector<std::uint8_t> decodeBytes(const std::string& key) override;
+    bool containsValue(const std::string& key) override;
+    bool isPendingAlias(const QRVNObjectRef& object) const override;
+
+    [[noreturn]] static void raise(const std::string& reason);
+
+private:
+    struct UnresolvedAlias {
+        QRVNObjectRef container;                   // the array or dictionary holding the stand-in, if known
+        std::optional<std::string> parentPath;     // else: the object at this path (none: the root)...
+        std::string key;                           // ...and its coder key or index
+        std::string targetPath;
+    };
+
+    OutputFormat outputFormat_ = OutputFormat::XML;
+    std::vector<QRVNObjectRef> stack_;
+    std::optional<std::string> keyPath_;
+    std::vector<std::uint8_t>* data_ = nullptr;
+    int depth_ = 0;
+
+    // Writing: every aliasable object written so far, by identity, with the path of its first occurrence.
+    std::unordered_map<const QRVNObject*, std::string> written_;
+    std::vector<QRVNObjectRef> writtenKeepAlive_;
+    // Reading: every value read so far by key path, and the aliases still to resolve.
+    std::unordered_map<std::string, QRVNObjectRef> known_;
+    std::vector<UnresolvedAlias> unresolved_;
+
+    QRVNDictionary* currentDictionary() const;
+    QRVNObjectRef rawValue(const std::string& key) const;
+    QRVNObjectRef encodeValue(const QRVNObjectRef& object, const std::optional<std::string>& path);
+    QRVNObjectRef encodeObjectDictionary(const std::string& className, const std::optional<std::string>& path,
+                                         const std::function<void()>& writeKeys);
+    QRVNObjectRef decodeValue(const QRVNObjectRef& value, const std::optional<std::string>& parentPath, const std::optional<std::string>& key);
+    void resolveAliases(const QRVNObjectRef& root);
+    void releaseKnownContainers();
+    void resetStack();
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Parses bytes into a tree of plain values with growable containers: a property list in XML or binary form
+// (libplist), or else JSON text (nlohmann-json, event by event). Dictionaries keep the file's key order.
+// Input from other machines is bounded: XML and JSON up to 16 MB, binary up to 8 MB, and trees nested at most
+// kMaxTreeDepth levels; libplist reads inputs above 16 KB on a helper thread with a large stack, so no input can
+// exhaust the caller's stack.
+// Thread: any; each call is independent.
+
+#include "foundation/model/QRVNObject.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class UrbaPlistReader {
+public:
+    enum class Format { None, XML, JSON, Binary };
+    struct Result {
+        QRVNObjectRef tree;        // nothing when the bytes are neither a property list nor JSON
+        Format format = Format::None;
+        std::string error;         // why there is no tree
+    };
+
+    static constexpr int kMaxTreeDepth = 512;
+    static constexpr std::size_t kMaxTextBytes = 16u << 20;
+    static constexpr std::size_t kMaxBinaryBytes = 8u << 20;
+
+    static Result parse(const std::uint8_t* bytes, std::size_t length);
+    static Result parsePropertyList(const std::uint8_t* bytes, std::size_t length);
+    static Result parseJSON(const std::uint8_t* bytes, std::size_t length);
+    // Strict Base64 (standard alphabet, padding optional, whitespace ignored); false for anything else.
+    static bool decodeBase64(const std::string& text, std::vector<std::uint8_t>& out);
+};

@@ -1,0 +1,39 @@
+#pragma once
+// A dictionary from string keys to objects that keeps its keys in insertion order (archives are written in
+// that order). Setting an existing key replaces its value in place.
+
+#include "foundation/model/QRVNObject.h"
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class QRVNDictionary : public QRVNObject {
+public:
+    using Entry = std::pair<std::string, QRVNObjectRef>;
+
+    explicit QRVNDictionary(bool growable = true) : growable_(growable) {}
+    static std::shared_ptr<QRVNDictionary> make() { return std::make_shared<QRVNDictionary>(); }
+
+    QRVNObjectRef objectForKey(const std::string& key) const;
+    bool contains(const std::string& key) const { return index_.count(key) != 0; }
+    // Stores the value under the key; nothing removes the key.
+    void setObject(const std::string& key, QRVNObjectRef value);
+    void removeObject(const std::string& key);
+    void removeAll();
+    const std::vector<Entry>& entries() const { return entries_; }
+    std::size_t count() const { return entries_.size(); }
+    bool isGrowable() const { return growable_; }
+
+    std::string className() const override { return growable_ ? "NSMutableDictionary" : "NSDictionary"; }
+    bool isEqual(const QRVNObject& other) const override;
+    std::size_t hashValue() const override { return entries_.size(); }
+    QRVNObjectRef codedObjectForKey(const std::string& key) const override { return objectForKey(key); }
+    bool replaceCodedObject(const std::string& key, const QRVNObjectRef& value) override;
+
+private:
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> index_;
+    bool growable_;
+};

@@ -1,0 +1,9 @@
+#include "foundation/model/QRVNNull.h"
+
+std::shared_ptr<QRVNNull> QRVNNull::null()
+{
+    static const std::shared_ptr<QRVNNull> instance = std::make_shared<QRVNNull>();
+    return instance;
+}
+
+bool QRVNNull::isNull(const QRVNObjectRef& object) { return dynamic_cast<const QRVNNull*>(object.get()) != nullptr; }
