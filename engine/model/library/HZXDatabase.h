@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/model/library/HZXDatabaseCodec.h"
+#include "engine/model/library/HZXDatabaseKeys.h"
+#include "engine/model/library/HZXDatabaseTransaction.h"
+#include "platform/kvstore/KVConnection.h"
+#include "platform/kvstore/KVStore.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The engine's single persistent store of library and rack state, over our key-value store (platform/kvstore):
+// a write connection through which every read and write of the rack controller and the library runs, and a UI
+// connection held on a long-lived read transaction for readers that want a stable view.
+//
+// A file that cannot be opened (not a database, damaged, from a newer version, unreadable) leaves the database
+// unavailable: isOpen() is false, openError() says why, nothing is ever written over the file, and every write()
+// answers false without running its callback (the library tells the user). startNewLibraryKeepingOldFile() moves
+// the refused file aside and opens a new one in its place.
+//
+// Main thread: write() and readUI() are called there; change notifications arrive there (through the main queue).
+class HZXDatabase : public QObject {
+ public:
+  struct Options {
+    HZXDatabaseCodec codec = HZXDatabaseCodec::keyedArchive();
+    KVStoreOptions store;  // its poster defaults to the application's main queue
+    bool postToMainQueue = true;  // false: notifications are delivered with the store's own poster (tests)
+  };
+
+  static std::shared_ptr<HZXDatabase> databaseWithURL(const QString& path);
+  static std::shared_ptr<HZXDatabase> databaseWithURL(const QString& path, Options options);
+  // "%@.storedata" with the application name in place of "%@".
+  static QString storeFileNameForApplication(const QString& applicationName);
+  // The application's store file: storeFileNameForApplication(appName) in the application files folder;
+  // nothing when that folder cannot be had.
+  static std::optional<QString> applicationDatabasePath();
+
+  HZXDatabase(const QString& path, Options options);
+  ~HZXDatabase() override;
+
+  const QString& url() const { return url_; }
+  bool isOpen() const { return store_ != nullptr; }
+  // Why the file could not be opened; ok() when it is open.
+  const KVError& openError() const { return openError_; }
+  // Why the last write() or readUI() answered false; ok() after one that succeeded.
+  const KVError& lastError() const { return lastError_; }
+
+  // Runs `body` synchronously in one read-write transaction on the write connection. Answers whether it ran and
+  // was committed; false without running it when the database is unavailable.
+  bool write(const std::function<void(HZXDatabaseTransaction&)>& body);
+  // Runs `body` in a read transaction on the UI connection, which sees its long-lived snapshot.
+  bool readUI(const std::function<void(HZXDatabaseTransaction&)>& body);
+
+  KVConnection* uiDatabaseConnection() const { return ui_.get(); }
+  KVConnection* writeDatabaseConnection() const { return write_.get(); }
+  const std::shared_ptr<KVStore>& db() const { return store_; }
+
+  // Moves the file that could not be opened aside (it is kept, renamed "<file>.unreadable-<date>-<time>") and
+  // opens a new, empty library in its place. Answers the kept file's path, or "" (see lastError()).
+  QString startNewLibraryKeepingOldFile();
+
+ private:
+  void open();
+  void close();
+  void storeDidCommit();
+
+  QString url_;
+  Options options_;
+  KVError openError_;
+  KVError lastError_;
+  std::shared_ptr<KVStore> store_;
+  std::unique_ptr<KVConnection> write_;
+  std::unique_ptr<KVConnection> ui_;
+  KVStore::ObserverId observer_ = 0;
+};
