@@ -64,26 +64,7 @@ void QRVNReaderWriter::failIfInsideOwnTask(const char* operation) const
 void QRVNReaderWriter::read(const QRVNTask& task)
 {
     failIfInsideOwnTask("read");
-    std::unique_lock lock(mutex_);
-    const Ticket ticket = nextTicket_++;
-    outstandingReads_.insert(ticket);
-    changed_.wait(lock, [&] { return readMayStart(ticket); });
-    lock.unlock();
-
-    std::exception_ptr error;
-    try {
-        InsideGuard inside(this);
-        task();
-    } catch (...) {
-        error = std::current_exception();
-    }
-
-    lock.lock();
-    outstandingReads_.erase(ticket);
-    lock.unlock();
-    changed_.notify_all();
-    if (error)
-        std::rethrow_exception(error);
+    runInTurn(outstandingReads_, &QRVNReaderWriter::readMayStart, task);
 }
 
 void QRVNReaderWriter::write(QRVNTask task)
@@ -100,10 +81,16 @@ void QRVNReaderWriter::write(QRVNTask task)
 void QRVNReaderWriter::writeSync(const QRVNTask& task)
 {
     failIfInsideOwnTask("writeSync");
+    runInTurn(outstandingWrites_, &QRVNReaderWriter::writeMayStart, task);
+}
+
+void QRVNReaderWriter::runInTurn(std::set<Ticket>& outstanding, bool (QRVNReaderWriter::*mayStart)(Ticket) const,
+                                 const QRVNTask& task)
+{
     std::unique_lock lock(mutex_);
     const Ticket ticket = nextTicket_++;
-    outstandingWrites_.insert(ticket);
-    changed_.wait(lock, [&] { return writeMayStart(ticket); });
+    outstanding.insert(ticket);
+    changed_.wait(lock, [&] { return (this->*mayStart)(ticket); });
     lock.unlock();
 
     std::exception_ptr error;
@@ -115,7 +102,7 @@ void QRVNReaderWriter::writeSync(const QRVNTask& task)
     }
 
     lock.lock();
-    outstandingWrites_.erase(ticket);
+    outstanding.erase(ticket);
     lock.unlock();
     changed_.notify_all();
     if (error)

@@ -40,6 +40,10 @@ private:
 
     bool readMayStart(Ticket ticket) const;
     bool writeMayStart(Ticket ticket) const;
+    // Takes a ticket in `outstanding`, waits until `mayStart` lets it run, runs the task on the calling thread
+    // and hands back whatever it threw.
+    void runInTurn(std::set<Ticket>& outstanding, bool (QRVNReaderWriter::*mayStart)(Ticket) const,
+                   const QRVNTask& task);
     void runWriter();
     void failIfInsideOwnTask(const char* operation) const;
 

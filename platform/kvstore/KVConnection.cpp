@@ -314,27 +314,20 @@ void KVReadTransaction::fail(KVError error) {
 }
 
 KVValue KVReadTransaction::dataForKey(const std::string& key, const std::string& collection) {
-  if (failed()) return nullptr;
-  if (const KVValue* cached = connection_.objectCache_.find(collection, key)) return *cached;
-  KVError error;
-  KVStatement& select = connection_.statement(KVConnection::Sql::Data, &error);
-  if (error) return fail(error), nullptr;
-  StatementUse use(select);
-  use->bindText(1, collection);
-  use->bindText(2, key);
-  const int rc = use->step();
-  if (rc == SQLITE_DONE) return nullptr;
-  if (rc != SQLITE_ROW) return fail(connection_.sqlError(rc, "read")), nullptr;
-  KVValue value = std::make_shared<const KVBytes>(use->columnBlob(0));
-  connection_.objectCache_.insert(collection, key, value);
-  return value;
+  return readThroughCache(Column::Data, key, collection);
 }
 
 KVValue KVReadTransaction::metadataForKey(const std::string& key, const std::string& collection) {
+  return readThroughCache(Column::Metadata, key, collection);
+}
+
+KVValue KVReadTransaction::readThroughCache(Column column, const std::string& key, const std::string& collection) {
   if (failed()) return nullptr;
-  if (const KVValue* cached = connection_.metadataCache_.find(collection, key)) return *cached;
+  const bool metadata = column == Column::Metadata;
+  auto& cache = metadata ? connection_.metadataCache_ : connection_.objectCache_;
+  if (const KVValue* cached = cache.find(collection, key)) return *cached;
   KVError error;
-  KVStatement& select = connection_.statement(KVConnection::Sql::Metadata, &error);
+  KVStatement& select = connection_.statement(metadata ? KVConnection::Sql::Metadata : KVConnection::Sql::Data, &error);
   if (error) return fail(error), nullptr;
   StatementUse use(select);
   use->bindText(1, collection);
@@ -342,8 +335,9 @@ KVValue KVReadTransaction::metadataForKey(const std::string& key, const std::str
   const int rc = use->step();
   if (rc == SQLITE_DONE) return nullptr;
   if (rc != SQLITE_ROW) return fail(connection_.sqlError(rc, "read")), nullptr;
-  KVValue value = use->columnIsNull(0) ? nullptr : std::make_shared<const KVBytes>(use->columnBlob(0));
-  connection_.metadataCache_.insert(collection, key, value);
+  // An entry stored without metadata has a null metadata column; a stored value is never null.
+  KVValue value = metadata && use->columnIsNull(0) ? nullptr : std::make_shared<const KVBytes>(use->columnBlob(0));
+  cache.insert(collection, key, value);
   return value;
 }
 

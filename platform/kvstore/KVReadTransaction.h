@@ -52,4 +52,7 @@ class KVReadTransaction {
 
  private:
   friend class KVConnection;
+  enum class Column { Data, Metadata };
+  // Reads one column of an entry through the connection's cache for that column.
+  KVValue readThroughCache(Column column, const std::string& key, const std::string& collection);
 };
