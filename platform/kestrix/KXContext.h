@@ -117,6 +117,10 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
     if (fused) ++fusedPasses_;
   }
   std::unordered_map<uint64_t, std::unique_ptr<KXFusedProgram>>& fusedPrograms() { return fusedPrograms_; }
+  // Fused programs kept; re-patching for hours makes new chains, and beyond this many the least
+  // recently used go. 128 unless set.
+  void setFusedProgramLimit(size_t limit) { fusedProgramLimit_ = limit < 1 ? 1 : limit; }
+  size_t fusedProgramLimit() const { return fusedProgramLimit_; }
   void addPerformanceMonitor(KXPerformanceMonitor* monitor);
   void removePerformanceMonitor(KXPerformanceMonitor* monitor);
 
@@ -142,6 +146,7 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   uint64_t passes_ = 0;
   uint64_t fusedPasses_ = 0;
   uint64_t programsBuilt_ = 0;
+  size_t fusedProgramLimit_ = 128;
   KXGLuint vertexArray_ = 0;
   KXGLuint nearestSampler_ = 0;
   KXGLuint linearSampler_ = 0;

@@ -115,6 +115,11 @@ void KXFilter::clearOutputFormat() {
 void KXFilter::setInput(std::string_view name, std::shared_ptr<KXDrawable> drawable) {
   int i = indexOf(inputNames_, name, "input");
   if (i < 0 || inputs_[size_t(i)] == drawable) return;
+  if (drawable.get() == this) {
+    // Holding itself would never be freed; feedback goes through an accumulator or its own image.
+    kxLog(KXLogLevel::Error, name_ + " cannot be its own input \"" + std::string(name) + "\"");
+    return;
+  }
   // No version change: the cache key holds the inputs' content ids, which tell every change of
   // picture (and two equal colours apart from nothing).
   inputs_[size_t(i)] = std::move(drawable);

@@ -177,10 +177,21 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
   auto& cache = context.fusedPrograms();
   auto it = cache.find(signatureHash);
   if (it != cache.end() && it->second->signature == signature) {
+    it->second->lastUsedFrame = context.frameNumber();
     return it->second->program ? it->second.get() : nullptr;
+  }
+  if (it == cache.end() && cache.size() >= context.fusedProgramLimit()) {
+    auto oldest = cache.begin();
+    for (auto candidate = cache.begin(); candidate != cache.end(); ++candidate) {
+      if (candidate->second->lastUsedFrame < oldest->second->lastUsedFrame) oldest = candidate;
+    }
+    context.gl().useProgram(0);  // GL may hand the deleted program's name to the next one
+    cache.erase(oldest);
+    it = cache.end();
   }
   auto fused = std::make_unique<KXFusedProgram>();
   fused->signature = signature;
+  fused->lastUsedFrame = context.frameNumber();
   const std::string source = generate(*this, context.workingFormat());
   fused->program = KXProgram::build(context.functions(), source, "fused filter chain");
   if (!fused->program->isValid()) {

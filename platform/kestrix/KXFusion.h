@@ -25,6 +25,7 @@ struct KXFusedProgram {
   std::vector<std::vector<KXGLint>> controlLocations;
   std::vector<std::vector<KXGLint>> vectorLocations;
   KXGLint contextDimensions = -1;
+  uint64_t lastUsedFrame = 0;
 };
 
 struct KXFusionPlan {

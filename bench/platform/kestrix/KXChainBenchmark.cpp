@@ -264,6 +264,57 @@ void runChainWithReadback(benchmark::State& state, bool fused) {
   state.counters["read/frame"] = double(taken) / double(frames);
 }
 
+// The chain alone and the chain with every frame read back, in alternating blocks of 10 frames;
+// counters: chain_fps, readback_fps and readback_fps / chain_fps.
+void runPairedReadback(benchmark::State& state, bool fused) {
+  Chain chain = makeChain(formatOf(state), fused);
+  chain.stages.back()->setOutputFormat(KXPixelFormat::RGBA8);
+  KXPixelReader reader(g_context, 3);
+  uint64_t checksum = 0;
+  auto take = [&](const uint8_t* pixels, KXSize size, int stride) {
+    checksum += pixels[0] + pixels[size_t(size.height - 1) * size_t(stride)];
+  };
+  constexpr int kBlock = 10;
+  double aloneSeconds = 0, readbackSeconds = 0;
+  int64_t frames = 0;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    for (int block = 0; block < kFrames / kBlock; ++block) {
+      auto t0 = Clock::now();
+      for (int frame = 0; frame < kBlock; ++frame) {
+        drawFrame(chain, frame);
+        g_context->flush();
+      }
+      g_context->functions().glFinish();
+      auto t1 = Clock::now();
+      for (int frame = 0; frame < kBlock; ++frame) {
+        drawFrame(chain, frame);
+        std::shared_ptr<KXImage> image = chain.stages.back()->cachedOutput();
+        while (reader.takeFinished(take)) {
+        }
+        if (!reader.enqueue(image)) {
+          reader.takeFinished(take, true);
+          reader.enqueue(image);
+        }
+        g_context->flush();
+      }
+      while (reader.takeFinished(take, true)) {
+      }
+      auto t2 = Clock::now();
+      aloneSeconds += std::chrono::duration<double>(t1 - t0).count();
+      readbackSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    frames += kFrames;
+  }
+  benchmark::DoNotOptimize(checksum);
+  state.counters["chain_fps"] = double(frames) / aloneSeconds;
+  state.counters["readback_fps"] = double(frames) / readbackSeconds;
+  state.counters["ratio"] = aloneSeconds / readbackSeconds;
+}
+
+void BM_PairedUnfusedReadback(benchmark::State& state) { runPairedReadback(state, false); }
+void BM_PairedFusedReadback(benchmark::State& state) { runPairedReadback(state, true); }
+
 void BM_KestrixUnfusedReadback(benchmark::State& state) { runChainWithReadback(state, false); }
 void BM_KestrixFusedReadback(benchmark::State& state) { runChainWithReadback(state, true); }
 
@@ -277,6 +328,8 @@ VEXEL_CHAIN_BENCHMARK(BM_PairedUnfused);
 VEXEL_CHAIN_BENCHMARK(BM_PairedFused);
 VEXEL_CHAIN_BENCHMARK(BM_KestrixUnfusedReadback);
 VEXEL_CHAIN_BENCHMARK(BM_KestrixFusedReadback);
+VEXEL_CHAIN_BENCHMARK(BM_PairedUnfusedReadback);
+VEXEL_CHAIN_BENCHMARK(BM_PairedFusedReadback);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");

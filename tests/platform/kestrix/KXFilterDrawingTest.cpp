@@ -146,6 +146,12 @@ TEST_F(KestrixTest, kernelsThatFailToCompileOrLinkAreLoggedAndDrawNothing) {
     reader->setControl(1.0);
     expectNear(pixelAt(read(reader), 0, 0), 0, 0, 0, 0, std::string(c.name) + " downstream");
   }
+  // A filter cannot hold itself (the cycle would never be freed).
+  g_log.clear();
+  auto fader = KXFilter::filterWithContext<KXFilterFader>(context);
+  fader->setInput(fader);
+  EXPECT_EQ(fader->input("input"), nullptr);
+  EXPECT_NE(g_log.find("cannot be its own input"), std::string::npos) << g_log;
   kxSetLogHandler(nullptr);
 }
 
@@ -214,4 +220,55 @@ TEST_F(KestrixTest, colorsReadTheSameEverywhereAndEqualColorsAreOnePicture) {
   copy->setInput("input", b);  // another object of the same colour: nothing to redraw
   copy->drawWithContext(*context);
   EXPECT_EQ(copy->passCount(), passes);
+}
+
+namespace {
+
+// A filter that draws itself with its own previous output as an input, the way a trails effect
+// does: max(input, feedback * control), or the input unchanged when control is 0.
+class FeedbackFilter : public KXFilter {
+ public:
+  std::string kernelSource() override {
+    return "void main() { kx_output = max(texture(kx_input, kx_location).rgb,\n"
+           "                              texture(kx_feedbackIn, kx_location).rgb * kx_control); }\n";
+  }
+  std::vector<std::string> inputNames() override { return {"input", "feedbackIn"}; }
+  std::vector<std::string> controlNames() override { return {"control"}; }
+
+  std::shared_ptr<KXImage> drawWithContext(KXContext& context) override {
+    if (auto cached = validCachedOutputForContext(context)) return cached;
+    std::shared_ptr<KXImage> result;
+    if (control("control") > 0) {
+      preloadWithContext(context);
+      if (!input("feedbackIn")) setInput("feedbackIn", KXColor::blackColor()->drawWithContext(context));
+      result = applyProgramWithContext(context);
+    } else {
+      result = input("input")->drawWithContext(context);
+    }
+    setCachedOutput(result);
+    setInput("feedbackIn", result);
+    return result;
+  }
+};
+
+}  // namespace
+
+TEST_F(KestrixTest, selfDrawingFilterSeesItsPreviousFrameAndIsNeverFused) {
+  auto trails = KXFilter::filterWithContext<FeedbackFilter>(context);
+  trails->setControl("control", 0.5);
+  auto after = KXFilter::filterWithContext<KXFilterFader>(context);
+  after->setInput(trails);
+  after->setControl(1.0);
+  const double inputs[] = {0.5, 0.2, 0.1};
+  const double expected[] = {0.5, 0.25, 0.125};
+  for (int frame = 0; frame < 3; ++frame) {
+    trails->setInput("input", KXColor::colorWithRed(inputs[frame], inputs[frame], inputs[frame]));
+    const double e = expected[frame];
+    expectNear(pixelAt(read(after), 3, 1), e, e, e, 1, "frame " + std::to_string(frame));
+    context->flush();
+  }
+  EXPECT_EQ(context->fusedPassesDrawn(), 0u) << "a filter that draws itself must not be folded into another pass";
+  trails->setControl("control", 0.0);
+  trails->setInput("input", KXColor::colorWithRed(0.3, 0.3, 0.3));
+  expectNear(pixelAt(read(after), 0, 0), 0.3, 0.3, 0.3, 1, "control 0 passes the input");
 }

@@ -232,3 +232,22 @@ TEST_F(FusionTest, steadyGraphAllocatesNoTextureOrProgramAfterItsFirstFrames) {
   EXPECT_EQ(context->programsBuilt(), programs) << "programs were built after the graph was steady";
   EXPECT_EQ(context->fusedPrograms().size(), fusedPrograms);
 }
+
+TEST_F(FusionTest, fusedProgramsBeyondTheLimitAreDroppedLeastRecentlyUsedFirst) {
+  context->setFusedProgramLimit(3);
+  for (int variant = 0; variant < 6; ++variant) {
+    auto source = pattern(context);
+    auto first = makeFilter(context,
+                            "void main() { kx_output = texture(kx_input, kx_location).rgb * " +
+                                std::to_string(0.5 + variant * 0.05) + "; }",
+                            {"input"});
+    first->setInput("input", source);
+    auto second = KXFilter::filterWithContext<KXFilterMaxComponent>(context);
+    second->setInput(first);
+    auto [unfused, fused] = bothWays(second);
+    EXPECT_TRUE(fusedAny) << "variant " << variant;
+    EXPECT_LE(maxDifference(unfused, fused), 1) << "variant " << variant;
+    EXPECT_LE(context->fusedPrograms().size(), 3u);
+    context->flush();
+  }
+}
