@@ -1,0 +1,583 @@
+#include "engine/model/patch/HZXRackController.h"
+
+#include "engine/core/CoreLog.h"
+#include "engine/core/hzx_feature_flags.h"
+#include "engine/model/HZXGlobalSettings.h"
+#include "engine/model/library/HZXDatabase.h"
+#include "engine/model/library/HZXDatabaseKeys.h"
+#include "engine/model/library/HZXDatabaseTransaction.h"
+#include "engine/model/library/HZXLibrary.h"
+#include "engine/model/patch/HZXPatchTraversalState.h"
+#include "engine/model/runtime/undo/HZXPatchChangeManager.h"
+#include "engine/render/renderer/HZXOutputDimensions.h"
+
+#include <algorithm>
+#include <cstdio>
+
+const char* const HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION = "HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION";
+const char* const HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION = "HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION";
+
+namespace {
+const char* const kUndoNotification = "NSUndoManagerDidUndoChangeNotification";
+const char* const kRedoNotification = "NSUndoManagerDidRedoChangeNotification";
+QString appName() {
+    return QString::fromStdString(HZXGlobalSettings::appName());
+}
+}  // namespace
+
+HZXRackController::HZXRackController(std::shared_ptr<HZXRackConfig> config, const std::shared_ptr<HZXRackDelegate>& delegate)
+    : delegate_(delegate), config_(config ? std::move(config) : std::make_shared<HZXRackConfig>()) {}
+
+std::shared_ptr<HZXRackController> HZXRackController::create(std::shared_ptr<HZXRackConfig> config,
+                                                             const std::shared_ptr<HZXRackDelegate>& delegate) {
+    std::shared_ptr<HZXRackController> rack(new HZXRackController(std::move(config), delegate));
+    rack->init();
+    return rack;
+}
+
+void HZXRackController::init() {
+    core_ = HZXCore::create();
+    renderQueue_ = QRVNDispatch::dispatchWithSerialQueue("Render");
+    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    auto& center = QRVNNotificationCenter::defaultCenter();
+    auto recreate = [weakSelf](const QRVNNotification&) {
+        if (auto self = weakSelf.lock()) self->recreateAllCableViews();
+    };
+    observations_.push_back(center.addObserver(kUndoNotification, nullptr, recreate));
+    observations_.push_back(center.addObserver(kRedoNotification, nullptr, recreate));
+    observations_.push_back(center.addObserver(HZX_PATCH_WRITTEN_NOTIFICATION, nullptr, [weakSelf](const QRVNNotification& n) {
+        if (auto self = weakSelf.lock()) self->patchWritten(n);
+    }));
+    observations_.push_back(center.addObserver(HZX_PATCH_REMOVED_NOTIFICATION, nullptr, [weakSelf](const QRVNNotification& n) {
+        if (auto self = weakSelf.lock()) self->patchRemoved(n);
+    }));
+    setupModelObject();
+    controlNode_ = HZXRCLegacyNodeAdapter::node();
+}
+
+HZXRackController::~HZXRackController() {
+    observations_.clear();
+    if (workingPatchController_.load()) {
+        // The modules give their ids back to the core on the render queue.
+        auto release = [this] { setWorkingPatch(nullptr); };
+        if (renderQueue_ && !renderQueue_->queue()->isCurrent()) {
+            renderQueue_->dispatchSyncToQueue(release);
+        } else {
+            release();
+        }
+    }
+    if (core_) core_->cleanup();
+}
+
+void HZXRackController::runOnRenderQueue(const QRVNTask& task) const {
+    if (renderQueue_->queue()->isCurrent()) {
+        task();
+    } else {
+        renderQueue_->dispatchSyncToQueue(task);
+    }
+}
+
+std::shared_ptr<HZXDatabase> HZXRackController::database() const {
+    auto owner = delegate();
+    return owner ? owner->database() : nullptr;
+}
+
+std::shared_ptr<Rack> HZXRackController::modelObject() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return modelObject_;
+}
+
+QString HZXRackController::windowTitle() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return windowTitle_;
+}
+
+void HZXRackController::setupModelObject() {
+    std::shared_ptr<Rack> rack;
+    if (auto db = database()) {
+        db->write([&](HZXDatabaseTransaction& transaction) {
+            const auto keys = transaction.allKeys(kHZXCollectionRacks);
+            if (!keys.empty()) {
+                rack = transaction.objectForKey<Rack>(keys.front(), kHZXCollectionRacks);
+                if (!rack) {
+                    hzx_logging::CoreLog::warn("rack", "The stored rack state could not be read; starting a new one.");
+                }
+            }
+            if (!rack) {
+                rack = Rack::make();
+                transaction.setObject(rack->copy(), rack->uuid(), kHZXCollectionRacks);
+            }
+        });
+    }
+    if (!rack) rack = Rack::make();
+    std::lock_guard<std::mutex> lock(mutex_);
+    modelObject_ = rack;
+}
+
+void HZXRackController::setContainerView(QWidget* rackView, std::shared_ptr<HZXRackCableOverlay> overlay) {
+    rackView_ = rackView;
+    overlay_ = std::move(overlay);
+}
+
+void HZXRackController::connectToRenderer(const std::shared_ptr<HZXRenderer>& renderer) {
+    renderer_ = renderer;
+    if (!renderer) return;
+    renderer->setRack(shared_from_this());
+    renderer->setOutputDims(feature_check_hd() ? HZXLoadOutputDimensionsFromUserDefaults() : QSizeF(640.0, 480.0));
+}
+
+void HZXRackController::present(const HZXAlert& alert, HZXAlertCompletion completion) {
+    if (!alerts_) alerts_ = std::make_shared<HZXLoggingLibraryAlerts>();
+    alerts_->present(alert, std::move(completion));
+}
+
+void HZXRackController::postPatchNotification(const char* name, const std::shared_ptr<Patch>& patch) {
+    if (!patch) return;
+    QVariantMap userInfo;
+    userInfo.insert(QStringLiteral("patch"), QVariant::fromValue(patch));
+    QRVNNotificationCenter::defaultCenter().post(QString::fromUtf8(name), this, userInfo);
+}
+
+bool HZXRackController::loadPatch(const std::shared_ptr<Patch>& patch) {
+    if (!patch) {
+        hzx_logging::CoreLog::warn("rack", "[WARN]: Not loading a missing patch");
+        return false;
+    }
+    // 1. Patches from newer versions are refused before anything changes.
+    if (patch->hzxModelVersion() > 2 || patch->patchVersion() > currentPatchVersion()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "[WARN]: Not loading patch of version (HZX Model Version: %i / Patch Version: %i)",
+                      patch->hzxModelVersion(), patch->patchVersion());
+        hzx_logging::CoreLog::warn("rack", line);
+        HZXAlert alert;
+        alert.message = QStringLiteral("Sorry, that patch can't be loaded.");
+        alert.informativeText = QStringLiteral("It looks like it was created with a newer version of %1.").arg(appName());
+        alert.style = HZXAlert::Style::Warning;
+        present(alert, nullptr);
+        return false;
+    }
+    auto owner = delegate();
+    if (owner) owner->rackWillLoadPatch();
+    auto renderer = renderer_.lock();
+    if (renderer) renderer->stop();
+
+    auto outgoing = workingPatchController();
+    auto outgoingModel = outgoing ? outgoing->modelObject() : nullptr;
+    postPatchNotification(HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION, outgoingModel ? outgoingModel->copyAs<Patch>() : nullptr);
+
+    patch->setOpenedDateToNow();
+    auto loaded = config_->patchClass()();
+    loaded->setFactory(config_->patchClass());
+    loaded->initWithDelegate(shared_from_this(), patch);
+
+    if (!outgoingModel || outgoingModel->uuid() != patch->uuid()) {
+        setOriginalPatch(loaded);
+        if (auto db = database()) {
+            db->write([&](HZXDatabaseTransaction& transaction) {
+                HZXLibrary::storePatch(transaction, patch->copyAs<Patch>());
+            });
+        }
+        postPatchNotification(HZX_PATCH_WRITTEN_NOTIFICATION, patch);
+    }
+
+    auto working = loaded->duplicate();
+    loaded.reset();  // its node leaves the control tree with it
+    runOnRenderQueue([&] { setWorkingPatch(working); });
+
+    if (renderer) renderer->setupKestrixWithRenderingDimensions(working->renderDimensions());
+    working->createModuleControllersFromModelObject();
+    recreateAllCableViews();
+    saveRackToDatabase();
+    if (renderer) renderer->start();
+
+    updateWindowTitleForPatchName(hzx_model_access::qtext(patch->name()));
+    postPatchNotification(HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION, patch->copyAs<Patch>());
+    HZXPatchChangeManager::clearChanges();
+    core_->resetUndoManager();
+    if (owner) owner->rackDidLoadPatch(working);
+    return true;
+}
+
+void HZXRackController::setWorkingPatch(const std::shared_ptr<HZXPatch>& patch) {
+    auto rack = modelObject();
+    if (auto current = workingPatchController_.load()) {
+        current->removeAllModules();
+        rack->setWorkingPatch(nullptr);
+        current->deleteModelObject();
+        workingPatchController_.store(nullptr);
+    }
+    rack->setWorkingPatch(patch ? patch->modelObject() : nullptr);
+    workingPatchController_.store(patch);
+}
+
+std::shared_ptr<Patch> HZXRackController::createEmptyWorkingPatchController() {
+    auto patch = config_->patchClass()();
+    patch->setFactory(config_->patchClass());
+    patch->initWithDelegate(shared_from_this());
+    workingPatchController_.store(patch);
+    auto rack = modelObject();
+    rack->setWorkingPatch(patch->modelObject());
+    rack->setOriginalPatchID(std::nullopt);
+    return patch->modelObject();
+}
+
+void HZXRackController::resumeWorkingPatch() {
+    auto rack = modelObject();
+    bool loaded = false;
+    if (auto stored = rack->workingPatch()) {
+        auto controller = config_->patchClass()();
+        controller->setFactory(config_->patchClass());
+        controller->initWithDelegate(shared_from_this(), stored);
+        workingPatchController_.store(controller);
+        loaded = loadPatch(stored);
+    } else {
+        loaded = loadPatch(createEmptyWorkingPatchController());
+    }
+    if (!loaded) newInitPatch();
+}
+
+void HZXRackController::newInitPatch() {
+    if (auto renderer = renderer_.lock()) renderer->stop();
+    std::shared_ptr<Patch> fresh;
+    runOnRenderQueue([&] {
+        setWorkingPatch(nullptr);
+        fresh = createEmptyWorkingPatchController();
+    });
+    loadPatch(fresh);
+}
+
+void HZXRackController::revertWorkingPatchWithLibrary(HZXLibrary& library) {
+    if (!workingPatchController()) return;
+    auto rack = modelObject();
+    if (rack->originalPatchID()) {
+        if (auto original = library.patchWithID(*rack->originalPatchID())) loadPatch(original);
+    } else {
+        newInitPatch();
+    }
+}
+
+void HZXRackController::saveWorkingPatchToOriginalInLibrary(HZXLibrary& library) {
+    auto working = workingPatchController();
+    if (!working) return;
+    if (!hasOriginalPatch()) {
+        saveCopyOfWorkingPatchInLibrary(library);
+        return;
+    }
+    HZXAlert alert;
+    alert.asSheet = true;
+    alert.buttons = {QStringLiteral("Save"), QStringLiteral("Cancel")};
+    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    HZXLibrary* target = &library;
+    if (working->isPreset()) {
+        alert.message = QStringLiteral("Sorry, you can't overwrite presets.");
+        alert.informativeText = QStringLiteral("Would you like to duplicate it instead?");
+        alert.buttons = {QStringLiteral("Duplicate"), QStringLiteral("Cancel")};
+        present(alert, [weakSelf, target](int code, const QString&) {
+            auto self = weakSelf.lock();
+            if (self && code == HZXAlert::kFirstButton) self->saveCopyOfWorkingPatchInLibrary(*target);
+        });
+    } else {
+        alert.message = QStringLiteral("Overwrite \"%1\"?").arg(working->friendlyName());
+        present(alert, [weakSelf, target](int code, const QString&) {
+            auto self = weakSelf.lock();
+            if (self && code == HZXAlert::kFirstButton) self->saveWorkingPatchToOriginalInLibraryConfirmed(*target);
+        });
+    }
+}
+
+void HZXRackController::saveWorkingPatchToOriginalInLibraryConfirmed(HZXLibrary& library) {
+    if (!hasOriginalPatch()) return;
+    auto working = workingPatchController();
+    if (!working) return;
+    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    HZXLibrary* target = &library;
+    auto save = [weakSelf, working, target](const QImage& image) {
+        working->setPreview(image);
+        QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, working, target] {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            working->prepareToBeSaved();
+            self->setWorkingPatchAuthorToMainAuthorWithLibrary(*target);
+            target->addPatchRawObject(working->modelObject());
+        });
+    };
+    if (auto renderer = renderer_.lock()) {
+        renderer->captureSynthFrameAndPerformBlock(save);
+    } else {
+        save(HZXSingleFrameCapture::createDefaultImage());
+    }
+}
+
+void HZXRackController::saveCopyOfWorkingPatchInLibrary(HZXLibrary& library) {
+    auto working = workingPatchController();
+    if (!working) return;
+    if (auto name = working->name()) {
+        saveCopyOfWorkingPatchInLibrary(library, *name);
+        return;
+    }
+    HZXAlert alert;
+    alert.asSheet = true;
+    alert.message = QStringLiteral("Pick a name for your Patch:");
+    alert.informativeText = QStringLiteral("No pressure.");
+    alert.buttons = {QStringLiteral("Save"), QStringLiteral("Cancel")};
+    alert.hasTextField = true;
+    alert.textFieldValue = working->friendlyName();
+    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    HZXLibrary* target = &library;
+    present(alert, [weakSelf, target](int code, const QString& text) {
+        auto self = weakSelf.lock();
+        if (!self || code != HZXAlert::kFirstButton) return;
+        auto current = self->workingPatchController();
+        const QString name = text.isEmpty() && current ? current->friendlyName() : text;
+        self->saveCopyOfWorkingPatchInLibrary(*target, name);
+    });
+}
+
+void HZXRackController::saveCopyOfWorkingPatchInLibrary(HZXLibrary& library, const QString& name) {
+    auto working = workingPatchController();
+    if (!working) return;
+    postPatchNotification(HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION, working->modelObject());
+    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    HZXLibrary* target = &library;
+    auto save = [weakSelf, working, target, name](const QImage& image) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        const QString unique = QString::fromStdString(target->uniquePatchNameFromName(name.toStdString()).value_or(name.toStdString()));
+        working->prepareToBeSaved();
+        self->setWorkingPatchAuthorToMainAuthorWithLibrary(*target);
+        auto copy = working->duplicate();
+        auto copyModel = copy->modelObject();
+        copyModel->setUuid(HZXModelObject::generateNewID());
+        copy->setName(unique);
+        copyModel->setPresetPackID(std::nullopt);
+        working->modelObject()->setPresetPackID(std::nullopt);
+        working->copyPatchDirectoryToPatch(copy);  // while the working patch still has its old uuid
+        working->setName(unique);
+        working->modelObject()->setUuid(copyModel->uuid());
+        working->setPreview(image);
+        QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, copy, target, unique] {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            target->addPatchRawObject(copy->modelObject());
+            self->setOriginalPatch(copy);
+            self->saveRackToDatabase();
+            self->updateWindowTitleForPatchName(unique);
+            self->postPatchNotification(HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION, copy->modelObject());
+        });
+    };
+    if (auto renderer = renderer_.lock()) {
+        renderer->captureSynthFrameAndPerformBlock(save);
+    } else {
+        save(HZXSingleFrameCapture::createDefaultImage());
+    }
+}
+
+void HZXRackController::saveRackState() {
+    if (auto working = workingPatchController()) working->prepareToBeSaved();
+    saveRackToDatabase();
+    auto renderer = renderer_.lock();
+    if (feature_check_hd() && renderer) {
+        const QSizeF size = renderer->outputDims();
+        HZXSaveOutputDimensionsToUserDefaults(size.width(), size.height());
+    }
+}
+
+void HZXRackController::saveRackToDatabase() {
+    auto db = database();
+    auto rack = modelObject();
+    if (!db || !rack) return;
+    auto copy = rack->copyAs<Rack>();
+    db->write([&](HZXDatabaseTransaction& transaction) { transaction.setObject(copy, copy->uuid(), kHZXCollectionRacks); });
+}
+
+bool HZXRackController::hasOriginalPatch() const {
+    return modelObject()->originalPatchID().has_value();
+}
+
+void HZXRackController::setOriginalPatch(const std::shared_ptr<HZXPatch>& patch) {
+    auto model = patch ? patch->modelObject() : nullptr;
+    modelObject()->setOriginalPatchID(model ? std::optional<std::string>(model->uuid()) : std::nullopt);
+}
+
+void HZXRackController::setWorkingPatchAuthorToMainAuthorWithLibrary(HZXLibrary& library) {
+    auto working = workingPatchController();
+    auto model = working ? working->modelObject() : nullptr;
+    if (!model) return;
+    auto author = library.authorProfile();
+    if (author && author->isValid()) model->setAuthor(author);
+}
+
+bool HZXRackController::saveVideoSourcesWithCurrentPatch() const {
+    auto working = workingPatchController();
+    return working && working->saveVideoSourcesWithCurrentPatch();
+}
+
+void HZXRackController::setSaveVideoSourcesWithCurrentPatch(bool save) {
+    if (auto working = workingPatchController()) working->setSaveVideoSourcesWithCurrentPatch(save);
+}
+
+void HZXRackController::updateWindowTitleForPatchName(const std::optional<QString>& name) {
+    const QString app = appName();
+    QString title;
+    if (!app.isEmpty()) title = name ? QStringLiteral("%1 - %2").arg(app, *name) : app;
+    std::lock_guard<std::mutex> lock(mutex_);
+    windowTitle_ = title;
+}
+
+void HZXRackController::patchWritten(const QRVNNotification& notification) {
+    auto working = workingPatchController();
+    auto patch = notification.userInfo.value(QStringLiteral("patch")).value<std::shared_ptr<Patch>>();
+    auto model = working ? working->modelObject() : nullptr;
+    if (!model || !patch || patch->uuid() != model->uuid() || notification.object == this) return;
+    working->setName(hzx_model_access::qtext(patch->name()));
+    saveRackToDatabase();
+    updateWindowTitleForPatchName(hzx_model_access::qtext(patch->name()));
+}
+
+void HZXRackController::patchRemoved(const QRVNNotification& notification) {
+    auto working = workingPatchController();
+    auto patch = notification.userInfo.value(QStringLiteral("patch")).value<std::shared_ptr<Patch>>();
+    auto model = working ? working->modelObject() : nullptr;
+    if (!model || !patch || patch->uuid() != model->uuid()) return;
+    modelObject()->setOriginalPatchID(std::nullopt);
+    saveRackToDatabase();
+}
+
+void HZXRackController::updateCore() {
+    core_->update();
+}
+
+void HZXRackController::updateForDraw(double time) {
+    if (auto working = workingPatchController_.load()) {
+        finalOutput_.store(working->updateForDraw(time));
+    }
+}
+
+void HZXRackController::rendererDimensionsChanged(double width, double height) {
+    runOnRenderQueue([&] {
+        if (auto working = workingPatchController_.load()) working->rendererDimensionsChanged(width, height);
+    });
+}
+
+double HZXRackController::rendererWidth() const {
+    auto renderer = renderer_.lock();
+    return renderer ? renderer->dimensions().width() : 0.0;
+}
+
+double HZXRackController::rendererHeight() const {
+    auto renderer = renderer_.lock();
+    return renderer ? renderer->dimensions().height() : 0.0;
+}
+
+QOpenGLContext* HZXRackController::rendererOpenGLContext() const {
+    auto renderer = renderer_.lock();
+    return renderer ? renderer->openGLContext() : nullptr;
+}
+
+QSurfaceFormat HZXRackController::rendererPixelFormat() const {
+    auto renderer = renderer_.lock();
+    return renderer ? renderer->openGLPixelFormat() : QSurfaceFormat();
+}
+
+std::shared_ptr<KXContext> HZXRackController::kestrixContext() const {
+    auto renderer = renderer_.lock();
+    return renderer ? renderer->kestrixContext() : nullptr;
+}
+
+void HZXRackController::addModuleController(const std::shared_ptr<HZXModuleController>& module) {
+    if (module && rackView_) module->addViewsToContainer(rackView_.data());
+}
+
+void HZXRackController::removeModuleController(const std::shared_ptr<HZXModuleController>& module) {
+    if (auto working = workingPatchController()) working->removeModule(module);
+}
+
+void HZXRackController::portMouseEvent(HZXPort& port, const HZXControlPortMouseEvent& event) {
+    if (overlay_) overlay_->portMouseEvent(port, event);
+}
+
+void HZXRackController::makeConnectionFrom(const std::shared_ptr<HZXPortOut>& output, const std::shared_ptr<HZXPortIn>& input,
+                                           const HZXUndoGroupRef& group) {
+    runOnRenderQueue([&] {
+        if (input && output) input->connectTo(output, group);
+        updateAllCableColors();
+    });
+}
+
+void HZXRackController::removeAllConnectionsTo(const std::shared_ptr<HZXPort>& port, const HZXUndoGroupRef& group) {
+    if (!port) return;
+    runOnRenderQueue([&] {
+        if (port->isOutput()) {
+            auto output = std::static_pointer_cast<HZXPortOut>(port);
+            const std::set<std::string> ids = output->outputIDs();  // the set shrinks below
+            for (const auto& id : ids) {
+                if (auto input = std::dynamic_pointer_cast<HZXPortIn>(portFromID(id))) input->removeFrom(output, group);
+            }
+        } else {
+            auto input = std::static_pointer_cast<HZXPortIn>(port);
+            auto model = std::dynamic_pointer_cast<PortIn>(input->modelObject());
+            auto other = model ? std::dynamic_pointer_cast<HZXPortOut>(portFromID(model->inputID())) : nullptr;
+            if (other) input->removeFrom(other, group);
+        }
+        updateAllCableColors();
+    });
+}
+
+void HZXRackController::resetCables(const HZXUndoGroupRef& group) {
+    if (auto working = workingPatchController()) working->removeAllConnectionsWithUndoGroup(group);
+    auto overlay = overlay_;
+    QRVNDispatch::dispatchAsyncToMainQueue([overlay] {
+        if (overlay) overlay->removeAllCables();
+    });
+}
+
+std::shared_ptr<HZXPort> HZXRackController::portFromID(const std::optional<std::string>& uuid) const {
+    auto working = workingPatchController();
+    auto model = working ? working->portByID(uuid) : nullptr;
+    return model ? model->controller() : nullptr;
+}
+
+QWidget* HZXRackController::viewForLocation(const QPoint& point) const {
+    return rackView_ ? rackView_->childAt(point) : nullptr;
+}
+
+void HZXRackController::recreateAllCableViews() {
+    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    renderQueue_->dispatchAsyncToQueue([weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        auto overlay = self->overlay_;
+        if (overlay) {
+            QRVNDispatch::dispatchAsyncToMainQueue([overlay] { overlay->removeAllCables(); });
+            if (auto working = self->workingPatchController()) {
+                for (const auto& module : working->moduleControllers()) {
+                    for (const auto& output : module->outputPorts()) {
+                        for (const auto& id : output->outputIDs()) {
+                            auto input = std::dynamic_pointer_cast<HZXPortIn>(self->portFromID(id));
+                            if (!input) continue;
+                            QRVNDispatch::dispatchAsyncToMainQueue([overlay, output, input] { overlay->createCable(output, input); });
+                        }
+                    }
+                }
+            }
+        }
+        self->updateAllCableColors();
+    });
+}
+
+void HZXRackController::updateAllCableColors() {
+    if (HZXGlobalSettings::cableColoring() != 1 || !overlay_) return;
+    auto overlay = overlay_;
+    QRVNDispatch::dispatchAsyncToMainQueue([overlay] { overlay->colorAllCables(QColor(Qt::gray)); });
+    auto working = workingPatchController();
+    if (!working) return;
+    working->traversePortsFromMainOutputAndPerformAction([overlay](const std::shared_ptr<HZXPatchTraversalState>& state) {
+        auto port = state->currentPort();
+        if (!port || !port->isInput()) return;
+        const double m = static_cast<double>(std::max<std::uint64_t>(1, state->maxCableCount()));
+        const double c = static_cast<double>(state->currentCableCount());
+        const double hue = 0.6 - c / std::max(8.0, m) * 0.6;
+        const QColor color = QColor::fromHsvF(static_cast<float>(std::clamp(hue, 0.0, 1.0)), 0.9f, 1.0f, 1.0f);
+        QRVNDispatch::dispatchAsyncToMainQueue([overlay, port, color] { overlay->colorCablesConnectedToPort(port, color); });
+    });
+}

@@ -1,0 +1,143 @@
+#pragma once
+// Owns the working patch of the synthesizer window. It creates the parameter core and the serial render
+// queue "Render" on which every frame and every change of the patch graph runs; keeps the rack state in
+// the database; loads a library patch as the working patch (refusing patches from newer versions),
+// saves it over its original or as a new library patch, reverts it and starts new patches; makes and
+// removes cables with undo and colours them; and posts the working-patch notifications. The renderer
+// pumps it once per frame (updateCore, updateForDraw). It is the delegate of the working patch controller
+// and, through it, the source of the rack's services for every module.
+//
+// Threads: construction, the patch flows, the sheets and the notifications on the main thread; frames,
+// the working-patch swap, connections, cable rebuilding and colouring on the render queue. Main-thread
+// callers wait on the render queue in loadPatch, newInitPatch, the connection operations and
+// rendererDimensionsChanged: none of these may be called from the render queue itself.
+#include "engine/model/Rack.h"
+#include "engine/model/library/HZXLibraryAlerts.h"
+#include "engine/model/patch/HZXPatch.h"
+#include "engine/model/patch/HZXRackCableOverlay.h"
+#include "engine/model/patch/HZXRackConfig.h"
+#include "engine/model/patch/HZXRackDelegate.h"
+#include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererRack.h"
+#include "foundation/extensions/QRVNNotificationCenter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class HZXLibrary;
+
+extern const char* const HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION;
+extern const char* const HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION;
+
+class HZXRackController : public QObject,
+                          public HZXPatchDelegate,
+                          public HZXRendererRack,
+                          public std::enable_shared_from_this<HZXRackController> {
+public:
+    // initWithConfig:andDelegate:
+    static std::shared_ptr<HZXRackController> create(std::shared_ptr<HZXRackConfig> config,
+                                                     const std::shared_ptr<HZXRackDelegate>& delegate);
+    ~HZXRackController() override;
+
+    // Wiring (main thread, at launch).
+    void setupModelObject();
+    void setContainerView(QWidget* rackView, std::shared_ptr<HZXRackCableOverlay> overlay);
+    void connectToRenderer(const std::shared_ptr<HZXRenderer>& renderer);
+    void resumeWorkingPatch();
+    // Questions to the user (the refusal of a patch, the save sheets); the log when none is set.
+    void setAlerts(std::shared_ptr<HZXLibraryAlerts> alerts) { alerts_ = std::move(alerts); }
+
+    // Patch flows (main thread).
+    bool loadPatch(const std::shared_ptr<Patch>& patch);
+    void newInitPatch();
+    void revertWorkingPatchWithLibrary(HZXLibrary& library);
+    void saveWorkingPatchToOriginalInLibrary(HZXLibrary& library);
+    void saveWorkingPatchToOriginalInLibraryConfirmed(HZXLibrary& library);
+    void saveCopyOfWorkingPatchInLibrary(HZXLibrary& library);
+    void saveCopyOfWorkingPatchInLibrary(HZXLibrary& library, const QString& name);
+    void saveRackState();
+    void saveRackToDatabase();
+    bool hasOriginalPatch() const;
+    void setOriginalPatch(const std::shared_ptr<HZXPatch>& patch);
+    void setWorkingPatchAuthorToMainAuthorWithLibrary(HZXLibrary& library);
+    bool saveVideoSourcesWithCurrentPatch() const;
+    void setSaveVideoSourcesWithCurrentPatch(bool save);
+    void updateWindowTitleForPatchName(const std::optional<QString>& name);
+
+    // Render queue.
+    void setWorkingPatch(const std::shared_ptr<HZXPatch>& patch);
+    std::shared_ptr<Patch> createEmptyWorkingPatchController();
+
+    // Per frame (HZXRendererRack, render queue).
+    void updateCore() override;
+    void updateForDraw(double time) override;
+    std::shared_ptr<KXDrawable> finalOutput() const override { return finalOutput_.load(); }
+    void rendererDimensionsChanged(double width, double height) override;
+
+    // HZXPatchDelegate.
+    std::shared_ptr<HZXCore> core() const override { return core_; }
+    std::shared_ptr<HZXDatabase> database() const override;
+    std::int32_t currentPatchVersion() const override { return config_->currentPatchVersion(); }
+    std::shared_ptr<QRVNDispatch> renderQueue() const override { return renderQueue_; }
+    double rendererWidth() const override;
+    double rendererHeight() const override;
+    QOpenGLContext* rendererOpenGLContext() const override;
+    QSurfaceFormat rendererPixelFormat() const override;
+    std::shared_ptr<KXContext> kestrixContext() const override;
+    QString mainOutputControllerName() const override { return config_->mainOutputModuleName(); }
+    void addModuleController(const std::shared_ptr<HZXModuleController>& module) override;
+    void removeModuleController(const std::shared_ptr<HZXModuleController>& module) override;
+    HZXRCLegacyNodeAdapter::Ref controlNode() const override { return controlNode_; }
+    void portMouseEvent(HZXPort& port, const HZXControlPortMouseEvent& event) override;
+
+    // Cables (main thread unless said).
+    void makeConnectionFrom(const std::shared_ptr<HZXPortOut>& output, const std::shared_ptr<HZXPortIn>& input,
+                            const HZXUndoGroupRef& group);
+    void removeAllConnectionsTo(const std::shared_ptr<HZXPort>& port, const HZXUndoGroupRef& group);
+    // Render queue.
+    void resetCables(const HZXUndoGroupRef& group);
+    std::shared_ptr<HZXPort> portFromID(const std::optional<std::string>& uuid) const;
+    // The view of the rack view under a point of the rack view (the overlay finds the port under the pointer).
+    QWidget* viewForLocation(const QPoint& point) const;
+    void recreateAllCableViews();
+    // The caller's queue (the render queue in every use).
+    void updateAllCableColors();
+
+    // Accessors.
+    std::shared_ptr<HZXRackDelegate> delegate() const { return delegate_.lock(); }
+    const std::shared_ptr<HZXRackConfig>& config() const { return config_; }
+    std::shared_ptr<Rack> modelObject() const;
+    std::shared_ptr<HZXPatch> workingPatchController() const { return workingPatchController_.load(); }
+    std::shared_ptr<HZXRenderer> renderer() const { return renderer_.lock(); }
+    QString windowTitle() const;
+
+private:
+    HZXRackController(std::shared_ptr<HZXRackConfig> config, const std::shared_ptr<HZXRackDelegate>& delegate);
+    void init();
+    void runOnRenderQueue(const QRVNTask& task) const;
+    void postPatchNotification(const char* name, const std::shared_ptr<Patch>& patch);
+    void patchWritten(const QRVNNotification& notification);
+    void patchRemoved(const QRVNNotification& notification);
+    void present(const HZXAlert& alert, HZXAlertCompletion completion);
+
+    std::weak_ptr<HZXRackDelegate> delegate_;
+    std::atomic<std::shared_ptr<KXDrawable>> finalOutput_;
+    std::shared_ptr<QRVNDispatch> renderQueue_;
+    std::shared_ptr<HZXRackCableOverlay> overlay_;
+    QPointer<QWidget> rackView_;
+    mutable std::mutex mutex_;
+    QString windowTitle_;
+    HZXRCLegacyNodeAdapter::Ref controlNode_;
+    std::shared_ptr<HZXCore> core_;
+    std::shared_ptr<HZXRackConfig> config_;
+    std::shared_ptr<Rack> modelObject_;
+    std::weak_ptr<HZXRenderer> renderer_;
+    std::atomic<std::shared_ptr<HZXPatch>> workingPatchController_;
+    std::shared_ptr<HZXLibraryAlerts> alerts_;
+    std::vector<QRVNNotificationObservation> observations_;
+};

@@ -1,0 +1,130 @@
+#pragma once
+// Drives every frame. The display-link timer ticks on its own thread; each tick it lets through runs one
+// frame synchronously on the rack's serial render queue ("Render"): the remote-control update, the core
+// update, the pull of the working patch, the sRGB conversion of the patch's image and the output filter
+// (effect and scaling to the output size), then both images go to every destination on the destinations'
+// own serial queue. Frames never wait on the main thread. The renderer owns the one GPU context, created
+// on the thread that makes the renderer (the GUI thread) and then handed to the render queue.
+//
+// Threads: construction, sizes, destinations, filters and the shutdown signals are set from the main
+// thread; frames run on the render queue; ticks on the timer's thread.
+#include "engine/render/HZXFilterOutput.h"
+#include "engine/render/renderer/HZXRendererDestinations.h"
+#include "engine/render/renderer/HZXRendererRack.h"
+#include "engine/render/renderer/HZXRendererRemoteControl.h"
+#include "engine/render/renderer/HZXSingleFrameCapture.h"
+#include "engine/render/renderer/HZXTimerDisplayLink.h"
+#include "foundation/utils/QRVNDispatch.h"
+
+#include <QSizeF>
+#include <QSurfaceFormat>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class HZXSignalReceiver;
+class HZXSignalSender;
+class KXContext;
+class KXFilterConvertToSRGB;
+class KXImage;
+class KXPerformanceMonitor;
+class QOpenGLContext;
+
+class HZXRenderer : public HZXTimerDelegate, public std::enable_shared_from_this<HZXRenderer> {
+public:
+    // Where one frame's time went, in nanoseconds of the monotonic clock: the work outside GL (remote
+    // control, core update, pull bookkeeping) and the GL submission of the sRGB and output passes.
+    struct FrameTimings {
+        std::int64_t outsideGLNanos = 0;
+        std::int64_t glSubmitNanos = 0;
+    };
+
+    // initWithQueue:andRemoteControl: (the render queue, kept strongly; the facade, kept weakly). Builds the
+    // GPU side at 640 by 480 on the calling thread; the timer is not started.
+    static std::shared_ptr<HZXRenderer> create(std::shared_ptr<QRVNDispatch> queue,
+                                               std::weak_ptr<HZXRendererRemoteControl> remoteControl = {});
+    ~HZXRenderer() override;
+    HZXRenderer(const HZXRenderer&) = delete;
+    HZXRenderer& operator=(const HZXRenderer&) = delete;
+
+    void setupKestrixWithRenderingDimensions(QSizeF size);
+    void kestrixSetup();
+    void updateDimensions();
+    void restartWithDimensions(QSizeF size);
+    void start();
+    void stop();
+
+    void connectDestination(const std::shared_ptr<HZXRendererDestination>& destination);
+    void disconnectDestination(const std::shared_ptr<HZXRendererDestination>& destination);
+    void disconnectAllDestinations();
+    void setOutputFilter(std::shared_ptr<HZXFilterOutput> filter);
+    std::shared_ptr<HZXFilterOutput> outputFilter() const { return outputFilter_; }
+    void captureSynthFrameAndPerformBlock(const std::function<void(const QImage&)>& block);
+    void captureOutputFrameAndPerformBlock(const std::function<void(const QImage&)>& block);
+    bool shouldConfirmQuit();
+
+    // The timer's delegate operation (timer thread).
+    void timerFiredAt(double time, double timeSinceLastFiring) override;
+    // One frame, on the render queue.
+    void runOneFrameAt(double time, double timeSinceLast);
+    void render(double time);
+    void drawDestinations();
+    void perfMonitorCallback(KXPerformanceMonitor& monitor);
+
+    std::shared_ptr<HZXRendererRack> rack() const { return rack_.load().lock(); }
+    void setRack(const std::shared_ptr<HZXRendererRack>& rack) { rack_.store(rack); }
+    std::shared_ptr<HZXRendererRemoteControl> remoteControl() const { return remoteControl_.load().lock(); }
+    void setRemoteControl(const std::weak_ptr<HZXRendererRemoteControl>& remote) { remoteControl_.store(remote); }
+    void setShouldShutdown(std::shared_ptr<HZXSignalReceiver> receiver);
+    void setHasShutdown(std::shared_ptr<HZXSignalSender> sender);
+
+    std::shared_ptr<KXContext> kestrixContext() const { return kestrixContext_.load(); }
+    QOpenGLContext* openGLContext() const;
+    QSurfaceFormat openGLPixelFormat() const;
+    const std::shared_ptr<QRVNDispatch>& queue() const { return queue_; }
+    const std::shared_ptr<HZXTimerDisplayLink>& timer() const { return timer_; }
+    const std::shared_ptr<HZXRendererDestinations>& destinations() const { return destinations_; }
+    std::shared_ptr<HZXSingleFrameCapture> singleFrameCaptureDestination() const { return capture_.load(); }
+    KXPerformanceMonitor* perfMonitor() const { return perfMonitor_.get(); }
+    // Render queue only.
+    const std::shared_ptr<KXImage>& lastSynthImage() const { return lastSynthImage_; }
+    const std::shared_ptr<KXImage>& lastScaledImage() const { return lastScaledImage_; }
+    FrameTimings lastFrameTimings() const;
+
+    QSizeF dimensions() const;
+    QSizeF outputDims() const;
+    void setOutputDims(QSizeF size);
+    double aspectRatio() const;
+    double outputAspectRatio() const;
+
+private:
+    HZXRenderer(std::shared_ptr<QRVNDispatch> queue, std::weak_ptr<HZXRendererRemoteControl> remoteControl);
+    void setDimensions(QSizeF size);
+    void runOnRenderQueue(const QRVNTask& task);
+    QImage readBack(const std::shared_ptr<KXImage>& image);
+
+    std::atomic<std::weak_ptr<HZXRendererRack>> rack_;
+    std::shared_ptr<HZXFilterOutput> outputFilter_;
+    std::shared_ptr<HZXSignalReceiver> shouldShutdown_;
+    std::shared_ptr<HZXSignalSender> hasShutdown_;
+    std::atomic<bool> shutDown_{false};
+    std::atomic<std::shared_ptr<KXContext>> kestrixContext_;
+    std::shared_ptr<QRVNDispatch> queue_;
+    std::atomic<std::weak_ptr<HZXRendererRemoteControl>> remoteControl_;
+    std::shared_ptr<HZXTimerDisplayLink> timer_;
+    std::shared_ptr<HZXRendererDestinations> destinations_;
+    std::atomic<std::shared_ptr<HZXSingleFrameCapture>> capture_;
+    std::shared_ptr<KXFilterConvertToSRGB> sRGBConverter_;
+    std::unique_ptr<KXPerformanceMonitor> perfMonitor_;
+    std::shared_ptr<KXImage> lastSynthImage_;
+    std::shared_ptr<KXImage> lastScaledImage_;
+
+    mutable std::mutex sizesMutex_;  // both pairs are read and written whole
+    QSizeF dimensions_{640.0, 480.0};
+    QSizeF outputDims_{640.0, 480.0};
+    std::atomic<std::int64_t> outsideGLNanos_{0};
+    std::atomic<std::int64_t> glSubmitNanos_{0};
+};
