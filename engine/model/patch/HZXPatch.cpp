@@ -1,5 +1,6 @@
 #include "engine/model/patch/HZXPatch.h"
 
+#include "engine/core/CoreLog.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/runtime/ports/HZXPortIn.h"
 #include "engine/model/runtime/ports/HZXPortOut.h"
@@ -87,6 +88,9 @@ std::shared_ptr<HZXModuleController> HZXPatch::loadModule(const ModuleRef& modul
     auto moduleClass = controllerClassForModuleType(QString::fromStdString(module->moduleType().value_or("")));
     if (!moduleClass) {
         // No controller: not evaluated, not shown, not remote-controllable; saved back unchanged.
+        hzx_logging::CoreLog::warn(
+            "patch", "Module \"" + module->name().value_or("") + "\" has the unknown type \"" + module->moduleType().value_or("") +
+                         "\"; it is kept in the patch but not run.");
         return nullptr;
     }
     auto controller = moduleClass->make();
