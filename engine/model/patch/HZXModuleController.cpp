@@ -476,8 +476,9 @@ void HZXModuleController::evaluate(double time) {
     visited_ = true;
     auto owner = delegate();
     for (const auto& input : inputPorts_) {
-        // The model is read directly: the pull allocates nothing per frame.
-        auto* model = static_cast<PortIn*>(input->modelObject().get());
+        // The model is read directly: the pull allocates nothing per frame. A stored property is attached by
+        // name alone, so a damaged patch may give an input a model of another kind: that input gets nothing.
+        auto* model = dynamic_cast<PortIn*>(input->modelObject().get());
         if (!model || !owner || (!model->inputID() && !model->normalID())) {
             input->clearContent();
             continue;

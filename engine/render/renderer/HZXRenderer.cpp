@@ -240,7 +240,9 @@ QSurfaceFormat HZXRenderer::openGLPixelFormat() const {
 }
 
 HZXRenderer::FrameTimings HZXRenderer::lastFrameTimings() const {
-    return FrameTimings{outsideGLNanos_.load(), glSubmitNanos_.load()};
+    const std::int64_t outside = outsideGLNanos_.load();
+    const std::int64_t update = updateNanos_.load();
+    return FrameTimings{outside, glSubmitNanos_.load(), update, outside - update};
 }
 
 void HZXRenderer::timerFiredAt(double time, double timeSinceLastFiring) {
@@ -284,6 +286,7 @@ void HZXRenderer::render(double time) {
         remote->update();
     }
     target->updateCore();
+    const std::int64_t updated = nowNanos();
     target->updateForDraw(time);
     const std::int64_t pulled = nowNanos();
 
@@ -314,6 +317,7 @@ void HZXRenderer::render(double time) {
     context->flush();
     const std::int64_t submitted = nowNanos();
     outsideGLNanos_.store(pulled - started);
+    updateNanos_.store(updated - started);
     glSubmitNanos_.store(submitted - pulled);
 }
 

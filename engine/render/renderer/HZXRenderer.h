@@ -38,8 +38,10 @@ public:
     // Where one frame's time went, in nanoseconds of the monotonic clock: the work outside GL (remote
     // control, core update, pull bookkeeping) and the GL submission of the sRGB and output passes.
     struct FrameTimings {
-        std::int64_t outsideGLNanos = 0;
+        std::int64_t outsideGLNanos = 0;  // updateNanos + pullNanos
         std::int64_t glSubmitNanos = 0;
+        std::int64_t updateNanos = 0;  // remote-control and core update
+        std::int64_t pullNanos = 0;    // the pull of the working patch
     };
 
     // initWithQueue:andRemoteControl: (the render queue, kept strongly; the facade, kept weakly). Builds the
@@ -127,4 +129,5 @@ private:
     QSizeF outputDims_{640.0, 480.0};
     std::atomic<std::int64_t> outsideGLNanos_{0};
     std::atomic<std::int64_t> glSubmitNanos_{0};
+    std::atomic<std::int64_t> updateNanos_{0};
 };

@@ -341,3 +341,31 @@ TEST_F(PatchTest, dualModeInputsAreListedTwice) {
     EXPECT_EQ(module->dualModeInputPorts()[0], dual);
     EXPECT_EQ(module->addPortInput("img", "Img")->supportedContentTypes(), HZXPortContentTypeImage);
 }
+
+TEST_F(PatchTest, aStoredPropertyOfTheWrongKindIsAttachedByNameAndThePullGoesOn) {
+    auto built = newPatch();
+    auto solid = as<HZXSolidController>(built->createModule("Solid", "solid"));
+    auto out = as<HZXOutputController>(built->createModule("Output", "mainOut"));
+    plug(solid->out, out->in);
+    auto stored = roundTrip(built->modelObject());
+    // Damage: the output module's stored input becomes a number parameter of the same name.
+    auto module = stored->moduleByName("mainOut");
+    ASSERT_TRUE(module);
+    std::shared_ptr<Port> input;
+    for (const auto& [uuid, port] : module->ports())
+        if (port->name() == std::string("in")) input = port;
+    ASSERT_TRUE(input);
+    module->removePort(input);
+    auto impostor = std::make_shared<ParamScalar>();
+    impostor->setName("in");
+    module->addParam(impostor);
+
+    auto loaded = newPatch(stored);
+    loaded->createModuleControllersFromModelObject();
+    ASSERT_TRUE(loaded->mainOutputController());
+    for (int frame = 0; frame < 2; ++frame) {
+        auto image = loaded->updateForDraw(frame);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(pixel(image), (std::array<int, 3>{0, 0, 0})) << "the damaged input receives nothing";
+    }
+}

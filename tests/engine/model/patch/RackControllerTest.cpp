@@ -382,3 +382,49 @@ TEST_F(RackTest, cableViewsAreRebuiltAfterALoadAndColouredAlongTheWalk) {
     out->in->portControlReceivedMouseEvent(HZXControlPortMouseEvent{});
     EXPECT_EQ(overlay->mouseEvents, 1) << "port mouse events reach the overlay through the module and the patch";
 }
+
+TEST_F(RackTest, theRackStateKeepsTheCoresValuesAndALibraryRenameReachesTheWorkingPatch) {
+    rack->resumeWorkingPatch();
+    auto solid = as<HZXSolidController>(rack->workingPatchController()->modulesByName().at("solid"));
+    solid->green->setValueImmediatelyDuringCreateInitPatch(0.5);
+    rack->saveRackState();
+    makeRack();
+    rack->resumeWorkingPatch();
+    auto resumed = as<HZXSolidController>(rack->workingPatchController()->modulesByName().at("solid"));
+    EXPECT_DOUBLE_EQ(resumed->scalarValue("green"), 0.5) << "the value lived in the core and was saved with the rack";
+
+    rack->saveCopyOfWorkingPatchInLibrary(*library, "Before");
+    runMainQueue();
+    auto renamed = library->patchWithID(workingModel()->uuid());
+    renamed->setName("After");
+    library->addPatchRawObject(renamed);
+    runMainQueue();
+    EXPECT_EQ(rack->workingPatchController()->name(), QString("After"));
+    EXPECT_EQ(rack->windowTitle(), QString::fromStdString(HZXGlobalSettings::appName()) + " - After");
+}
+
+TEST_F(RackTest, resetCablesRemovesEveryCableInOneUndoStepAndKeepsTheNormals) {
+    auto overlay = std::make_shared<RecordingOverlay>();
+    rack->setContainerView(nullptr, overlay);
+    rack->resumeWorkingPatch();
+    rack->renderer()->stop();
+    auto patch = rack->workingPatchController();
+    auto solid = as<HZXSolidController>(patch->modulesByName().at("solid"));
+    auto out = as<HZXOutputController>(patch->modulesByName().at("mainOut"));
+    auto pass = as<HZXPassController>(patch->createModule("Pass", "pass"));
+    rack->renderQueue()->dispatchSyncToQueue([&] { pass->in->normalTo(solid->out); });
+    runMainQueue();
+    overlay->removals = 0;
+
+    HZXPatchChangeManager::performWithCompositeUndo([&](const HZXUndoGroupRef& group) {
+        rack->renderQueue()->dispatchSyncToQueue([&] { rack->resetCables(group); });
+    });
+    runMainQueue();
+    auto inModel = std::dynamic_pointer_cast<PortIn>(out->in->modelObject());
+    EXPECT_FALSE(inModel->inputID());
+    EXPECT_TRUE(std::dynamic_pointer_cast<PortIn>(pass->in->modelObject())->normalID()) << "normals stay";
+    EXPECT_EQ(overlay->removals, 1);
+    HZXPatchChangeManager::undoManager().undo();
+    runMainQueue();
+    EXPECT_TRUE(inModel->inputID());
+}

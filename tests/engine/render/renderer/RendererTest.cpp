@@ -7,10 +7,13 @@
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererDestinationDummy.h"
 #include "engine/render/renderer/HZXRendererLog.h"
+#include "engine/render/renderer/HZXTimerCocoa.h"
 #include "platform/kestrix/KXColor.h"
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXImage.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -363,4 +366,40 @@ TEST(FPSCounter, logsTheAverageAfterEachIntervalOfFrames) {
     counter.frameStartedAt(1.0 / 50.0);
     EXPECT_TRUE(log.saw("Average FPS: 51.6667"));
     EXPECT_EQ(counter.frameCount(), 0u);
+}
+
+TEST(EventLoopTimer, firesOnTheStartingThreadsEventLoopUntilStopped) {
+    auto timer = HZXTimer::timer<HZXTimerCocoa>();
+    auto delegate = std::make_shared<CountingDelegate>();
+    timer->setDelegate(delegate);
+    timer->setFrequency(50.0);
+    timer->start();
+    timer->start();  // a second start keeps the one timer
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    timer->stop();
+    EXPECT_GE(delegate->fired, 4);
+    EXPECT_FALSE(timer->isRunning());
+    const int fired = delegate->fired;
+    clock.restart();
+    while (clock.elapsed() < 60) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(delegate->fired, fired);
+}
+
+TEST_F(RendererTest, restartWithDimensionsResizesBetweenFramesAndRunsAgain) {
+    ASSERT_TRUE(renderer->timer()->hasDisplayLink());
+    renderer->start();
+    renderer->restartWithDimensions(QSizeF(800, 600));
+    EXPECT_TRUE(renderer->timer()->isRunning());
+    EXPECT_EQ(rack->resized, (std::pair<double, double>{800, 600}));
+    const int before = rack->frames;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (rack->frames < before + 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    renderer->stop();
+    queue->dispatchSyncToQueue([&] {
+        ASSERT_TRUE(renderer->lastSynthImage());
+        EXPECT_EQ(renderer->lastSynthImage()->dimensions(), (KXSize{800, 600}));
+    });
 }
