@@ -10,6 +10,7 @@
 #include <cmath>
 
 HZXTimerDisplayLink::~HZXTimerDisplayLink() {
+    QObject::disconnect(screenConnection_);
     std::thread finished;
     {
         std::lock_guard<std::mutex> lock(threadMutex_);
@@ -46,6 +47,9 @@ void HZXTimerDisplayLink::createDisplayLink() {
         screen = QGuiApplication::primaryScreen();
     }
     setRefreshRate(screen ? screen->refreshRate() : 60.0);
+    if (screen) {
+        screenConnection_ = QObject::connect(screen, &QScreen::refreshRateChanged, [this](qreal rate) { setRefreshRate(rate); });
+    }
     hasDisplayLink_.store(true);
 }
 

@@ -11,6 +11,7 @@
 // after the firing returns; a stop from elsewhere waits for the firing in flight.
 #include "engine/render/renderer/HZXTimer.h"
 
+#include <QMetaObject>
 #include <QSurfaceFormat>
 
 #include <atomic>
@@ -31,8 +32,9 @@ public:
     void setPixelFormat(const QSurfaceFormat& format);
     bool hasDisplayLink() const { return hasDisplayLink_.load(); }
 
-    // The refresh rate the thread ticks at (Hz). Taken from the context's screen when the link is made;
-    // the shell sets it again when the output window moves to another screen. Values <= 0 mean 60.
+    // The refresh rate the thread ticks at (Hz). Taken from the context's screen when the link is made and
+    // followed when that screen's rate changes; the shell sets it again when the output window moves to
+    // another screen. Values <= 0 mean 60.
     void setRefreshRate(double hertz);
     double refreshRate() const { return refreshRate_.load(); }
 
@@ -59,4 +61,5 @@ private:
     std::mutex threadMutex_;
     std::thread thread_;
     std::shared_ptr<std::atomic<bool>> runToken_;
+    QMetaObject::Connection screenConnection_;  // follows the screen's refresh rate
 };

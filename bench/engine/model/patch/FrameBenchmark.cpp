@@ -139,8 +139,30 @@ void BM_FullFrame16Modules(benchmark::State& state) {
     bench.renderer.reset();
 }
 
+// The work outside GL alone: the core update and the pull of the same patch, with no pass drawn.
+void BM_CoreUpdateAndPull16Modules(benchmark::State& state) {
+    Bench bench = makeBench(640, 480);
+    if (!bench.renderer->kestrixContext() || bench.rack->workingPatchController()->moduleControllers().size() != 16) {
+        state.SkipWithError("no GL context or patch not built");
+        return;
+    }
+    auto queue = bench.rack->renderQueue();
+    auto rack = bench.rack;
+    double time = 0.0;
+    for (auto _ : state) {
+        queue->dispatchSyncToQueue([&] {
+            rack->updateCore();
+            rack->updateForDraw(time);
+        });
+        time += 1.0 / 60.0;
+    }
+    bench.rack.reset();
+    bench.renderer.reset();
+}
+
 }  // namespace
 
+BENCHMARK(BM_CoreUpdateAndPull16Modules)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FullFrame16Modules)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
