@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 #include <poll.h>
+#include <spdlog/spdlog.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -282,8 +283,21 @@ class AlsaMidiClient final : public MidiClient {
     fds[0] = pollfd{wake_fd_, POLLIN, 0};
     if (count > 0) snd_seq_poll_descriptors(seq_, fds.data() + 1, static_cast<unsigned>(count), POLLIN);
     while (!stopping_.load()) {
-      if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+      if (::poll(fds.data(), fds.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        // A poll that keeps failing would spin this thread at full speed for the rest of the show.
+        spdlog::error("MIDI input stopped: waiting on the ALSA sequencer failed (errno {})", errno);
+        return;
+      }
       if (stopping_.load()) return;
+      for (std::size_t i = 1; i < fds.size(); ++i) {
+        if ((fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+          // The sequencer went away (module unloaded, device gone): it would report readiness forever.
+          spdlog::error("MIDI input stopped: the ALSA sequencer reported an error (revents {:#x})",
+                        static_cast<unsigned>(fds[i].revents));
+          return;
+        }
+      }
       drainEvents();
     }
   }
