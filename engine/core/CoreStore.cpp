@@ -78,7 +78,7 @@ void CoreStore::plainSet(std::uint16_t id, double v, CoreChanges& out) {
   }
 }
 
-void CoreStore::setValueAndAllSnapshots(std::uint16_t id, double v, bool withSlots, CoreChanges& out) {
+void CoreStore::set_value_and_all_snapshots(std::uint16_t id, double v, bool withSlots, CoreChanges& out) {
   if (!withSlots) {
     plainSet(id, v, out);
     return;
@@ -102,14 +102,14 @@ void CoreStore::setValueAndAllSnapshots(std::uint16_t id, double v, bool withSlo
   out.emplace_back(c);
 }
 
-void CoreStore::updateOnlyValue(std::uint16_t id) {
+void CoreStore::update_only_value(std::uint16_t id) {
   if (gestures_.count(id) != 0) {
     return;
   }
   gestures_.emplace(id, ActiveGesture{ActiveGesture::Kind::ValueOnly, value(id), {}});
 }
 
-void CoreStore::setValueAndAllSnapshotsInGesture(std::uint16_t id, double v, bool withSlots, CoreChanges& out) {
+void CoreStore::set_value_and_all_snapshots_in_gesture(std::uint16_t id, double v, bool withSlots, CoreChanges& out) {
   const double current = value(id);
   const SlotValues currentSlots = withSlots ? slotsOrZeros(snapshots_.values, id) : SlotValues{};
   auto found = gestures_.find(id);
@@ -120,7 +120,7 @@ void CoreStore::setValueAndAllSnapshotsInGesture(std::uint16_t id, double v, boo
     found->second.kind = ActiveGesture::Kind::ValueAndSnapshots;
     found->second.startSnapshots = currentSlots;
   }
-  setValueAndAllSnapshots(id, v, withSlots, out);
+  set_value_and_all_snapshots(id, v, withSlots, out);
 }
 
 void CoreStore::endGesture(std::uint16_t id, bool withSlots, CoreChanges& out) {
@@ -146,13 +146,13 @@ void CoreStore::endGesture(std::uint16_t id, bool withSlots, CoreChanges& out) {
   out.emplace_back(change::NumberValue{id, ended.startValue, current});
 }
 
-void CoreStore::apply(const qrvn_undo::RestoreStep& step, CoreChanges& out) {
+void CoreStore::apply_core_change(const qrvn_undo::RestoreStep& step, CoreChanges& out) {
   if (const auto* number = std::get_if<qrvn_undo::restore::NumberValue>(&step)) {
     plainSet(number->id, number->value, out);
     return;
   }
   if (const auto* slot = std::get_if<qrvn_undo::restore::SnapshotValue>(&step)) {
-    setSingle(slot->id, slot->slot, slot->value);  // restored slot values are never presented
+    set_single(slot->id, slot->slot, slot->value);  // restored slot values are never presented
     return;
   }
   if (const auto* position = std::get_if<qrvn_undo::restore::SnapshotsPosition>(&step)) {

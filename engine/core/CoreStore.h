@@ -79,22 +79,22 @@ class CoreStore {
   void plainSet(std::uint16_t id, double v, CoreChanges& out);
   // With snapshots on (withSlots), also writes v into all four slots and always reports
   // NumberValueAndSnapshots; otherwise a plain set.
-  void setValueAndAllSnapshots(std::uint16_t id, double v, bool withSlots, CoreChanges& out);
+  void set_value_and_all_snapshots(std::uint16_t id, double v, bool withSlots, CoreChanges& out);
   // Opens a ValueOnly gesture from the current value unless one is open.
-  void updateOnlyValue(std::uint16_t id);
-  // A Command drag move: opens or upgrades the gesture, then setValueAndAllSnapshots.
-  void setValueAndAllSnapshotsInGesture(std::uint16_t id, double v, bool withSlots, CoreChanges& out);
+  void update_only_value(std::uint16_t id);
+  // A Command drag move: opens or upgrades the gesture, then set_value_and_all_snapshots.
+  void set_value_and_all_snapshots_in_gesture(std::uint16_t id, double v, bool withSlots, CoreChanges& out);
   // Closes the gesture: the drag's undo source (start to current), or nothing without a gesture.
   void endGesture(std::uint16_t id, bool withSlots, CoreChanges& out);
 
   // ---- snapshots and the pad ----
   // Writes one slot value (making the entry); the (old, new) pair when it differed.
-  std::optional<ValuePair> setSingle(std::uint16_t id, std::uint8_t slot, double v);
+  std::optional<ValuePair> set_single(std::uint16_t id, std::uint8_t slot, double v);
   // Moves the pad and blends every snapshot parameter bilinearly; nothing while snapshots are off.
   void interpolate(double x, double y, CoreChanges& out);
   // Saves every snapshot parameter's value into `slot` (0 to 3); the first save also turns
   // snapshots on and fills the other slots with randomly varied copies drawn from `random`.
-  void saveAllCurrentValuesToSlot(std::uint8_t slot, random::Pcg64Mcg& random, CoreChanges& out);
+  void save_all_current_values_to_slot(std::uint8_t slot, random::Pcg64Mcg& random, CoreChanges& out);
   void padMove(double x, double y, CoreChanges& out);
   void padDragEnd(CoreChanges& out);
 
@@ -102,7 +102,7 @@ class CoreStore {
   static double randomVariation(double cur, double min, double max, double r2);
 
   // ---- undo ----
-  void apply(const qrvn_undo::RestoreStep& step, CoreChanges& out);
+  void apply_core_change(const qrvn_undo::RestoreStep& step, CoreChanges& out);
 
  private:
   IdMap<ActiveGesture> gestures_;

@@ -14,7 +14,7 @@ constexpr double kCornerY[4] = {0.0, 0.0, 1.0, 1.0};
 
 }  // namespace
 
-std::optional<ValuePair> CoreStore::setSingle(std::uint16_t id, std::uint8_t slot, double v) {
+std::optional<ValuePair> CoreStore::set_single(std::uint16_t id, std::uint8_t slot, double v) {
   double& stored = snapshots_.values[id][slot];
   if (!differs(stored, v)) {
     return std::nullopt;
@@ -63,10 +63,10 @@ double CoreStore::randomVariation(double cur, double min, double max, double r2)
   return lo + (hi - lo) * r2;
 }
 
-void CoreStore::saveAllCurrentValuesToSlot(std::uint8_t slot, random::Pcg64Mcg& random, CoreChanges& out) {
+void CoreStore::save_all_current_values_to_slot(std::uint8_t slot, random::Pcg64Mcg& random, CoreChanges& out) {
   for (const std::uint16_t id : snapshots_.parameters) {
     const double v = value(id);
-    if (const auto written = setSingle(id, slot, v)) {
+    if (const auto written = set_single(id, slot, v)) {
       out.emplace_back(change::SnapshotValue{slot, id, written->oldValue, v});
     }
   }
@@ -97,7 +97,7 @@ void CoreStore::saveAllCurrentValuesToSlot(std::uint8_t slot, random::Pcg64Mcg& 
         const double max = a == nullptr ? 1.0 : a->max;
         next = randomVariation(cur, min, max, random.nextUnitInclusive());
       }
-      if (const auto written = setSingle(id, other, next)) {
+      if (const auto written = set_single(id, other, next)) {
         out.emplace_back(change::SnapshotValue{other, id, written->oldValue, next});
       }
     }
@@ -113,7 +113,7 @@ void CoreStore::padMove(double x, double y, CoreChanges& out) {
     snapshots_.dragStart = std::make_pair(snapshots_.padX, snapshots_.padY);
   }
   for (const std::uint16_t id : snapshots_.parameters) {
-    updateOnlyValue(id);
+    update_only_value(id);
   }
   interpolate(x, y, out);
 }

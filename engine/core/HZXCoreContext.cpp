@@ -83,17 +83,17 @@ bool HZXCoreContext::validSlot(std::uint8_t slot, const char* source) const {
 void HZXCoreContext::dragMove(std::uint16_t id, bool command, double value, CoreChanges& out) {
   const bool withSlots = store_.snapshotsOn();
   if (command) {
-    store_.setValueAndAllSnapshotsInGesture(id, value, withSlots, out);
+    store_.set_value_and_all_snapshots_in_gesture(id, value, withSlots, out);
     return;
   }
-  store_.updateOnlyValue(id);
+  store_.update_only_value(id);
   store_.plainSet(id, value, out);
 }
 
 void HZXCoreContext::resetToDefault(std::uint16_t id, bool command, CoreChanges& out) {
   const double d = store_.defaultValue(id);
   if (command) {
-    store_.setValueAndAllSnapshots(id, d, store_.snapshotsOn(), out);
+    store_.set_value_and_all_snapshots(id, d, store_.snapshotsOn(), out);
     return;
   }
   store_.plainSet(id, d, out);
@@ -151,7 +151,7 @@ void HZXCoreContext::dispatchUI(const HZXUIEvent& event) {
     }
     case HZXUIEvent_SaveSnapshot: {
       if (!validSlot(event.save_snapshot.slot, "UI")) return;
-      store_.saveAllCurrentValuesToSlot(event.save_snapshot.slot, random_, out);
+      store_.save_all_current_values_to_slot(event.save_snapshot.slot, random_, out);
       registerUndo(HZX_UNDO_KIND_SAVE_SNAPSHOT, 0, out);
       present(out);
       return;
@@ -178,7 +178,7 @@ void HZXCoreContext::dispatchUndo(std::uint8_t request) {
       if (!moved) return;
       CoreChanges& out = changes_;
       out.clear();
-      for (const qrvn_undo::RestoreStep& step : restoreSteps_) store_.apply(step, out);
+      for (const qrvn_undo::RestoreStep& step : restoreSteps_) store_.apply_core_change(step, out);
       present(out);
       return;
     }
@@ -203,7 +203,7 @@ void HZXCoreContext::dispatchRC(const HZXRCEvent& event) {
       break;
     case HZXRCEvent_SaveSnapshot:
       if (!validSlot(event.save_snapshot.slot, "remote-control")) return;
-      store_.saveAllCurrentValuesToSlot(event.save_snapshot.slot, random_, out);
+      store_.save_all_current_values_to_slot(event.save_snapshot.slot, random_, out);
       break;
     case HZXRCEvent_SnapshotInterpolate: {
       const auto& body = event.snapshot_interpolate;

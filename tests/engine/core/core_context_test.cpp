@@ -3,10 +3,12 @@
 
 #include "engine/core/HZXCoreContext.h"
 #include "engine/core/IdGen.h"
+#include "engine/core/hzx_logging.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using core_test::CoreHarness;
@@ -40,6 +42,20 @@ TEST(CoreIds, releasingAnIdNotInUseIsIgnored) {
   EXPECT_NE(second, a) << "a doubly released id was handed out twice";
   EXPECT_NE(second, 900) << "an id never issued entered the pool";
   EXPECT_NE(second, b);
+}
+
+TEST(CoreIds, releasingAnIdNotInUseLogsAWarningNamingIt) {
+  hzx_logging_init();
+  CoreHarness core;
+  const std::uint16_t a = hzx_core_create_id(core.context());
+  hzx_core_release_id(core.context(), a);
+  testing::internal::CaptureStderr();
+  hzx_core_release_id(core.context(), a);
+  hzx_core_release_id(core.context(), 900);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("WARN"), std::string::npos) << log;
+  EXPECT_NE(log.find("id " + std::to_string(a) + ","), std::string::npos) << log;
+  EXPECT_NE(log.find("id 900,"), std::string::npos) << log;
 }
 
 TEST(CoreIds, idGenIssuesEveryIdBelowFFFFThenStops) {

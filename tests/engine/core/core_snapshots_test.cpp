@@ -6,6 +6,7 @@
 #include "engine/core/HZXCoreContext.h"
 #include "engine/core/Pcg64Mcg.h"
 #include "engine/core/SeededHash.h"
+#include "engine/core/hzx_logging.h"
 
 #include <gtest/gtest.h>
 
@@ -108,11 +109,43 @@ TEST(CoreSnapshots, firstSaveTurnsSnapshotsOnAndFillsTheOtherSlotsInOrder) {
   addSnapshotParam(store, 7, 0.5, 0, 0, 0, 0);  // no attribute record: copied unchanged
   Pcg64Mcg random(1, 2);
   CoreChanges out;
-  store.saveAllCurrentValuesToSlot(2, random, out);
+  store.save_all_current_values_to_slot(2, random, out);
   EXPECT_EQ(describeChanges(out), (Lines{"slot 2 of 7 0->0.5", "pad 0,0->0,1", "write 2", "status 0->1",
                                          "slot 0 of 7 0->0.5", "write 0 auto", "slot 1 of 7 0->0.5", "write 1 auto",
                                          "slot 3 of 7 0->0.5", "write 3 auto"}));
   EXPECT_EQ(store.status(), 1);
+}
+
+// The first save draws, slot by slot, one r1 for the parameter and a second draw r2 only when it
+// is varied (p > r1); replaying the generator by that rule must give exactly the stored slots.
+TEST(CoreSnapshots, firstSaveDrawsR1AlwaysAndR2OnlyForAVariedSlot) {
+  int varied = 0, copied = 0;
+  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    CoreStore store;
+    addSnapshotParam(store, 7, 0.5, 0, 0, 0, 0);
+    auto& a = store.attributesFor(7);
+    a.mutationProbability = 0.5;
+    a.min = 0.0;
+    a.max = 2.0;
+    Pcg64Mcg random(seed, 2 * seed);
+    Pcg64Mcg replay = random;
+    CoreChanges out;
+    store.save_all_current_values_to_slot(0, random, out);
+    for (std::uint8_t slot = 1; slot < 4; ++slot) {
+      const double r1 = replay.nextUnitInclusive();
+      double expected = 0.5;
+      if (0.5 > r1) {
+        expected = CoreStore::randomVariation(0.5, 0.0, 2.0, replay.nextUnitInclusive());
+        ++varied;
+      } else {
+        ++copied;
+      }
+      EXPECT_EQ((*store.slotValues(7))[slot], expected) << "seed " << seed << " slot " << int(slot);
+    }
+    EXPECT_EQ(random.nextU64(), replay.nextU64()) << "seed " << seed << ": the save drew a different number of times";
+  }
+  EXPECT_GT(varied, 0);
+  EXPECT_GT(copied, 0);
 }
 
 TEST(CoreSnapshots, laterSavesNeverDrawNorChangeTheStatus) {
@@ -123,7 +156,7 @@ TEST(CoreSnapshots, laterSavesNeverDrawNorChangeTheStatus) {
   Pcg64Mcg random(3, 4);
   Pcg64Mcg untouched = random;
   CoreChanges out;
-  store.saveAllCurrentValuesToSlot(1, random, out);
+  store.save_all_current_values_to_slot(1, random, out);
   EXPECT_EQ(describeChanges(out), (Lines{"slot 1 of 7 0->0.5", "pad 0,0->1,0", "write 1"}));
   EXPECT_EQ(random.nextU64(), untouched.nextU64()) << "a later save drew random numbers";
 }
@@ -276,4 +309,17 @@ TEST(CoreSnapshots, saveOfASlotAboveThreeIsRejectedWithNothingApplied) {
   EXPECT_EQ(core.context()->history().groupCount(), 0u);
   core.save(1).frame();
   EXPECT_EQ(core.slot(id, 1), 0.4) << "the core keeps working after the rejected save";
+}
+
+TEST(CoreSnapshots, rejectedSaveOfASlotAboveThreeLogsAWarning) {
+  hzx_logging_init();
+  CoreHarness core;
+  core.addNumber(NumberParam(0.4).withSlots(0, 0, 0, 0));
+  core.save(4).rcSave(7);
+  testing::internal::CaptureStderr();
+  core.frame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("WARN"), std::string::npos) << log;
+  EXPECT_NE(log.find("slot 4"), std::string::npos) << log;
+  EXPECT_NE(log.find("slot 7"), std::string::npos) << log;
 }
