@@ -236,7 +236,8 @@ void HZXCore::presentUpdate(HZXUpdate update) {
         if (!pad) {
             return;
         }
-        const std::uint8_t status = update.snapshots_status.status ? 1 : 0;
+        // The core's status byte as it stands (0 off, any other value on).
+        const std::uint8_t status = update.snapshots_status.status;
         QRVNDispatch::dispatchAsyncToMainQueue([pad, status] { pad->statusUpdatedFromCore(status); });
         return;
     }

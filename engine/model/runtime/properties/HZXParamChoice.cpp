@@ -17,6 +17,8 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
+
 namespace model_access = hzx_model_access;
 
 HZXParamChoice::HZXParamChoice() {
@@ -111,7 +113,7 @@ QWidget* HZXParamChoice::createView() {
     std::shared_ptr<HZXParamChoiceViewOptions> options = viewOptions();
     const QStringList labels = options ? options->labels : QStringList();
     QRVNChoiceButton* button = QRVNButtonContainer::buttonWithTitles<QRVNChoiceButton>(labels);
-    button->setSharedTheme(theme());
+    button->setSharedTheme(classTheme());
     bindButton(*button);
     auto* container = new QWidget();
     auto* layout = new QVBoxLayout(container);
@@ -285,10 +287,11 @@ void HZXParamChoice::incrementFromRemoteControl() {
         // No labels: there is no next choice.
         return;
     }
-    // A stored index outside the labels steps to a valid one too.
-    int next = (value() + 1) % count;
+    // A stored index outside the labels steps to a valid one too; the step is taken in 64 bits so that
+    // the largest stored index does not overflow.
+    std::int64_t next = (static_cast<std::int64_t>(value()) + 1) % count;
     if (next < 0) {
         next += count;
     }
-    setValueWithUndoGroupNoDispatch(next, nullptr);
+    setValueWithUndoGroupNoDispatch(static_cast<int>(next), nullptr);
 }

@@ -72,6 +72,8 @@ public:
     // The theme of this kind's buttons and its lighter variant.
     static std::shared_ptr<QRVNButtonTheme> theme();
     static std::shared_ptr<QRVNButtonTheme> altTheme();
+    // The theme createView gives the button: theme() unless a derived choice class gives its own.
+    virtual std::shared_ptr<QRVNButtonTheme> classTheme() const { return theme(); }
 
     std::shared_ptr<HZXParamChoiceViewOptions> viewOptions() const { return viewOptions_.load(); }
     void setViewOptions(std::shared_ptr<HZXParamChoiceViewOptions> options) { viewOptions_.store(std::move(options)); }

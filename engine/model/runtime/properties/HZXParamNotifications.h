@@ -11,6 +11,9 @@
 inline constexpr const char* HZX_PATCH_MUTATE_NOTIFICATION = "HZXPatchMutateNotification";
 inline constexpr const char* HZX_RESET_KNOBS_AND_SWITCHES_NOTIFICATION = "HZXResetKnobsAndSwitchesNotification";
 inline constexpr const char* HZX_UNDO_GROUP_KEY = "undoGroup";
+// The same names under the spelling the application's commands use.
+inline constexpr const char* HZXPatchMutateNotification = HZX_PATCH_MUTATE_NOTIFICATION;
+inline constexpr const char* HZXResetKnobsAndSwitchesNotification = HZX_RESET_KNOBS_AND_SWITCHES_NOTIFICATION;
 
 Q_DECLARE_METATYPE(HZXUndoGroupRef)
 

@@ -35,8 +35,14 @@ void UndoManager::closeEventGroup() {
         return;
     }
     eventGroupOpen_ = false;
-    groupingLevel_ = 0;
-    closeGroup();
+    // The pass ends its own level; explicit groups opened inside it and still open keep the user step
+    // open until their outermost end.
+    if (groupingLevel_ > 0) {
+        --groupingLevel_;
+    }
+    if (groupingLevel_ == 0) {
+        closeGroup();
+    }
 }
 
 void UndoManager::registerUndo(Registration registration) {
@@ -83,16 +89,15 @@ void UndoManager::setActionName(const QString& name) {
 }
 
 void UndoManager::beginUndoGrouping() {
-    if (eventGroupOpen_) {
-        // An explicit group inside an event group nests in it.
-        eventGroupOpen_ = false;
-    }
+    // An explicit group inside an event group nests in it: the pass still ends the event's own level.
     openGroup();
     ++groupingLevel_;
 }
 
 void UndoManager::endUndoGrouping() {
-    if (groupingLevel_ == 0) {
+    // The event's own level is ended by the end of its pass, not by an unmatched end.
+    const int eventLevel = eventGroupOpen_ ? 1 : 0;
+    if (groupingLevel_ <= eventLevel) {
         return;
     }
     --groupingLevel_;

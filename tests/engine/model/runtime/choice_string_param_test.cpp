@@ -5,11 +5,13 @@
 #include "tests/engine/model/runtime/RuntimeFixtures.h"
 
 #if HZX_RUNTIME_HAS_CHOICE_BUTTON
+#include "widgets/button/QRVNButtonTheme.h"
 #include "widgets/button/QRVNChoiceButton.h"
 #endif
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -62,6 +64,16 @@ TEST_F(ChoiceParamTest, incrementWrapsAndAGateOffDoesNothing) {
     auto empty = makeChoice(0, std::nullopt);
     increment(empty, true);
     EXPECT_EQ(empty->value(), 0);
+}
+
+TEST_F(ChoiceParamTest, incrementFromTheLargestStoredIndexLandsOnALabel) {
+    auto choice = makeChoice(3, std::nullopt);
+    choice->setValueImmediately(std::numeric_limits<int>::max());  // 2^31 - 1: the step must not overflow
+    increment(choice, true);
+    EXPECT_EQ(choice->value(), 2) << "(2^31) modulo 3";
+    choice->setValueImmediately(-5);
+    increment(choice, true);
+    EXPECT_EQ(choice->value(), 2) << "-4 modulo 3, taken into the labels";
 }
 
 TEST_F(ChoiceParamTest, sameIndexAddsNoStepAndDoesNotMarkTheModule) {
@@ -146,6 +158,25 @@ TEST_F(ChoiceParamTest, theButtonShowsTheValueAndAClickChangesItThroughTheBindin
     drainMainQueue();
     EXPECT_EQ(choice->value(), 1);
     EXPECT_EQ(button->selectedIndex(), 1u) << "the button follows undo through the observer";
+}
+
+TEST_F(ChoiceParamTest, aDerivedChoiceClassDressesItsButtonInItsOwnTheme) {
+    struct LoudChoice : HZXParamChoice {
+        std::shared_ptr<QRVNButtonTheme> classTheme() const override { return loud; }
+        std::shared_ptr<QRVNButtonTheme> loud = HZXParamChoice::altTheme();
+    };
+    auto loud = HZXParam::paramWithName<LoudChoice>("mode", rack.module);
+    loud->viewOptions()->labels = QStringList{"a", "b"};
+    loud->attachNewModelObject();
+    std::unique_ptr<QWidget> container(loud->defaultView());
+    QRVNChoiceButton* button = buttonIn(container.get());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->sharedTheme(), loud->loud);
+
+    auto plain = makeChoice(2, std::nullopt);
+    std::unique_ptr<QWidget> other(plain->defaultView());
+    ASSERT_TRUE(buttonIn(other.get())->sharedTheme());
+    EXPECT_EQ(buttonIn(other.get())->sharedTheme()->padding, HZXParamChoice::theme()->padding);
 }
 
 TEST_F(ChoiceParamTest, cleanUpUnbindsTheButtonInsideTheContainer) {

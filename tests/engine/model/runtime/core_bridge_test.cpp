@@ -196,6 +196,19 @@ TEST_F(CoreBridgeTest, snapshotPadMessagesGoToThePadOnTheMainQueueAndAutomaticWr
     EXPECT_TRUE(pad->allOnMain);
 }
 
+TEST_F(CoreBridgeTest, snapshotStatusByteReachesThePadAsTheCoreSentIt) {
+    auto pad = std::make_shared<RecordingPad>();
+    core->setSnapshotPadPresenter(pad);
+    for (std::uint8_t status : {std::uint8_t{0}, std::uint8_t{2}, std::uint8_t{255}}) {
+        HZXUpdate update{};
+        update.tag = HZXUpdate_SnapshotsStatus;
+        update.snapshots_status.status = status;
+        core->presentUpdate(update);
+    }
+    drainMainQueue();
+    EXPECT_EQ(pad->calls, (std::vector<std::string>{"status 0", "status 2", "status 255"}));
+}
+
 TEST_F(CoreBridgeTest, flashAllForAPadlessPatchStillUpdatesTheParameter) {
     auto level = std::make_shared<RecordingNumberPresenter>();
     const std::uint16_t id = makeParam(level, 0.0);

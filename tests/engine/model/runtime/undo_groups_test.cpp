@@ -183,6 +183,36 @@ TEST_F(UndoGroupsTest, undoBeforeTheEventPassEndsUndoesTheStepStillOpen) {
     EXPECT_EQ(manager().redoCount(), 1);
 }
 
+TEST_F(UndoGroupsTest, explicitGroupInsideAPassClosesWithThePassAndLaterEditsAreStepsOfTheirOwn) {
+    std::vector<std::string> log;
+    manager().registerUndo({nullptr, [&] { log.push_back("a"); }});
+    manager().beginUndoGrouping();
+    manager().registerUndo({nullptr, [&] { log.push_back("b"); }});
+    manager().endUndoGrouping();
+    drainMainQueue();
+    EXPECT_EQ(manager().undoCount(), 1) << "the pass closed the step that held the explicit group";
+
+    manager().registerUndo({nullptr, [&] { log.push_back("c"); }});
+    drainMainQueue();
+    EXPECT_EQ(manager().undoCount(), 2) << "a later pass is a user step of its own";
+    manager().undo();
+    EXPECT_EQ(log, (std::vector<std::string>{"c"}));
+    manager().undo();
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "b", "a"}));
+}
+
+TEST_F(UndoGroupsTest, explicitGroupStillOpenWhenThePassEndsClosesAtItsEnd) {
+    std::vector<std::string> log;
+    manager().registerUndo({nullptr, [&] { log.push_back("a"); }});
+    manager().beginUndoGrouping();
+    drainMainQueue();
+    manager().registerUndo({nullptr, [&] { log.push_back("b"); }});
+    EXPECT_EQ(manager().undoCount(), 0);
+    manager().endUndoGrouping();
+    EXPECT_EQ(manager().undoCount(), 1);
+    EXPECT_EQ(manager().groupingLevel(), 0);
+}
+
 TEST_F(UndoGroupsTest, explicitGroupingJoinsPassesAndLevelsOfUndoDropTheOldest) {
     std::vector<std::string> log;
     manager().beginUndoGrouping();
