@@ -1,5 +1,7 @@
 #include "engine/model/runtime/undo/UndoManager.h"
 
+#include "foundation/extensions/QRVNNotificationCenter.h"
+
 #include <QMetaObject>
 
 #include <utility>
@@ -179,6 +181,8 @@ void UndoManager::performTop(std::vector<Step>& from, std::vector<Step>& to, Mod
     target_ = nullptr;
     mode_ = Mode::normal;
     emit changed();
+    // Views that mirror the patch (cables) rebuild themselves after an undo or a redo.
+    QRVNNotificationCenter::defaultCenter().post(mode == Mode::undoing ? kDidUndoNotification : kDidRedoNotification, this);
 }
 
 void UndoManager::setLevelsOfUndo(int levels) {

@@ -17,6 +17,10 @@ class UndoManager : public QObject {
     Q_OBJECT
 
 public:
+    // Posted through the default notification centre, object: the manager, after a step was undone or redone.
+    static constexpr const char* kDidUndoNotification = "NSUndoManagerDidUndoChangeNotification";
+    static constexpr const char* kDidRedoNotification = "NSUndoManagerDidRedoChangeNotification";
+
     // One registration: `perform` is called once when its user step is undone or redone; `target` is
     // owned by the step so that the receiver of `perform` lives as long as the step.
     struct Registration {

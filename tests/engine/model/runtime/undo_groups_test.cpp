@@ -3,11 +3,13 @@
 #include "engine/model/runtime/undo/HZXUndoComposite.h"
 #include "engine/model/runtime/undo/HZXUndoOnlyFirst.h"
 #include "engine/model/runtime/undo/UndoManager.h"
+#include "foundation/extensions/QRVNNotificationCenter.h"
 #include "tests/engine/model/runtime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,3 +234,23 @@ TEST_F(UndoGroupsTest, explicitGroupingJoinsPassesAndLevelsOfUndoDropTheOldest) 
 }
 
 }  // namespace
+
+TEST_F(UndoGroupsTest, undoAndRedoAreAnnouncedOnlyWhenAStepWasPerformed) {
+    std::vector<std::string> heard;
+    auto& center = QRVNNotificationCenter::defaultCenter();
+    auto undone = center.addObserver(UndoManager::kDidUndoNotification, nullptr,
+                                     [&](const QRVNNotification&) { heard.push_back("undo"); });
+    auto redone = center.addObserver(UndoManager::kDidRedoNotification, nullptr,
+                                     [&](const QRVNNotification&) { heard.push_back("redo"); });
+    manager().undo();
+    EXPECT_TRUE(heard.empty()) << "nothing to undo: nothing to announce";
+
+    // Like every real step, undoing registers the way back, so there is something to redo.
+    std::function<void()> flip;
+    flip = [&] { manager().registerUndo({nullptr, flip}); };
+    manager().registerUndo({nullptr, flip});
+    drainMainQueue();
+    manager().undo();
+    manager().redo();
+    EXPECT_EQ(heard, (std::vector<std::string>{"undo", "redo"}));
+}
