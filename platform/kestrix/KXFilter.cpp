@@ -205,13 +205,18 @@ std::shared_ptr<KXImage> KXFilter::drawFramework(KXContext& context) {
 
 void KXFilter::preloadWithContext(KXContext& context) {
   ensureLayout();
-  if (preloaded_ || preloading_) return;
+  if (preloading_) return;
+  // Pictures drawn in an earlier frame are not this frame's: a filter that draws itself may have
+  // ended a frame without running its kernel, which keeps them.
+  if (preloaded_ && preloadFrame_ == context.frameNumber()) return;
+  preloaded_ = false;
   preloading_ = true;  // guards against a cycle through filters that draw themselves
   for (size_t i = 0; i < inputs_.size(); ++i) {
     inputImages_[i] = inputs_[i] ? inputs_[i]->drawWithContext(context) : context.blackImage();
   }
   preloading_ = false;
   preloaded_ = true;
+  preloadFrame_ = context.frameNumber();
   if (programState_ == ProgramState::NotBuilt && kernel_) {
     KXProgram* program = context.program(kernel_->unfusedIdentityFragment, name_);
     programState_ = program ? ProgramState::Ready : ProgramState::Failed;
@@ -286,14 +291,15 @@ std::shared_ptr<KXImage> KXFilter::applyProgramWithContext(KXContext& context) {
 }
 
 void KXFilter::setCachedOutput(std::shared_ptr<KXImage> output) {
-  if (output == output_) return;
+  const bool same = output == output_;
   output_ = std::move(output);
-  // The stored picture stands for the inputs as they are now.
+  // The stored picture stands for the inputs as they are now (also when it is the picture already
+  // stored), and the inputs' pictures of this draw are let go.
   if (auto context = context_.lock(); context && preloaded_) {
     computeKey(*context, cachedKey_);
     for (auto& image : inputImages_) image.reset();
     preloaded_ = false;
-  } else {
+  } else if (!same) {
     cachedKey_.clear();
   }
 }

@@ -138,6 +138,7 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   bool visiting_ = false;   // on the path of a fusion walk
   bool preloading_ = false;  // drawing its inputs
   bool preloaded_ = false;
+  uint64_t preloadFrame_ = 0;  // the context frame whose input pictures inputImages_ holds
 
   std::shared_ptr<KXImage> output_;
   std::vector<std::shared_ptr<KXImage>> inputImages_;

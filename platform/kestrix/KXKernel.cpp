@@ -150,13 +150,21 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
       pieces.push_back({KXKernelInfo::Piece::Text, 0, s});
     }
   };
+  std::string previousSignificant;
   for (size_t i = 0; i < t.size(); ++i) {
     const Token& tok = t[i];
+    const std::string before = previousSignificant;
+    if (tok.kind != Token::Space && tok.kind != Token::Comment) previousSignificant = tok.text;
     if (tok.kind != Token::Identifier) {
       addText(tok.text);
       continue;
     }
     const std::string& name = tok.text;
+    if (before == ".") {
+      // A swizzle or a field (`c.r`, `p.x`): never one of the kernel's own names.
+      addText(name);
+      continue;
+    }
     if (nonPointwiseNames().count(name)) pointwise = false;
     if (name == "texture") {
       size_t k = nextSignificant(t, i + 1);
@@ -169,6 +177,7 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
           for (size_t d = i; d < end; ++d) original += t[d].text;
           pieces.push_back({KXKernelInfo::Piece::InputValue, input, original});
           i = end - 1;
+          previousSignificant = ")";
           continue;
         }
       }

@@ -272,3 +272,22 @@ TEST_F(KestrixTest, selfDrawingFilterSeesItsPreviousFrameAndIsNeverFused) {
   trails->setInput("input", KXColor::colorWithRed(0.3, 0.3, 0.3));
   expectNear(pixelAt(read(after), 0, 0), 0.3, 0.3, 0.3, 1, "control 0 passes the input");
 }
+
+TEST_F(KestrixTest, selfDrawingFilterReadsThisFramesInputsAfterFramesThatSkippedItsKernel) {
+  // The same upstream filter object feeds the trails every frame; only its picture changes.
+  auto source = KXFilter::filterWithContext<KXFilterFader>(context);
+  source->setInput(KXColor::whiteColor());
+  source->setControl(0.2);
+  auto trails = KXFilter::filterWithContext<FeedbackFilter>(context);
+  trails->setInput("input", source);
+  for (int frame = 0; frame < 3; ++frame) {  // control 0: the input passes, the kernel does not run
+    expectNear(pixelAt(read(trails), 2, 1), 0.2, 0.2, 0.2, 1, "control 0, frame " + std::to_string(frame));
+    context->flush();
+  }
+  source->setControl(0.6);
+  trails->setControl("control", 0.5);
+  expectNear(pixelAt(read(trails), 2, 1), 0.6, 0.6, 0.6, 1, "the kernel reads this frame's input, not a held one");
+  context->flush();
+  source->setControl(0.1);
+  expectNear(pixelAt(read(trails), 2, 1), 0.3, 0.3, 0.3, 1, "the feedback of the previous frame, faded");
+}

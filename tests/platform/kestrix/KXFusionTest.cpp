@@ -251,3 +251,18 @@ TEST_F(FusionTest, fusedProgramsBeyondTheLimitAreDroppedLeastRecentlyUsedFirst) 
     context->flush();
   }
 }
+
+TEST_F(FusionTest, kernelsWhoseOwnNamesAreAlsoSwizzlesStillFuse) {
+  auto source = pattern(context);
+  auto first = makeFilter(context,
+                          "const float r = 0.5;\n"
+                          "void main() { vec3 c = texture(kx_input, kx_location).rgb; kx_output = vec3(c.r * r, c.g, c.b); }\n",
+                          {"input"});
+  first->setInput("input", source);
+  auto second = KXFilter::filterWithContext<KXFilterFader>(context);
+  second->setInput(first);
+  second->setControl(0.9);
+  auto [unfused, fused] = bothWays(second);
+  EXPECT_TRUE(fusedAny) << "the fused program must build";
+  EXPECT_LE(maxDifference(unfused, fused), 1) << g_worstAt;
+}

@@ -46,3 +46,18 @@ TEST(KXKernelAnalysis, stageTextRenamesTheKernelsOwnNamesPerStage) {
   EXPECT_NE(stage.find("kx_s3_center"), std::string::npos) << stage;
   EXPECT_EQ(analyse("void main() { kx_output = vec3(1.0); }")->id, analyse("void main() { kx_output = vec3(1.0); }")->id);
 }
+
+TEST(KXKernelAnalysis, swizzlesAndFieldsKeepTheirNamesWhenTheKernelDeclaresTheSameName) {
+  // Top-level names `r` and `x` are renamed per stage; `.r` and `.x` after a value are not names.
+  auto info = analyse(
+      "const float r = 0.5;\n"
+      "float x(vec3 c) { return c.x * r; }\n"
+      "void main() { vec3 c = texture(kx_input, kx_location).rgb; kx_output = vec3(c.r, x(c), texture(kx_other, kx_location).x); }\n");
+  ASSERT_TRUE(info->pointwise);
+  const std::string stage = info->stageText(1);
+  EXPECT_NE(stage.find("const float r_kxs1 = 0.5;"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("float x_kxs1(vec3 c) { return c.x * r_kxs1; }"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("vec3(c.r, x_kxs1(c), kx_s1_other.x)"), std::string::npos) << stage;
+  EXPECT_EQ(stage.find(".r_kxs1"), std::string::npos) << stage;
+  EXPECT_EQ(stage.find(".x_kxs1"), std::string::npos) << stage;
+}
