@@ -619,7 +619,18 @@ std::vector<std::uint8_t> UrbaCoder::archivedDataWithRootObject(const QRVNObject
 
 bool UrbaCoder::archiveRootObjectToFile(const QRVNObjectRef& root, const std::filesystem::path& path, QRVNError* error)
 {
-    const std::vector<std::uint8_t> data = archivedDataWithRootObject(root);
+    // An object that cannot write itself (a stored property its class does not expose, memory running out) fails
+    // the write; the file already there is left as it was.
+    std::vector<std::uint8_t> data;
+    try {
+        data = archivedDataWithRootObject(root);
+    } catch (const QRVNException& exception) {
+        QRVNModelCoder::generalError(error, "The archive of " + path.string() + " could not be written: " + exception.reason());
+        return false;
+    } catch (const std::exception& exception) {
+        QRVNModelCoder::generalError(error, "The archive of " + path.string() + " could not be written: " + exception.what());
+        return false;
+    }
     if (data.empty()) {
         QRVNModelCoder::generalError(error, "The archive of " + path.string() + " could not be written as a property list.");
         return false;

@@ -35,15 +35,22 @@
 
 class QRVNDictionary;
 
+// The archive's reserved keys and the name of the exception the reading initialiser raises.
+inline constexpr const char* UrbaCoderClassNameKey = "$class";
+inline constexpr const char* UrbaCoderRootObjectKey = "$root";
+inline constexpr const char* UrbaCoderObjectAliasKey = "$alias";
+inline constexpr const char* UrbaCoderBase64DataKey = "$data";
+inline constexpr const char* UrbaCoderException = "UrbaCoderException";
+
 class UrbaCoder : public QRVNCoder {
 public:
     enum class OutputFormat : unsigned { XML = 0, JSON = 1, Binary = 2 };
 
-    static constexpr const char* kClassNameKey = "$class";
-    static constexpr const char* kRootObjectKey = "$root";
-    static constexpr const char* kObjectAliasKey = "$alias";
-    static constexpr const char* kBase64DataKey = "$data";
-    static constexpr const char* kExceptionName = "UrbaCoderException";
+    static constexpr const char* kClassNameKey = UrbaCoderClassNameKey;
+    static constexpr const char* kRootObjectKey = UrbaCoderRootObjectKey;
+    static constexpr const char* kObjectAliasKey = UrbaCoderObjectAliasKey;
+    static constexpr const char* kBase64DataKey = UrbaCoderBase64DataKey;
+    static constexpr const char* kExceptionName = UrbaCoderException;
     static constexpr int kMaxDecodeDepth = 256;
     static constexpr std::size_t kMaxKeyPathLength = 4096;
 

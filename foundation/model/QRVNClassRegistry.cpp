@@ -10,6 +10,7 @@
 #include "foundation/model/QRVNModelInfo.h"
 #include "foundation/model/QRVNModelObject.h"
 #include "foundation/model/QRVNModelObjectStored.h"
+#include "foundation/model/QRVNModelPlaceholder.h"
 #include "foundation/model/QRVNNull.h"
 #include "foundation/model/QRVNNumber.h"
 #include "foundation/model/QRVNSet.h"
@@ -119,6 +120,9 @@ void QRVNClassRegistry::ensureFoundationClasses()
              [](QRVNCoder& c) { return std::static_pointer_cast<QRVNObject>(QRVNModelInfo::decode(c)); }});
         reg({"QRVNModelObject", "NSObject", [] { return std::static_pointer_cast<QRVNObject>(std::make_shared<QRVNModelObject>()); },
              [](QRVNCoder&) { return std::static_pointer_cast<QRVNObject>(std::make_shared<QRVNModelObject>()); }});
+        // Known (so a placeholder standing in a record's values passes the allowed-set check as a model object)
+        // but never built from a file: a placeholder only ever comes from a record that could not be read.
+        reg({"QRVNModelPlaceholder", "QRVNModelObject", [] { return std::static_pointer_cast<QRVNObject>(std::make_shared<QRVNModelPlaceholder>()); }, {}});
         reg({"QRVNModelObjectStored", "NSObject", [] { return std::static_pointer_cast<QRVNObject>(std::make_shared<QRVNModelObjectStored>()); },
              [](QRVNCoder& c) { return std::static_pointer_cast<QRVNObject>(QRVNModelObjectStored::decode(c)); }});
     });

@@ -69,9 +69,15 @@ std::shared_ptr<const QRVNModelAllowedSet> QRVNModelAllowedSet::sharedSet()
 
 void QRVNModelAllowedSet::addClassToSharedSetWithName(const std::string& name)
 {
-    // Built outside the lock: building asks the class registry, which takes its own lock.
-    auto current = sharedSet();
-    auto next = current->setByAddingClassNamed(name);
-    std::lock_guard guard(sharedLock());
-    sharedSlot() = next;
+    // Built outside the lock (building asks the class registry, which takes its own lock), then swapped in only
+    // if no other thread replaced the set meanwhile, so two threads adding names at once both keep theirs.
+    for (;;) {
+        auto current = sharedSet();
+        auto next = current->setByAddingClassNamed(name);
+        std::lock_guard guard(sharedLock());
+        if (sharedSlot() == current) {
+            sharedSlot() = next;
+            return;
+        }
+    }
 }

@@ -185,6 +185,28 @@ TEST(HostileArchive, writesReplaceTheFileAtomicallyAndKeepTheOldOneOnFailure)
     std::filesystem::remove_all(folder);
 }
 
+// An object that raises while it is written (a stored property its class does not expose) fails the file write
+// with an error instead of ending the program, and the archive already on disk stays as it was.
+TEST(HostileArchive, objectThatCannotWriteItselfFailsTheFileWriteAndKeepsTheOldFile)
+{
+    registerTestClasses();
+    const auto folder = makeTempDir("unwritable");
+    const auto target = folder / "settings.plist";
+    auto object = std::make_shared<TestEndpointInfo>();
+    object->name = "good";
+    ASSERT_TRUE(UrbaCoder::archiveRootObjectToFile(object, target));
+    const std::string before = readFile(target);
+
+    object->modelInfo()->addFeatureWithName("extra", {"colour"});
+    QRVNError error;
+    bool written = true;
+    EXPECT_NO_THROW(written = UrbaCoder::archiveRootObjectToFile(object, target, &error));
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.localizedDescription.find("colour"), std::string::npos) << error.localizedDescription;
+    EXPECT_EQ(readFile(target), before);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(HostileArchive, writtenPatchParsesAsStandardPropertyListWithPython)
 {
     const auto folder = makeTempDir("plistlib");

@@ -311,3 +311,13 @@ TEST_F(KeyedArchiveFormat, conditionalObjectIsWrittenOnlyWhenAlreadyRecorded)
     EXPECT_TRUE(back->contains("x"));
     EXPECT_FALSE(back->contains("y"));
 }
+
+TEST_F(KeyedArchiveFormat, exportedKeysAndExceptionNameHoldTheArchiveTexts)
+{
+    EXPECT_STREQ(UrbaCoderClassNameKey, "$class");
+    EXPECT_STREQ(UrbaCoderRootObjectKey, "$root");
+    EXPECT_STREQ(UrbaCoderObjectAliasKey, "$alias");
+    EXPECT_STREQ(UrbaCoderBase64DataKey, "$data");
+    EXPECT_STREQ(UrbaCoderException, "UrbaCoderException");
+    EXPECT_STREQ(UrbaCoder::classNameKey(), "$class");
+}

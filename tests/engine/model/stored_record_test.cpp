@@ -162,6 +162,31 @@ TEST_F(StoredRecord, unknownFeatureIsKeptAcrossRepeatedRearchiving)
     }
 }
 
+// A record nested in another record's values (a settings object holding one of a class this build lacks) stands a
+// placeholder in for that value; the outer object still reads, and archiving it writes the nested record again.
+TEST_F(StoredRecord, nestedRecordOfUnknownClassStandsAPlaceholderInsideItsOwner)
+{
+    const std::string nested = recordText("FutureThing", info(1, 1, feature("_codedProperties", {"shape"}, 0)), R"({"shape":"star"})");
+    const std::string nestedByFeature =
+        recordText("TestEndpointInfo", info(1, 0, feature("_codedProperties", {"name"}, 0) + "," + feature("later", {"p"}, 1)), R"({"name":"in","p":1})");
+    for (const auto& [what, inner] : {std::pair{"unknown class", nested}, std::pair{"placeholder feature", nestedByFeature}}) {
+        SCOPED_TRACE(what);
+        const std::string archive =
+            recordText("TestEndpointInfo", info(1, 0, feature("_codedProperties", {"name", "endpointId"}, 0)), R"({"name":"outer","endpointId":)" + inner + "}");
+        QRVNError error;
+        auto object = std::dynamic_pointer_cast<TestEndpointInfo>(read(archive, &error));
+        ASSERT_TRUE(object) << error.localizedDescription;
+        auto placeholder = std::dynamic_pointer_cast<QRVNModelPlaceholder>(object->endpointId);
+        ASSERT_TRUE(placeholder);
+
+        const std::string written = text(UrbaCoder::archivedDataWithRootObject(object));
+        auto again = std::dynamic_pointer_cast<TestEndpointInfo>(read(written, &error));
+        ASSERT_TRUE(again) << error.localizedDescription;
+        ASSERT_TRUE(std::dynamic_pointer_cast<QRVNModelPlaceholder>(again->endpointId));
+        EXPECT_EQ(text(UrbaCoder::archivedDataWithRootObject(again)), written);
+    }
+}
+
 TEST_F(StoredRecord, placeholderFeatureGivesPlaceholderAndFailingFeatureWinsInAnyOrder)
 {
     const std::string coded = feature("_codedProperties", {"name"}, 0);

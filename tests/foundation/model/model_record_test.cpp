@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 TEST(ModelErrors, exceptionsArePromotedToTheFourCodes)
 {
     struct Case { const char* name; const char* reason; long long code; const char* description; };
@@ -132,4 +134,22 @@ TEST(ClassRegistry, onlyRegisteredNamesBuildObjects)
     EXPECT_FALSE(QRVNClassRegistry::lookup("NSTask"));
     EXPECT_FALSE(QRVNClassRegistry::lookup("system"));
     EXPECT_FALSE(QRVNClassRegistry::lookup("NSArray")->decode) << "arrays are never built from a \"$class\" name";
+}
+
+// Two threads adding names to the shared set at the same time must both keep theirs (no lost update).
+TEST(ModelAllowedSet, namesAddedFromTwoThreadsAtOnceAreAllKept)
+{
+    auto add = [](const char* prefix) {
+        for (int i = 0; i < 150; ++i)
+            QRVNModelAllowedSet::addClassToSharedSetWithName(prefix + std::to_string(i));
+    };
+    std::thread first(add, "ConcurrentA");
+    std::thread second(add, "ConcurrentB");
+    first.join();
+    second.join();
+    const auto shared = QRVNModelAllowedSet::sharedSet();
+    int kept = 0;
+    for (int i = 0; i < 150; ++i)
+        kept += static_cast<int>(shared->classNames().count("ConcurrentA" + std::to_string(i)) + shared->classNames().count("ConcurrentB" + std::to_string(i)));
+    EXPECT_EQ(kept, 300);
 }
