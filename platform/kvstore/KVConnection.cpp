@@ -262,6 +262,18 @@ std::vector<KVChangeSet> KVConnection::beginLongLivedReadTransaction(KVError* er
     exec("COMMIT");
     longLived_ = false;
   }
+  // While a reader is always inside the log, the log can never start over and grows with every commit for as long
+  // as the process runs. In the moment between the two snapshots this connection reads nothing: when the log has
+  // grown long, copy all of it into the file, so that the new snapshot is read from the file alone and the next
+  // commit starts the log over.
+  if (store_->walPages() >= static_cast<std::uint64_t>(KVStore::kCheckpointPages)) {
+    int logPages = 0;
+    int copied = 0;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied) == SQLITE_OK &&
+        logPages >= 0 && copied == logPages) {
+      store_->noteWalCheckpointed();
+    }
+  }
   std::vector<KVChangeSet> changes;
   if ((*error = exec("BEGIN"))) return changes;
   std::uint64_t sequence = 0;

@@ -236,6 +236,8 @@ std::unique_ptr<KVConnection> KVStore::newConnection(KVConnectionOptions options
   *error = {};
   sqlite3* db = openConfiguredHandle(path_, options_, false, error);
   if (!db) return nullptr;
+  // Replaces SQLite's own automatic checkpoint (same threshold) and keeps count of the log's length.
+  sqlite3_wal_hook(db, &KVStore::walCommitted, this);
   return std::unique_ptr<KVConnection>(new KVConnection(shared_from_this(), db, std::move(options)));
 }
 
@@ -249,6 +251,21 @@ KVStore::ObserverId KVStore::addModificationObserver(std::function<void(const KV
 void KVStore::removeModificationObserver(ObserverId id) {
   std::lock_guard lock(observerMutex_);
   std::erase_if(observers_, [id](const auto& entry) { return entry.first == id; });
+}
+
+int KVStore::walCommitted(void* store, sqlite3* db, const char* schema, int pages) {
+  auto* self = static_cast<KVStore*>(store);
+  if (pages >= kCheckpointPages) {
+    int logPages = pages;
+    int copied = 0;
+    // Passive: copies what no reader still needs, never waits. A long-lived reader keeps the log from starting
+    // over; it lets go when it moves forward (KVConnection::beginLongLivedReadTransaction).
+    if (sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied) == SQLITE_OK) {
+      pages = logPages;
+    }
+  }
+  self->walPages_.store(static_cast<std::uint64_t>(pages < 0 ? 0 : pages));
+  return SQLITE_OK;
 }
 
 void KVStore::setPoster(KVPoster poster) {

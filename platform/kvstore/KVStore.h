@@ -3,6 +3,7 @@
 #include "platform/kvstore/KVChangeSet.h"
 #include "platform/kvstore/KVError.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class KVConnection;
+struct sqlite3;
 
 // Runs a piece of work later on the thread that owns the notifications (the application's main queue).
 // The store never knows what that thread is: the application hands in how to post to it.
@@ -85,6 +87,14 @@ class KVStore : public std::enable_shared_from_this<KVStore> {
   // Called by a connection after a commit that changed something: records and announces it.
   void publishCommit(KVChangeSet changes);
 
+  // Pages in the write-ahead log after the last commit of this process (0 right after the log started over).
+  std::uint64_t walPages() const { return walPages_.load(); }
+  // Every page of the log is in the file now: nothing to copy until the next commit.
+  void noteWalCheckpointed() { walPages_.store(0); }
+  // From this many pages on, a reader that moves forward first copies the log into the file (see
+  // KVConnection::beginLongLivedReadTransaction); the same figure at which every commit tries a checkpoint.
+  static constexpr int kCheckpointPages = 1000;
+
  private:
   KVStore(std::string path, KVStoreOptions options);
   void deliver(const KVChangeSet& changes);
@@ -102,4 +112,7 @@ class KVStore : public std::enable_shared_from_this<KVStore> {
   KVPoster poster_;
   std::vector<std::pair<ObserverId, std::shared_ptr<std::function<void(const KVChangeSet&)>>>> observers_;
   ObserverId nextObserverId_ = 1;
+
+  std::atomic<std::uint64_t> walPages_{0};
+  static int walCommitted(void* store, sqlite3* db, const char* schema, int pages);
 };

@@ -27,7 +27,13 @@ class HZXDatabase : public QObject {
  public:
   struct Options {
     HZXDatabaseCodec codec = HZXDatabaseCodec::keyedArchive();
-    KVStoreOptions store;  // its poster defaults to the application's main queue
+    // Its poster defaults to the application's main queue. The file is checked whole when it is opened, so that a
+    // library damaged anywhere is refused (and kept) before anything is written into it.
+    KVStoreOptions store = [] {
+      KVStoreOptions options;
+      options.verifyOnOpen = true;
+      return options;
+    }();
     bool postToMainQueue = true;  // false: notifications are delivered with the store's own poster (tests)
   };
 

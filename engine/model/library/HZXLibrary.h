@@ -72,6 +72,16 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
   // HZX_PATCH_REMOVED_NOTIFICATION. Answers whether the entry was removed.
   bool removePatchRawObject(const std::shared_ptr<Patch>& patch);
   bool removePatchWithId(const std::string& uuid);
+  // The same for a patch controller (HZXPatch), by its model object; nothing for none. A template so that the
+  // library needs nothing of the patch runtime, which is built on it.
+  template <class PatchController>
+  bool addPatch(const std::shared_ptr<PatchController>& patch) {
+    return patch && addPatchRawObject(patch->modelObject());
+  }
+  template <class PatchController>
+  bool removePatch(const std::shared_ptr<PatchController>& patch) {
+    return patch && removePatchRawObject(patch->modelObject());
+  }
   // For a stored patch that is not a preset: sets saveVideoSourcesWithPatch and stores it again.
   void saveOriginalPatchWithId(const std::string& uuid, bool saveVideoSourcesWithPatch);
 

@@ -140,4 +140,18 @@ TEST_F(KVSnapshotTest, smallCacheForgetsLeastRecentlyUsedValues) {
   EXPECT_EQ(cache.size(), 0u);
 }
 
+TEST_F(KVSnapshotTest, logStartsOverWhileALongLivedReaderFollowsEveryCommit) {
+  // A reader that is never outside a snapshot would keep the log from starting over: it would grow for as long
+  // as the process runs. Moving forward lets go of it once it is long.
+  ui->beginLongLivedReadTransaction();
+  const std::string value(16 * 1024, 'v');
+  for (int i = 0; i < 1500; ++i) {
+    put("k" + std::to_string(i % 50), value + std::to_string(i));
+    ui->beginLongLivedReadTransaction();
+  }
+  EXPECT_EQ(uiGet("k7"), value + "1457");
+  const auto wal = std::filesystem::file_size(dir.file("library.storedata") + "-wal");
+  EXPECT_LT(wal, 8u * 1024 * 1024) << "the log grew to " << wal << " bytes";
+}
+
 }  // namespace

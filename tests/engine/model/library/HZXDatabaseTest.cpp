@@ -145,3 +145,42 @@ TEST(HZXDatabaseUnavailable, unreadableFileIsNeverWrittenAndWritesReportFailure)
 }
 
 }  // namespace
+
+namespace {
+TEST_F(HZXDatabaseTest, writeAheadLogStaysBoundedWhileTheUiConnectionFollowsEveryCommit) {
+  // A session of many saves: the UI connection moves forward after each one, as in the application.
+  const std::string value(16 * 1024, 'x');
+  for (int i = 0; i < 1500; ++i) {
+    ASSERT_TRUE(database->write([&](HZXDatabaseTransaction& t) {
+      t.setObject(QRVNString::make(value + std::to_string(i)), "p" + std::to_string(i % 50), kHZXCollectionPatches);
+    }));
+    QCoreApplication::processEvents();
+  }
+  const auto wal = std::filesystem::file_size(path.toStdString() + "-wal");
+  EXPECT_LT(wal, 8u * 1024 * 1024) << "the log grew to " << wal << " bytes";
+}
+TEST(HZXDatabaseUnavailable, libraryDamagedInsideIsRefusedAndKeptAsItWas) {
+  TempDir dir;
+  const std::string file = dir.file("Vexel.storedata");
+  {
+    auto database = HZXDatabase::databaseWithURL(QString::fromStdString(file), options());
+    ASSERT_TRUE(database->write([](HZXDatabaseTransaction& t) {
+      for (int i = 0; i < 300; ++i) {
+        t.setObject(QRVNString::make(std::string(200, char('a' + i % 26))), "p" + std::to_string(i), kHZXCollectionPatches);
+      }
+    }));
+  }
+  // A page in the middle of the file goes bad; the first pages stay whole.
+  std::string contents = readFile(file);
+  ASSERT_GT(contents.size(), 4096u * 7);
+  for (size_t i = 4096 * 5; i < 4096 * 6; ++i) contents[i] = char(i * 131 + 7);
+  writeFile(file, contents);
+
+  auto database = HZXDatabase::databaseWithURL(QString::fromStdString(file), options());
+  EXPECT_FALSE(database->isOpen());
+  EXPECT_EQ(database->openError().code(), KVError::Code::Corrupt) << database->openError().message();
+  EXPECT_FALSE(database->write([](HZXDatabaseTransaction& t) { t.setObject(QRVNString::make("v"), "new", "c"); }));
+  EXPECT_EQ(readFile(file), contents);
+}
+
+}  // namespace

@@ -149,6 +149,21 @@ TEST_F(HZXLibraryTest, removingDeletesEntryNameAndDataFolderBeforeAnnouncing) {
   EXPECT_FALSE(library->removePatchWithId(patch->uuid()));  // absent: nothing
 }
 
+TEST_F(HZXLibraryTest, patchControllersAreStoredAndRemovedByTheirModel) {
+  struct Controller {
+    std::shared_ptr<Patch> model;
+    std::shared_ptr<Patch> modelObject() const { return model; }
+  };
+  auto controller = std::make_shared<Controller>(Controller{makePatch("Running")});
+  EXPECT_TRUE(library->addPatch(controller));
+  EXPECT_TRUE(library->patchWithID(controller->model->uuid()));
+  EXPECT_TRUE(library->patchNames().count("Running"));
+  EXPECT_TRUE(library->removePatch(controller));
+  EXPECT_FALSE(library->patchWithID(controller->model->uuid()));
+  EXPECT_FALSE(library->addPatch(std::shared_ptr<Controller>()));
+  EXPECT_FALSE(library->removePatch(std::shared_ptr<Controller>()));
+}
+
 TEST_F(HZXLibraryTest, savingTheOriginalSetsItsVideoSourceFlagButNeverTouchesPresets) {
   auto patch = stored("Mine");
   library->saveOriginalPatchWithId(patch->uuid(), true);
