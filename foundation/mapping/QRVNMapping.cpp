@@ -1,6 +1,7 @@
 #include "foundation/mapping/QRVNMapping.h"
 
 #include <algorithm>
+#include <cmath>
 
 std::shared_ptr<QRVNMapping> QRVNMapping::mapping()
 {
@@ -108,7 +109,13 @@ void QRVNMapping::addDeadZoneAtPosition(double p, double width)
 void QRVNMapping::addDeadZonesAtPositions(std::span<const double> positions, double width)
 {
     const double h = width / 2.0;
-    std::vector<double> sorted(positions.begin(), positions.end());
+    // A not-a-number position has no place on the curve and would break the ordering: it is left out.
+    std::vector<double> sorted;
+    sorted.reserve(positions.size());
+    for (double p : positions) {
+        if (!std::isnan(p))
+            sorted.push_back(p);
+    }
     std::sort(sorted.begin(), sorted.end());
 
     // Every lookup below reads the curve as it was before the call; the changes are applied at the end.

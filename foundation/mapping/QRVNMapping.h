@@ -49,7 +49,7 @@ public:
     // Flattens the curve around every position at once: plateaus (constant segments) at the curve's value at
     // each centre as it was before the call, joined plateau to plateau by ramps that keep the easing of the
     // segment they replace; the lookups all see the curve as it was before the call. Positions in any order;
-    // none (nullopt) or an empty list changes nothing.
+    // none (nullopt) or an empty list changes nothing, and a not-a-number position is left out.
     void addDeadZonesAtPositions(std::span<const double> positions, double width);
     void addDeadZonesAtPositions(const std::optional<QVariantList>& positions, double width);
 

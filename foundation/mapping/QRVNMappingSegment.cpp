@@ -39,6 +39,10 @@ double QRVNMappingSegment::valueAtPosition(double x) const
 {
     if (!containsPosition(x))
         return 0.0;
+    // A segment that is a single point (startX == endX) would give t = 0 / 0 and a not-a-number value
+    // with every code but 2; it answers its start value instead, as at t = 0.
+    if (startX_ == endX_)
+        return startY_;
     const double t = scaleValueFromRangeToRange(x, startX_, endX_, 0.0, 1.0);
     const double c = endY_ - startY_;
     switch (function_) {

@@ -36,7 +36,8 @@ public:
     bool containsPosition(double x) const;
     // a <= startX and b >= endX: the segment lies wholly inside [a, b].
     bool rangeIsBetween(double a, double b) const;
-    // 0 outside the segment; inside, the easing curve's value at x.
+    // 0 outside the segment; inside, the easing curve's value at x. A single-point segment (startX == endX)
+    // answers startY there.
     double valueAtPosition(double x) const;
 
     double startX() const { return startX_; }

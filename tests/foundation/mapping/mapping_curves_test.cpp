@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,6 +172,40 @@ TEST(MappingCurves, singleDeadZoneKeepsNeighbourEndsAndUsesALinearPlateau)
     expectPieces(*mapping, {{0, 0, 0.4, 0.5, L}, {0.6, 0.5, 1, 1, L}, {0.4, 0.5, 0.6, 0.5, L}}, "single zone");
     EXPECT_DOUBLE_EQ(mapping->valueAtPosition(0.5), 0.5);
     EXPECT_DOUBLE_EQ(mapping->valueAtPosition(0.2), 0.25);
+}
+
+TEST(MappingCurves, singlePointSegmentAnswersItsStartValueWithEveryCode)
+{
+    for (std::uint64_t code = 0; code <= 11; ++code) {
+        const QRVNMappingSegment point(0.5, 3, 0.5, 7, code);
+        EXPECT_EQ(point.valueAtPosition(0.5), 3) << "code " << code;
+    }
+}
+
+// A dead zone whose lower edge falls exactly on a segment's start leaves a single-point copy of that segment
+// in front of the plateau; the curve there must stay a number.
+TEST(MappingCurves, singleDeadZoneAtASegmentStartKeepsTheCurveFinite)
+{
+    auto mapping = QRVNMapping::mappingWithFunction(QRVNMappingFunctionQuadIn);
+    mapping->addDeadZoneAtPosition(0.25, 0.5);
+    for (double x : {0.0, 0.25, 0.5, 0.75, 1.0})
+        EXPECT_TRUE(std::isfinite(mapping->valueAtPosition(x))) << "x = " << x;
+    EXPECT_EQ(mapping->valueAtPosition(0.0), 0.0);
+    EXPECT_DOUBLE_EQ(mapping->valueAtPosition(0.1), 0.0625);
+}
+
+TEST(MappingCurves, batchDeadZonesLeaveOutNotANumberPositions)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto mapping = QRVNMapping::mappingWithFunction(QRVNMappingFunctionLinear);
+    mapping->addDeadZonesAtPositions(std::vector<double>{0.5, nan}, 0.2);
+    constexpr auto L = QRVNMappingFunctionLinear;
+    constexpr auto K = QRVNMappingFunctionConstant;
+    expectPieces(*mapping, {{0, 0, 0.4, 0.5, L}, {0.4, 0.5, 0.6, 0.5, K}, {0.6, 0.5, 1, 1, L}}, "NaN last");
+
+    auto onlyNaN = QRVNMapping::mappingWithFunction(L);
+    onlyNaN->addDeadZonesAtPositions(QVariantList{nan}, 0.2);
+    expectPieces(*onlyNaN, {{0, 0, 1, 1, L}}, "only NaN");
 }
 
 } // namespace
