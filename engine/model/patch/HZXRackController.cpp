@@ -336,7 +336,10 @@ void HZXRackController::saveCopyOfWorkingPatchInLibrary(HZXLibrary& library) {
 void HZXRackController::saveCopyOfWorkingPatchInLibrary(HZXLibrary& library, const QString& name) {
     auto working = workingPatchController();
     if (!working) return;
-    postPatchNotification(HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION, working->modelObject());
+    // Observers get a copy: the working model itself takes a new uuid and name below.
+    if (auto outgoing = working->modelObject()) {
+        postPatchNotification(HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION, outgoing->copyAs<Patch>());
+    }
     std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
     HZXLibrary* target = &library;
     auto save = [weakSelf, working, target, name](const QImage& image) {
@@ -362,7 +365,9 @@ void HZXRackController::saveCopyOfWorkingPatchInLibrary(HZXLibrary& library, con
             self->setOriginalPatch(copy);
             self->saveRackToDatabase();
             self->updateWindowTitleForPatchName(unique);
-            self->postPatchNotification(HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION, copy->modelObject());
+            if (auto incoming = copy->modelObject()) {
+                self->postPatchNotification(HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION, incoming->copyAs<Patch>());
+            }
         });
     };
     if (auto renderer = renderer_.lock()) {

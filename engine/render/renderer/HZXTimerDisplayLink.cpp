@@ -78,7 +78,7 @@ void HZXTimerDisplayLink::start() {
     HZXTimer::start();
     frameCount_.store(0.0);
     runToken_ = std::make_shared<std::atomic<bool>>(true);
-    thread_ = std::thread(&HZXTimerDisplayLink::run, this, runToken_);
+    thread_ = std::thread(&HZXTimerDisplayLink::run, this, weak_from_this(), runToken_);
 }
 
 void HZXTimerDisplayLink::stop() {
@@ -121,22 +121,32 @@ void HZXTimerDisplayLink::timerFiredInternal() {
     frameCount_.store(std::fmod(count + 1.0, 60.0 / frequency()));
 }
 
-void HZXTimerDisplayLink::run(HZXTimerDisplayLink* timer, std::shared_ptr<std::atomic<bool>> token) {
+void HZXTimerDisplayLink::run(HZXTimerDisplayLink* timer, std::weak_ptr<HZXTimerDisplayLink> owner,
+                              std::shared_ptr<std::atomic<bool>> token) {
     using clock = std::chrono::steady_clock;
-    auto period = [timer] {
-        return std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / timer->refreshRate()));
+    const bool owned = !owner.expired();
+    auto period = [](const HZXTimerDisplayLink& link) {
+        return std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / link.refreshRate()));
     };
-    auto next = clock::now() + period();
+    auto next = clock::now() + period(*timer);
     while (token->load()) {
         std::this_thread::sleep_until(next);
         if (!token->load()) {
             break;
         }
-        timer->timerFiredInternal();
-        const auto now = clock::now();
-        next += period();
-        if (next < now) {
-            next = now + period();  // a late frame skips the refreshes it missed, as a display does
+        std::shared_ptr<HZXTimerDisplayLink> alive = owned ? owner.lock() : nullptr;
+        if (owned && !alive) {
+            break;  // the timer is going away
         }
+        HZXTimerDisplayLink& link = alive ? *alive : *timer;
+        link.timerFiredInternal();
+        const auto now = clock::now();
+        next += period(link);
+        if (next < now) {
+            next = now + period(link);  // a late frame skips the refreshes it missed, as a display does
+        }
+        // When this was the last owner the timer goes here, on its own thread: its destructor clears the
+        // token and lets this thread end.
+        alive.reset();
     }
 }

@@ -21,7 +21,7 @@
 
 class QOpenGLContext;
 
-class HZXTimerDisplayLink : public HZXTimer {
+class HZXTimerDisplayLink : public HZXTimer, public std::enable_shared_from_this<HZXTimerDisplayLink> {
 public:
     HZXTimerDisplayLink() = default;
     ~HZXTimerDisplayLink() override;
@@ -51,7 +51,11 @@ public:
 private:
     void createDisplayLink();
     void joinFinishedThread();
-    static void run(HZXTimerDisplayLink* timer, std::shared_ptr<std::atomic<bool>> token);
+    // The tick thread holds the timer for the length of each firing (when it is owned by a shared pointer),
+    // so a delegate that lets go of the last owner during a firing (the renderer at shutdown) does not free
+    // the timer under the running firing.
+    static void run(HZXTimerDisplayLink* timer, std::weak_ptr<HZXTimerDisplayLink> owner,
+                    std::shared_ptr<std::atomic<bool>> token);
 
     QOpenGLContext* context_ = nullptr;
     std::optional<QSurfaceFormat> pixelFormat_;

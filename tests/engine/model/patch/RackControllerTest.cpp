@@ -269,6 +269,27 @@ TEST_F(RackTest, savingACopyTwiceGivesUniqueNamesAndMovesTheWorkingPatchToTheCop
     EXPECT_EQ(rack->windowTitle(), QString::fromStdString(HZXGlobalSettings::appName()) + " - Copy 2");
 }
 
+TEST_F(RackTest, savingACopyTellsObserversWithCopiesOfTheOutgoingAndTheNewPatch) {
+    rack->resumeWorkingPatch();
+    const std::string before = workingModel()->uuid();
+    ASSERT_FALSE(workingModel()->name());
+    Notifications will(HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION);
+    Notifications did(HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION);
+    rack->saveCopyOfWorkingPatchInLibrary(*library, "Named");
+    runMainQueue();
+    ASSERT_EQ(will.patches.size(), 1u);
+    ASSERT_TRUE(will.patches[0]);
+    EXPECT_NE(will.patches[0], workingModel()) << "a copy, not the working model itself";
+    EXPECT_EQ(will.patches[0]->uuid(), before) << "the outgoing patch as it was, before it took the new uuid";
+    EXPECT_FALSE(will.patches[0]->name());
+    ASSERT_EQ(did.patches.size(), 1u);
+    ASSERT_TRUE(did.patches[0]);
+    EXPECT_NE(did.patches[0], workingModel());
+    EXPECT_NE(did.patches[0]->uuid(), before);
+    EXPECT_EQ(did.patches[0]->uuid(), workingModel()->uuid());
+    EXPECT_EQ(did.patches[0]->name(), std::string("Named"));
+}
+
 TEST_F(RackTest, saveAsksBeforeOverwritingAndPresetsAreDuplicated) {
     rack->resumeWorkingPatch();
     // No original: the name sheet; an empty field takes the friendly name.

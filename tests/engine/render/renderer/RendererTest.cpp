@@ -329,6 +329,41 @@ TEST_F(RendererTest, theDisplayLinkRunsFramesAndTheShutdownHandshakeStopsIt) {
     EXPECT_FALSE(doneReceiver.check()) << "hasShutdown is sent exactly once";
 }
 
+TEST_F(RendererTest, aDelegateLettingGoOfTheLastOwnerDuringAFiringEndsTheTimerOnItsOwnThread) {
+    // The shell may drop the renderer while its shutdown tick is still returning: the timer then goes on the
+    // tick thread, inside a firing, and must stay whole until that firing has returned (under a memory
+    // checker a timer freed inside the firing shows as reads of freed memory).
+    struct Probe : HZXTimerDisplayLink {
+        std::shared_ptr<std::atomic<bool>> gone;
+        ~Probe() override { gone->store(true); }
+    };
+    struct Dropping : HZXTimerDelegate {
+        std::shared_ptr<HZXTimerDisplayLink> owner;
+        std::atomic<int> fired{0};
+        void timerFiredAt(double, double) override {
+            ++fired;
+            owner.reset();
+        }
+    };
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Probe> timer(new Probe);  // its own block: freed as soon as the last owner goes
+    timer->gone = gone;
+    timer->setOpenGLContext(renderer->openGLContext());
+    timer->setPixelFormat(renderer->openGLPixelFormat());
+    ASSERT_TRUE(timer->hasDisplayLink());
+    auto delegate = std::make_shared<Dropping>();
+    delegate->owner = timer;
+    timer->setDelegate(delegate);
+    timer->start();
+    timer.reset();  // the delegate holds the last owner
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!gone->load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(gone->load());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(delegate->fired, 1) << "no firing after the timer went";
+}
+
 TEST(OutputDimensions, outOfRangeOrMissingValuesReadAsTheDefaults) {
     struct Case {
         QVariant width, height;
