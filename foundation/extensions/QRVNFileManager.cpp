@@ -150,9 +150,9 @@ bool QRVNFileManager::zipFilesNamed(const QStringList& names, const QString& fol
     QProcess zip;
     zip.setProgram(QStringLiteral("/usr/bin/zip"));
     zip.setWorkingDirectory(folder);
-    QString archivePath = archive;
-    if (archivePath.startsWith('-'))
-        archivePath.prepend("./");
+    // The archive is named from the caller's working folder, not zip's: a relative name is made absolute
+    // here (which also keeps it from ever starting with a dash).
+    const QString archivePath = QFileInfo(archive).absoluteFilePath();
     zip.setArguments(QStringList{QStringLiteral("-r"), archivePath, QStringLiteral("--")} + names);
     zip.setProcessChannelMode(QProcess::MergedChannels);
     zip.start();

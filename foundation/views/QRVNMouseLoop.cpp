@@ -62,8 +62,18 @@ void QRVNMouseLoop::beginMouseLoop(QMouseEvent* mouseDown) {
         cursorHidden_ = true;
     }
 
-    if (!engaged_)
+    if (!engaged_) {
+        // The begin operation ended the drag already: nothing pushed for it may outlive it.
+        if (dragCursorPushed_) {
+            QGuiApplication::restoreOverrideCursor();
+            dragCursorPushed_ = false;
+        }
+        if (cursorHidden_) {
+            QGuiApplication::restoreOverrideCursor();
+            cursorHidden_ = false;
+        }
         return;
+    }
     QEventLoop loop;
     loop_ = &loop;
     // The dragged view going away (its window closed by a timer, say) ends the drag at once.
@@ -82,6 +92,12 @@ void QRVNMouseLoop::beginMouseLoop(QMouseEvent* mouseDown) {
         return;
     QCoreApplication::instance()->removeEventFilter(this);
     loop_ = nullptr;
+}
+
+void QRVNMouseLoop::setMouseLoopEngaged(bool engaged) {
+    engaged_ = engaged;
+    if (!engaged && loop_)
+        loop_->quit();
 }
 
 void QRVNMouseLoop::endMouseLoop() {
@@ -121,13 +137,38 @@ bool isUserInput(QEvent::Type type) {
         return false;
     }
 }
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool QRVNMouseLoop::eventFilter(QObject* watched, QEvent* event) {
-    if (!engaged_ || !watched->isWidgetType() || !isUserInput(event->type()))
+    if (!engaged_ || !watched->isWidgetType())
         return false;
     auto* receiver = static_cast<QWidget*>(watched);
-    if (receiver->window() != window_)
+    if (event->type() == QEvent::ShortcutOverride) {
+        // No key shortcut fires during the drag: the key press comes to the loop as a key-down instead.
+        if (receiver->window() != window_)
+            return false;
+        event->accept();
+        return true;
+    }
+    if (!isUserInput(event->type()) || receiver->window() != window_)
         return false;
     if (!liveDelegate()) {
         // The dragged view went away during the drag.
@@ -162,6 +203,9 @@ void QRVNMouseLoop::handle(QEvent* event, QWidget* receiver) {
         return;
     }
     case QEvent::KeyPress:
+        // A modifier key going down changes the flags; it is not a key-down of its own.
+        if (isModifierKey(static_cast<QKeyEvent*>(event)->key()))
+            return;
         if (delegateHasKeyDownHandler())
             delegate->mouseLoopDidReceiveKeyDownEvent(static_cast<QKeyEvent*>(event), lastLocation_);
         return;

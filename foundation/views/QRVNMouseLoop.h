@@ -3,7 +3,8 @@
 // the left-button releases, left-button drags and key presses of the view's window, hands them to the
 // delegate with their locations in the view's coordinates, and returns when the mouse goes up or someone
 // calls endMouseLoop. It runs a nested Qt event loop: timers, painting and queued work go on meanwhile
-// (the render thread is never involved), while other mouse and key input to the window is ignored. Optionally a drag cursor is pushed or the cursor hidden for the duration (the application's
+// (the render thread is never involved), while other mouse and key input to the window is ignored and no key
+// shortcut fires; a modifier key alone is not a key press. Optionally a drag cursor is pushed or the cursor hidden for the duration (the application's
 // override-cursor stack). Made once per view and reused for every drag. GUI thread.
 
 #include "foundation/views/QRVNMouseLoopDelegate.h"
@@ -38,7 +39,9 @@ public:
     void endMouseLoop();
 
     bool mouseLoopEngaged() const { return engaged_; }
-    void setMouseLoopEngaged(bool engaged) { engaged_ = engaged; }
+    // Clearing it during a drag ends the loop after the event being handled (without the cursor and end
+    // steps of endMouseLoop).
+    void setMouseLoopEngaged(bool engaged);
     bool hideCursorWhileDragging() const { return hideCursor_; }
     void setHideCursorWhileDragging(bool hide) { hideCursor_ = hide; }
     const std::optional<QCursor>& cursorWhileDragging() const { return dragCursor_; }

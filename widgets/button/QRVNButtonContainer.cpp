@@ -82,6 +82,7 @@ void QRVNButtonContainer::setSharedTheme(std::shared_ptr<QRVNButtonTheme> theme)
     for (QRVNButtonSimple* child : children_)
         child->setTheme(sharedTheme_);
     updateGeometry();
+    updateConstraints();
 }
 
 void QRVNButtonContainer::setTooltips(const QStringList& tooltips) {
@@ -119,6 +120,14 @@ void QRVNButtonContainer::setValueForBinding(const QString& binding, const QVari
     if (!ok || !std::isfinite(index) || index < 0 || index >= static_cast<double>(children_.size()))
         return;   // a model value that names no child selects nothing
     setSelectedIndex(static_cast<std::uint64_t>(std::llround(index)));
+}
+
+bool QRVNButtonContainer::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        updateConstraints();
+        updateGeometry();
+    }
+    return QRVNSetupView::event(event);
 }
 
 void QRVNButtonContainer::resizeEvent(QResizeEvent* event) {

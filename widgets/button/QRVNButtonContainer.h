@@ -88,6 +88,8 @@ protected:
     // Places the children for the current size (nothing in the plain container).
     virtual void updateConstraints() {}
     void resizeEvent(QResizeEvent* event) override;
+    // A child's size changed (its title, image or theme): the children are placed again.
+    bool event(QEvent* event) override;
 
     // Selection effects.
     bool isChildSelected(std::size_t index) const override;

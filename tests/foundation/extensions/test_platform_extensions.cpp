@@ -200,6 +200,19 @@ TEST_F(Files, zipArchivesNamesAsFilesAndChecksTheExitStatus) {
     EXPECT_FALSE(QRVNFileManager::zipFilesNamed({"missing"}, dir_.path(), path("fail.zip"))) << "a failed zip must not answer success";
 }
 
+TEST_F(Files, zipNamesARelativeArchiveFromTheCallersFolder) {
+    QDir(dir_.path()).mkdir("src");
+    QDir(dir_.path()).mkdir("out");
+    write("src/a.txt", "A");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(path("out")));
+    const bool zipped = QRVNFileManager::zipFilesNamed({"a.txt"}, path("src"), "-archive.zip");
+    QDir::setCurrent(before);
+    ASSERT_TRUE(zipped);
+    EXPECT_TRUE(QRVNFileManager::isZipFile(path("out/-archive.zip")));
+    EXPECT_FALSE(QFileInfo::exists(path("src/-archive.zip"))) << "not inside the folder being zipped";
+}
+
 TEST_F(Files, zipSignatureTest) {
     write("zip", QByteArray("\x50\x4B\x03\x04rest", 8));
     write("short", "PK");

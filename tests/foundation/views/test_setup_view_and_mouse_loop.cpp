@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcut>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -32,12 +34,18 @@ public:
     explicit Dragged(QWidget* parent) : QRVNSetupView(parent) {}
     QWidget* mouseLoopView() override { return this; }
     int implementedMouseLoopOperations() const override { return ops; }
-    void mouseLoopDidBegin(QMouseEvent*, QPointF p) override { record("begin", p); }
+    void mouseLoopDidBegin(QMouseEvent*, QPointF p) override {
+        record("begin", p);
+        if (endOnBegin)
+            loop->endMouseLoop();
+    }
     void mouseLoopDidEnd() override { record("end", {}); }
     void mouseLoopDidReceiveDragEvent(QMouseEvent*, QPointF p) override {
         record("drag", p);
         if (endOnDrag)
             loop->endMouseLoop();
+        if (disengageOnDrag)
+            loop->setMouseLoopEngaged(false);
     }
     void mouseLoopDidReceiveUpEvent(QMouseEvent*, QPointF p) override { record("up", p); }
     void mouseLoopDidReceiveKeyDownEvent(QKeyEvent*, QPointF) override { record("key", {}); }
@@ -49,6 +57,8 @@ public:
     }
     int ops = AllOperations;
     bool endOnDrag = false;
+    bool endOnBegin = false;
+    bool disengageOnDrag = false;
     QRVNMouseLoop* loop = nullptr;
     std::vector<std::string> log;
     std::vector<QPointF> points;
@@ -149,6 +159,28 @@ TEST_F(MouseLoop, endingDuringADragEndsAfterThatEventWithOneEnd) {
     QCoreApplication::processEvents();
 }
 
+TEST_F(MouseLoop, clearingTheEngagedFlagDuringADragEndsTheLoopAfterThatEvent) {
+    view->disengageOnDrag = true;
+    QTimer rescue;   // ends a loop that failed to stop; gone with the test
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [this] { loop->endMouseLoop(); });
+    rescue.start(200);
+    drag({mouse(QEvent::MouseMove, view, {20, 30}, Qt::LeftButton)});   // must return without a mouse-up
+    rescue.stop();
+    EXPECT_EQ(view->log, (std::vector<std::string>{"begin", "drag"}));
+    EXPECT_FALSE(loop->mouseLoopEngaged());
+    QCoreApplication::processEvents();
+}
+
+TEST_F(MouseLoop, endingInTheBeginOperationLeavesNoCursorPushed) {
+    view->endOnBegin = true;
+    loop->setCursorWhileDragging(QCursor(Qt::ClosedHandCursor));
+    loop->setHideCursorWhileDragging(true);
+    drag({});
+    EXPECT_EQ(view->log, (std::vector<std::string>{"begin", "end"}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(MouseLoop, capabilitiesAreReadWhenTheDelegateIsSet) {
     view->ops = QRVNMouseLoopDelegate::DragOperation;
     loop->setDelegate(view);
@@ -172,6 +204,24 @@ TEST_F(MouseLoop, keyPressesReachTheDelegateAndOtherInputIsNotDelivered) {
     drag({new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"), mouse(QEvent::MouseButtonRelease, view, {25, 35}, Qt::NoButton)});
     EXPECT_EQ(view->log, (std::vector<std::string>{"begin", "key", "up", "end"}));
     EXPECT_EQ(siblingPresses, 0);
+}
+
+TEST_F(MouseLoop, keyboardShortcutsDoNotFireDuringTheDragAndTheKeyReachesTheDelegate) {
+    int fired = 0;
+    QShortcut shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &window);
+    shortcut.setContext(Qt::ApplicationShortcut);
+    QObject::connect(&shortcut, &QShortcut::activated, [&] { ++fired; });
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(fired, 1) << "the shortcut works outside a drag";
+    QTimer::singleShot(0, [this] {
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::postEvent(view, mouse(QEvent::MouseButtonRelease, view, {1, 1}, Qt::NoButton));
+    });
+    drag({});
+    EXPECT_EQ(fired, 1) << "no shortcut fires while the loop holds the window's input";
+    EXPECT_EQ(view->log, (std::vector<std::string>{"begin", "key", "up", "end"}));
 }
 
 TEST_F(MouseLoop, timersKeepRunningDuringTheDrag) {

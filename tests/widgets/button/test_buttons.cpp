@@ -457,6 +457,24 @@ TEST_F(Popup, singleSelectionChoiceReportsDeselectThenSelect) {
     EXPECT_EQ(receiver.calls, 1);
 }
 
+TEST_F(Popup, choosingInTheOpenMenuSelectsTheEntryAndRebuildsTheMenu) {
+    auto* b = place(QRVNButtonSimple::button<QRVNPopupMenuButton>(), QRect(10, 10, 120, 30));
+    PopupDelegate popupDelegate;
+    b->setPopupMenuButtonDelegate(&popupDelegate);
+    b->addItemWithTitle("a", "ta");
+    b->addItemWithTitle("b", "tb");
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+    QMenu* menu = b->popupMenu();
+    ASSERT_TRUE(menu->isVisible());
+    menu->setActiveAction(entry(b, 1));
+    QTest::keyClick(menu, Qt::Key_Return);   // the menu's own activation: the entry goes while it is being handled
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popupDelegate.log, (std::vector<std::string>{"-ta", "+tb"}));
+    EXPECT_EQ(b->title(), QString("b"));
+    EXPECT_TRUE(entry(b, 1)->isChecked());
+    EXPECT_FALSE(entry(b, 0)->isChecked());
+}
+
 TEST_F(Popup, multipleWithDeselectionReportsOnlyTheDeselection) {
     auto* b = place(QRVNButtonSimple::button<QRVNPopupMenuButton>(), QRect(10, 10, 120, 30));
     PopupDelegate popupDelegate;
@@ -576,6 +594,23 @@ TEST_F(Containers, segmentedClicksFollowTheRulesAndPushTheBinding) {
     EXPECT_TRUE(s->children()[1]->selected());
     EXPECT_EQ(s->children()[0]->geometry().left(), 0);
     EXPECT_EQ(s->children()[2]->geometry().right(), 299);
+}
+
+TEST_F(Containers, segmentsFollowAChildsNewSizeWithoutAResize) {
+    auto* s = place(QRVNButtonContainer::buttonWithTitles<QRVNSegmentedButton>({"A", "B"}), QRect(10, 10, 300, 30));
+    const int before = s->children()[0]->width();
+    s->children()[0]->setTitle("A much longer title than before");
+    QCoreApplication::processEvents();
+    EXPECT_GT(s->children()[0]->width(), before + 50) << "the segments are placed again when a child's size changes";
+    EXPECT_EQ(s->children()[1]->geometry().right(), 299);
+    auto wide = QRVNButtonTheme::theme();
+    QFont big = s->font();
+    big.setPointSize(big.pointSize() > 0 ? big.pointSize() * 2 : 20);
+    wide->font = big;
+    const int first = s->children()[0]->width();
+    s->setSharedTheme(wide);
+    QCoreApplication::processEvents();
+    EXPECT_NE(s->children()[0]->width(), first) << "a new shared theme places the segments again";
 }
 
 TEST_F(Containers, tooltipsAndSharedTheme) {
