@@ -369,3 +369,45 @@ TEST_F(PatchTest, aStoredPropertyOfTheWrongKindIsAttachedByNameAndThePullGoesOn)
         EXPECT_EQ(pixel(image), (std::array<int, 3>{0, 0, 0})) << "the damaged input receives nothing";
     }
 }
+
+TEST_F(PatchTest, aStoredModuleOfAnUnknownTypeIsKeptUnrunAndTheFrameGoesOn) {
+    // solid -> pass -> mainOut, stored; then the pass's type becomes one no build knows.
+    auto built = newPatch();
+    auto solid = as<HZXSolidController>(built->createModule("Solid", "solid"));
+    auto pass = as<HZXPassController>(built->createModule("Pass", "gone"));
+    auto out = as<HZXOutputController>(built->createModule("Output", "mainOut"));
+    plug(solid->out, pass->in);
+    plug(pass->out, out->in);
+    auto stored = roundTrip(built->modelObject());
+    for (const auto& module : stored->modules())
+        if (module->name() == std::string("gone")) module->setModuleType("Vanished");
+
+    auto loaded = newPatch(stored);
+    loaded->createModuleControllersFromModelObject();
+    EXPECT_EQ(loaded->moduleControllers().size(), 2u) << "no controller for the unknown type";
+    EXPECT_EQ(stored->modules().size(), 3u) << "it stays in the model";
+    EXPECT_FALSE(loaded->modulesByName().count("gone"));
+    ASSERT_TRUE(loaded->mainOutputController());
+    auto image = loaded->updateForDraw(0.0);
+    ASSERT_TRUE(image) << "the frame goes on";
+    EXPECT_EQ(pixel(image), (std::array<int, 3>{0, 0, 0})) << "an input fed by it receives nothing";
+    auto reloadedSolid = as<HZXSolidController>(loaded->modulesByName().at("solid"));
+    EXPECT_EQ(reloadedSolid->perFrameCalls, 0) << "nothing upstream of it is reached";
+
+    // Saved back unchanged: its type, its ports and its connections are all still there.
+    auto saved = roundTrip(stored);
+    std::shared_ptr<Module> kept;
+    for (const auto& module : saved->modules())
+        if (module->name() == std::string("gone")) kept = module;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->moduleType(), std::string("Vanished"));
+    EXPECT_EQ(kept->ports().size(), 2u);
+    for (const auto& [uuid, port] : kept->ports()) {
+        if (auto input = std::dynamic_pointer_cast<PortIn>(port)) {
+            EXPECT_TRUE(input->inputID());
+        }
+        if (auto output = std::dynamic_pointer_cast<PortOut>(port)) {
+            EXPECT_EQ(output->outputIDs().size(), 1u);
+        }
+    }
+}
