@@ -409,9 +409,21 @@ std::vector<std::string> KVReadTransaction::allCollections() {
 
 void KVReadTransaction::enumerateKeysAndMetadata(
     const std::string& collection, const std::function<bool(const std::string&, const KVValue&)>& visit) {
+  enumerateKeys(Column::Metadata, collection, visit);
+}
+
+void KVReadTransaction::enumerateKeysAndData(const std::string& collection,
+                                             const std::function<bool(const std::string&, const KVValue&)>& visit) {
+  enumerateKeys(Column::Data, collection, visit);
+}
+
+void KVReadTransaction::enumerateKeys(Column column, const std::string& collection,
+                                      const std::function<bool(const std::string&, const KVValue&)>& visit) {
   if (failed()) return;
+  const bool metadata = column == Column::Metadata;
   KVError error;
-  KVStatement& select = connection_.statement(KVConnection::Sql::KeysAndMetadata, &error);
+  KVStatement& select =
+      connection_.statement(metadata ? KVConnection::Sql::KeysAndMetadata : KVConnection::Sql::KeysAndData, &error);
   if (error) return fail(error);
   // Rows are collected first, so that `visit` may run other reads of this transaction.
   std::vector<std::pair<std::string, KVValue>> rows;
@@ -420,34 +432,15 @@ void KVReadTransaction::enumerateKeysAndMetadata(
     use->bindText(1, collection);
     int rc;
     while ((rc = use->step()) == SQLITE_ROW) {
-      rows.emplace_back(use->columnText(0),
-                        use->columnIsNull(1) ? nullptr : std::make_shared<const KVBytes>(use->columnBlob(1)));
+      // An entry stored without metadata has a null metadata column; a stored value is never null.
+      rows.emplace_back(use->columnText(0), metadata && use->columnIsNull(1)
+                                                ? nullptr
+                                                : std::make_shared<const KVBytes>(use->columnBlob(1)));
     }
     if (rc != SQLITE_DONE) return fail(connection_.sqlError(rc, "read"));
   }
-  for (const auto& [key, metadata] : rows) {
-    if (!visit(key, metadata)) break;
-  }
-}
-
-void KVReadTransaction::enumerateKeysAndData(const std::string& collection,
-                                             const std::function<bool(const std::string&, const KVValue&)>& visit) {
-  if (failed()) return;
-  KVError error;
-  KVStatement& select = connection_.statement(KVConnection::Sql::KeysAndData, &error);
-  if (error) return fail(error);
-  std::vector<std::pair<std::string, KVValue>> rows;
-  {
-    StatementUse use(select);
-    use->bindText(1, collection);
-    int rc;
-    while ((rc = use->step()) == SQLITE_ROW) {
-      rows.emplace_back(use->columnText(0), std::make_shared<const KVBytes>(use->columnBlob(1)));
-    }
-    if (rc != SQLITE_DONE) return fail(connection_.sqlError(rc, "read"));
-  }
-  for (const auto& [key, data] : rows) {
-    if (!visit(key, data)) break;
+  for (const auto& [key, value] : rows) {
+    if (!visit(key, value)) break;
   }
 }
 

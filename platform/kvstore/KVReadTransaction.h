@@ -55,4 +55,7 @@ class KVReadTransaction {
   enum class Column { Data, Metadata };
   // Reads one column of an entry through the connection's cache for that column.
   KVValue readThroughCache(Column column, const std::string& key, const std::string& collection);
+  // Visits every key of the collection in store order with one column of its entry.
+  void enumerateKeys(Column column, const std::string& collection,
+                     const std::function<bool(const std::string& key, const KVValue& value)>& visit);
 };
