@@ -16,6 +16,19 @@ namespace {
 std::uint8_t commandFlag(bool held) {
     return held ? 1 : 0;
 }
+
+// A new model parameter named after `param`, added to its module's model when the module has one.
+template <typename Model>
+PropertyRef createParamModelInOwner(const HZXProperty& param) {
+    auto model = std::make_shared<Model>();
+    model_access::setName(*model, param.name());
+    if (auto owner = param.delegate()) {
+        if (ModuleRef module = owner->modelObject()) {
+            model_access::addParam(*module, model);
+        }
+    }
+    return model;
+}
 }  // namespace
 
 void HZXParamScalar::initWithName(const QString& name, const std::shared_ptr<HZXPropertyDelegate>& delegate) {
@@ -89,14 +102,7 @@ void HZXParamScalar::setupRemoteControl() {
 }
 
 PropertyRef HZXParamScalar::createModelObject() {
-    auto model = std::make_shared<HZXModelParamScalar>();
-    model_access::setName(*model, name());
-    if (auto owner = delegate()) {
-        if (ModuleRef module = owner->modelObject()) {
-            model_access::addParam(*module, model);
-        }
-    }
-    return model;
+    return createParamModelInOwner<HZXModelParamScalar>(*this);
 }
 
 void HZXParamScalar::setDefaultValuesInModelObject() {
@@ -403,14 +409,7 @@ void HZXParamScalar::setValueFromUndo(const std::any& oldValue) {
 }
 
 PropertyRef HZXParamScalarSnapshots::createModelObject() {
-    auto model = std::make_shared<HZXModelParamScalarSnapshots>();
-    model_access::setName(*model, name());
-    if (auto owner = delegate()) {
-        if (ModuleRef module = owner->modelObject()) {
-            model_access::addParam(*module, model);
-        }
-    }
-    return model;
+    return createParamModelInOwner<HZXModelParamScalarSnapshots>(*this);
 }
 
 void HZXParamScalarSnapshots::setDefaultValuesInModelObject() {
