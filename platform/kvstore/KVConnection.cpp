@@ -102,6 +102,17 @@ bool KVConnection::readCommitSequence(std::uint64_t* sequence, KVError* error) {
   return true;
 }
 
+KVError KVConnection::beginSnapshot(const char* begin, std::uint64_t* sequence, std::vector<KVChangeSet>* changes) {
+  if (KVError error = exec(begin)) return error;
+  KVError error;
+  if (!readCommitSequence(sequence, &error)) {  // the first read fixes the snapshot
+    exec("ROLLBACK");
+    return error;
+  }
+  syncCachesTo(*sequence, changes);
+  return error;
+}
+
 void KVConnection::syncCachesTo(std::uint64_t sequence, std::vector<KVChangeSet>* changes) {
   if (!snapshot_) {
     snapshot_ = sequence;
@@ -156,14 +167,8 @@ KVError KVConnection::read(const std::function<void(KVReadTransaction&)>& body) 
     body(transaction);
     return transaction.error();
   }
-  if (KVError error = exec("BEGIN")) return error;
   std::uint64_t sequence = 0;
-  KVError error;
-  if (!readCommitSequence(&sequence, &error)) {
-    exec("ROLLBACK");
-    return error;
-  }
-  syncCachesTo(sequence, nullptr);
+  if (KVError error = beginSnapshot("BEGIN", &sequence, nullptr)) return error;
   try {
     body(transaction);
   } catch (...) {
@@ -196,14 +201,9 @@ KVError KVConnection::runReadWrite(const std::function<void(KVReadWriteTransacti
   TransactionScope scope(transactionThread_);
 
   // IMMEDIATE takes the write lock now, so the snapshot read below is the one the writes apply to.
-  if (KVError error = exec("BEGIN IMMEDIATE")) return error;
   std::uint64_t sequence = 0;
+  if (KVError error = beginSnapshot("BEGIN IMMEDIATE", &sequence, nullptr)) return error;
   KVError error;
-  if (!readCommitSequence(&sequence, &error)) {
-    exec("ROLLBACK");
-    return error;
-  }
-  syncCachesTo(sequence, nullptr);
 
   KVReadWriteTransaction transaction(*this);
   auto abandon = [&] {
@@ -275,13 +275,8 @@ std::vector<KVChangeSet> KVConnection::beginLongLivedReadTransaction(KVError* er
     }
   }
   std::vector<KVChangeSet> changes;
-  if ((*error = exec("BEGIN"))) return changes;
   std::uint64_t sequence = 0;
-  if (!readCommitSequence(&sequence, error)) {  // the first read fixes the snapshot
-    exec("ROLLBACK");
-    return changes;
-  }
-  syncCachesTo(sequence, &changes);
+  if ((*error = beginSnapshot("BEGIN", &sequence, &changes))) return changes;
   longLived_ = true;
   return changes;
 }

@@ -84,6 +84,9 @@ class KVConnection {
   bool readCommitSequence(std::uint64_t* sequence, KVError* error);
   // Brings the caches up to the snapshot `sequence`, dropping what changed since the one they reflect.
   void syncCachesTo(std::uint64_t sequence, std::vector<KVChangeSet>* changes);
+  // Opens an SQLite transaction with `begin`, reads the commit sequence that fixes its snapshot and brings the
+  // caches up to it (collecting what changed into `changes` when given); on failure no transaction stays open.
+  KVError beginSnapshot(const char* begin, std::uint64_t* sequence, std::vector<KVChangeSet>* changes);
   void forget(const std::string& collection, const std::string& key);
 
   std::shared_ptr<KVStore> store_;
