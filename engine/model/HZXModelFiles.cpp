@@ -1,6 +1,7 @@
 #include "engine/model/HZXModelFiles.h"
 
 #include "engine/model/HZXGlobalSettings.h"
+#include "foundation/extensions/QRVNStringExtensions.h"
 
 #include <QString>
 
@@ -135,17 +136,7 @@ bool HZXModelFiles::copyItemAtomically(const Path& source, const Path& destinati
 
 std::string HZXModelFiles::filenameSafe(const std::string& name)
 {
-    QString safe = QString::fromStdString(name);
-    safe.remove(QLatin1Char('/'));
-    safe.remove(QLatin1Char(':'));
-    if (safe.isEmpty())
-        return "file";
-    if (safe.size() >= 256) {
-        safe.truncate(255);
-        if (safe.back().isHighSurrogate())
-            safe.chop(1);
-    }
-    return safe.toStdString();
+    return QRVNStringExtensions::filenameSafe(QString::fromStdString(name)).toStdString();
 }
 
 std::string HZXModelFiles::incrementedName(const std::string& candidate)
