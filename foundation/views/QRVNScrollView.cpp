@@ -60,6 +60,11 @@ void QRVNScrollView::tile()
 {
     if (!vertical_ || !horizontal_)
         return;
+    // The area sets its page steps after its ranges: take them over on every pass.
+    vertical_->setPageStep(verticalScrollBar()->pageStep());
+    vertical_->setSingleStep(verticalScrollBar()->singleStep());
+    horizontal_->setPageStep(horizontalScrollBar()->pageStep());
+    horizontal_->setSingleStep(horizontalScrollBar()->singleStep());
     const int thickness = QRVNScroller::scrollerWidth();
     const QRect bounds = rect();
     const bool showVertical = vertical_->maximum() > vertical_->minimum();
@@ -85,6 +90,15 @@ bool QRVNScrollView::event(QEvent* event)
     const bool handled = QScrollArea::event(event);
     // The area lays its children out again on these; the scrollers go back over the content.
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::StyleChange)
+        tile();
+    return handled;
+}
+
+bool QRVNScrollView::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool handled = QScrollArea::eventFilter(watched, event);
+    // The area follows its content's size through this filter; the scrollers follow the area.
+    if (watched == widget() && event->type() == QEvent::Resize)
         tile();
     return handled;
 }
