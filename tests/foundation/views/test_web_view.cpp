@@ -3,6 +3,7 @@
 // what the bridge offers the page, the right-click menu and the developer-tools default.
 
 #include "foundation/views/QRVNWebView.h"
+#include "foundation/views/QRVNWebViewPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -340,6 +343,65 @@ TEST_F(WebView, rightClickShowsOnlyWhatTheDelegateOffers) {
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), "Open Patch");
     menu->close();
+}
+
+TEST_F(WebView, developerToolsOnOfferTheInspectorInTheMenu) {
+    QRVNWebView::setWebkitDeveloperToolsEnabled(true);
+    auto tools = std::make_unique<QRVNWebView>();
+    tools->ensureSetUp();   // the default is read when the view sets itself up
+    QRVNWebView::setWebkitDeveloperToolsEnabled(false);
+    tools->resize(300, 200);
+    tools->show();
+    Recorder toolsRecorder;
+    tools->setDelegate(&toolsRecorder);
+    tools->setSource(QUrl::fromLocalFile(pagePath()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toolsRecorder.readyCalls > 0; }, kDeadlineMs));
+    QWidget* surface = tools->webview()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    QTest::mousePress(surface, Qt::RightButton, {}, QPoint(40, 40));
+    QTest::mouseRelease(surface, Qt::RightButton, {}, QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, kDeadlineMs));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Inspect Element");
+    menu->close();
+}
+
+TEST_F(WebView, pageAlertIsShownWithThePagesText) {
+    loadAndWaitReady();
+    QString shown;
+    QTimer dismiss;   // the alert runs modally: answer it from inside its own loop
+    QObject::connect(&dismiss, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    dismiss.start(20);
+    runInPage("alert('<b>Patch</b> saved'); 'done'");
+    EXPECT_EQ(shown, "<b>Patch</b> saved");
+}
+
+TEST(WebViewPage, theMainFrameStaysOnTheSiteTheHostLoaded) {
+    struct Case {
+        const char* source;
+        const char* target;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"file:///app/browser/index.html", "file:///app/browser/other.html", true},
+        {"file:///app/browser/index.html", "https://example.com/", false},
+        {"https://patches.example/index.html", "https://patches.example/list?page=2", true},
+        {"https://patches.example/index.html", "http://patches.example/", false},
+        {"https://patches.example/index.html", "https://patches.example:8443/", false},
+        {"https://patches.example/index.html", "https://evil.example/", false},
+        {"file:///app/browser/index.html", "data:text/html,<script>1</script>", false},
+        {"file:///app/browser/index.html", "about:blank", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.target);
+        EXPECT_EQ(QRVNWebViewPage::isSameSite(QUrl(c.source), QUrl(c.target)), c.allowed);
+    }
 }
 
 TEST(WebViewDefaults, developerToolsDefaultIsStoredAtOnce) {
