@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -300,6 +301,10 @@ void QRVNKnob::changeEvent(QEvent* event) {
 
 void QRVNKnob::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // Hidden widgets may hear of the same size again (each grab of one sends its pending resize).
+    if (event->size() == lastSize_)
+        return;
+    lastSize_ = event->size();
     setNeedsRedraw(true);   // the prerendered images have the bounds' size
 }
 

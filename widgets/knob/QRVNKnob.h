@@ -201,6 +201,7 @@ private:
     int clickCount_ = 1;   // of the press that began the current drag
     bool wantsLayer_ = false;
     std::shared_ptr<QRVNImageSetImage> layerContents_;
+    QSize lastSize_;
 };
 
 // Fills the oval inscribed in the rectangle with red at alpha 0.4.
