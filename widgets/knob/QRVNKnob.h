@@ -7,7 +7,7 @@
 // start, moves, end and resets. setValue() is the quiet outside setter: it clamps and tells nobody.
 // Drawing goes to the draw strategy (live, prerendered, or layer contents) and the decorations.
 // Geometry is in the knob's own coordinates, y growing upward (a drag up raises the value); the widget
-// converts Qt's. Modifiers come from QRVNEventExtensions (Command = Ctrl, Control = Meta). The knob
+// converts Qt's. Modifiers come from QRVNEventExtensions (Command = Ctrl, Control = Meta or Alt). The knob
 // builds itself in its constructor; a subclass that overrides setItemPropertiesToDefault() calls it from
 // its own constructor. GUI thread.
 

@@ -109,6 +109,17 @@ protected:
 
 using Strings = std::vector<std::string>;
 
+std::shared_ptr<QRVNKnobDrawStrategyLegacy> legacy(QRVNKnob* k) {
+    return std::dynamic_pointer_cast<QRVNKnobDrawStrategyLegacy>(k->drawStrategy());
+}
+
+std::vector<int> renders(const QRVNImageSet& set) {
+    std::vector<int> counts;
+    for (const auto& image : set.images())
+        counts.push_back(image->renderCount());
+    return counts;
+}
+
 TEST_F(Knobs, aDragUpRaisesTheValueAndTellsTheDelegateAndTheTarget) {
     QRVNKnob* k = knob();
     drag(k, centre(k), {{30}, {60}, {150}});
@@ -132,6 +143,9 @@ TEST_F(Knobs, modifiersFromRealEventsReachTheRules) {
     k->setValue(0);
     drag(k, centre(k), {{0}, {30}, {30, Qt::MetaModifier}, {90, Qt::MetaModifier}});
     EXPECT_NEAR(k->value(), 0.3, 1e-12) << "pressing Control mid-drag continues from the current value";
+    k->setValue(0);
+    drag(k, centre(k), {{0, Qt::AltModifier}, {60, Qt::AltModifier}});
+    EXPECT_NEAR(k->value(), 0.05, 1e-12) << "Alt is Control too, for desktops that move windows on Meta-drags";
 }
 
 TEST_F(Knobs, theCommandFlagFollowsTheLastEvent) {
@@ -157,6 +171,33 @@ TEST_F(Knobs, aDoubleClickResetsBetweenStartAndEnd) {
     log_.entries.clear();
     drag(k, centre(k), {}, {}, QEvent::MouseButtonDblClick);
     EXPECT_EQ(log_.entries, (Strings{"started", "reset", "ended"}));
+}
+
+TEST_F(Knobs, aKeyPressDuringADragLeavesItGoingOn) {
+    QRVNKnob* k = knob();
+    QTimer::singleShot(0, k, [k] {
+        send(k, QEvent::MouseMove, centre(k) - QPointF(0, 30), Qt::LeftButton);
+        QTest::keyClick(k, Qt::Key_X);
+        send(k, QEvent::MouseMove, centre(k) - QPointF(0, 60), Qt::LeftButton);
+        send(k, QEvent::MouseButtonRelease, centre(k) - QPointF(0, 60), Qt::NoButton);
+    });
+    send(k, QEvent::MouseButtonPress, centre(k), Qt::LeftButton);
+    EXPECT_EQ(k->value(), 0.5);
+    EXPECT_EQ(log_.entries.back(), "ended");
+}
+
+TEST_F(Knobs, aKnobOfZeroSpanDrawsAndWrapsWithoutNotANumber) {
+    auto* k = knob<CountingKnob>();
+    k->setMinValue(3);
+    k->setMaxValue(3);
+    k->setWrapping(true);
+    k->setValue(3);
+    drag(k, centre(k), {{40}, {-80}});
+    EXPECT_EQ(k->value(), 3.0);
+    k->grab();   // the dial angle of a zero span is not a number: drawn without a dot, not a crash
+    k->setPrerenderResolution(16);
+    k->grab();
+    EXPECT_EQ(renders(*legacy(k)->knobImages())[0], 1) << "and prerendered, the first variant";
 }
 
 TEST_F(Knobs, aDelegateWithoutSomeOperationsIsNotCalledForThem) {
@@ -280,17 +321,6 @@ TEST_F(Knobs, defaultsAfterSetup) {
 }
 
 // Drawing.
-
-std::shared_ptr<QRVNKnobDrawStrategyLegacy> legacy(QRVNKnob* k) {
-    return std::dynamic_pointer_cast<QRVNKnobDrawStrategyLegacy>(k->drawStrategy());
-}
-
-std::vector<int> renders(const QRVNImageSet& set) {
-    std::vector<int> counts;
-    for (const auto& image : set.images())
-        counts.push_back(image->renderCount());
-    return counts;
-}
 
 TEST_F(Knobs, liveWithoutAResolutionOnEveryDraw) {
     auto* k = knob<CountingKnob>();
