@@ -1,0 +1,155 @@
+#include "engine/legacy_mappings/LegacyMappingStore.h"
+
+#include "engine/legacy_mappings/LegacyMappingsFile.h"
+#include "engine/remote/HZXRCSystem.h"
+#include "engine/remote/RCLog.h"
+
+#include <cerrno>
+
+namespace vexel_legacy_rc_mappings {
+
+namespace rclog = hzx::rc::log;
+
+LegacyMappingStore::LegacyMappingStore() : LegacyMappingStore(Options{}) {}
+
+LegacyMappingStore::LegacyMappingStore(Options options) : options_(std::move(options)) {
+  if (!options_.clock) options_.clock = [] { return std::chrono::steady_clock::now(); };
+}
+
+LegacyMappingStore::~LegacyMappingStore() {
+  std::optional<Pending> last;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    last = std::move(pending_);
+    pending_.reset();
+  }
+  wake_.notify_all();
+  if (writer_.joinable()) writer_.join();
+  if (last) write(std::move(last->mappings), last->generation);
+}
+
+hzx::rc::MappingLoadResult LegacyMappingStore::load() {
+  auto path = mappings_plist_path();
+  {
+    std::lock_guard lock(mutex_);
+    writes_allowed_ = true;
+    file_.reset();
+    file_error_.reset();
+    if (auto* error = std::get_if<Error>(&path)) {
+      file_error_ = *error;
+    } else {
+      file_ = std::get<std::filesystem::path>(path);
+    }
+  }
+  if (auto* error = std::get_if<Error>(&path)) return hzx::rc::MappingLoadFailure{error->text(), true};
+  const auto& file = std::get<std::filesystem::path>(path);
+
+  auto loaded = load_legacy_midi_mappings(file);
+  if (auto* mappings = std::get_if<std::vector<hzx::rc::PathMapping>>(&loaded)) return std::move(*mappings);
+  const Error& error = std::get<Error>(loaded);
+  if (error.kind() == Error::Kind::Io && error.code() == std::errc::no_such_file_or_directory)
+    return hzx::rc::MappingLoadFailure{error.text(), true};  // a first launch
+
+  auto kept = keep_unreadable_file_aside(file);
+  if (auto* keepError = std::get_if<Error>(&kept)) {
+    rclog::error(rclog::kSystemTarget, "MIDI Mappings file " + file.string() + " could not be read nor moved aside (" +
+                                           keepError->text() + "); no mapping is saved in this run");
+    std::lock_guard lock(mutex_);
+    writes_allowed_ = false;
+    return hzx::rc::MappingLoadFailure{error.text(), false};
+  }
+  const auto& keptAs = std::get<std::filesystem::path>(kept);
+  rclog::warn(rclog::kSystemTarget,
+              "MIDI Mappings file " + file.string() + " could not be read and was kept as " + keptAs.string());
+  if (options_.unreadable_file_kept) options_.unreadable_file_kept(UnreadableFileKept{file, keptAs, error.text()});
+  return hzx::rc::MappingLoadFailure{error.text(), true};
+}
+
+void LegacyMappingStore::changed(std::vector<hzx::rc::PathMapping> mappings) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    pending_ = Pending{std::move(mappings), ++generation_, options_.clock() + options_.debounce};
+    if (!writer_.joinable()) writer_ = std::thread([this] { runWriter(); });
+  }
+  wake_.notify_all();
+}
+
+void LegacyMappingStore::save(std::vector<hzx::rc::PathMapping> mappings) {
+  std::uint64_t generation = 0;
+  {
+    std::lock_guard lock(mutex_);
+    pending_.reset();  // the release writes the newer list
+    generation = ++generation_;
+  }
+  write(std::move(mappings), generation);
+}
+
+void LegacyMappingStore::checkDueWrite() {
+  std::unique_lock lock(mutex_);
+  if (!writer_.joinable()) return;
+  const std::uint64_t target = ++checks_requested_;
+  wake_.notify_all();
+  checked_.wait(lock, [&] { return checks_done_ >= target || stopping_; });
+}
+
+void LegacyMappingStore::runWriter() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (pending_ && options_.clock() >= pending_->due) {
+      Pending due = std::move(*pending_);
+      pending_.reset();
+      lock.unlock();
+      write(std::move(due.mappings), due.generation);
+      lock.lock();
+      continue;
+    }
+    checks_done_ = checks_requested_;
+    checked_.notify_all();
+    if (pending_) {
+      // Bounded in real time as well, so a clock that jumps is looked at again.
+      const auto left = std::min<std::chrono::steady_clock::duration>(pending_->due - options_.clock(), options_.debounce);
+      wake_.wait_for(lock, left);
+    } else {
+      wake_.wait(lock);
+    }
+  }
+  checks_done_ = checks_requested_;
+  checked_.notify_all();
+}
+
+void LegacyMappingStore::write(std::vector<hzx::rc::PathMapping> mappings, std::uint64_t generation) {
+  std::lock_guard writing(write_mutex_);
+  if (generation <= written_generation_) return;  // a newer list is already on disk
+  written_generation_ = generation;
+  std::optional<std::filesystem::path> file;
+  std::optional<Error> fileError;
+  {
+    std::lock_guard lock(mutex_);
+    if (!writes_allowed_) return;
+    file = file_;
+    fileError = file_error_;
+  }
+  if (!file && !fileError) {
+    // Saved without a load: the file is located now.
+    auto path = mappings_plist_path();
+    if (auto* error = std::get_if<Error>(&path)) {
+      fileError = *error;
+    } else {
+      file = std::get<std::filesystem::path>(path);
+    }
+  }
+  std::optional<Error> failure = fileError;
+  if (file) failure = save_legacy_midi_mappings(std::move(mappings), *file);
+  ++writes_;
+  if (failure) rclog::error(rclog::kSystemTarget, "MIDI Mappings not saved: " + failure->text());
+}
+
+std::shared_ptr<LegacyMappingStore> installLegacyMappingStore(LegacyMappingStore::Options options) {
+  auto store = std::make_shared<LegacyMappingStore>(std::move(options));
+  hzx::rc::setDefaultMappingPersistence(store);
+  return store;
+}
+
+}  // namespace vexel_legacy_rc_mappings
