@@ -48,8 +48,10 @@ hzx::rc::MappingLoadResult LegacyMappingStore::load() {
   auto loaded = load_legacy_midi_mappings(file);
   if (auto* mappings = std::get_if<std::vector<hzx::rc::PathMapping>>(&loaded)) return std::move(*mappings);
   const Error& error = std::get<Error>(loaded);
-  if (error.kind() == Error::Kind::Io && error.code() == std::errc::no_such_file_or_directory)
-    return hzx::rc::MappingLoadFailure{error.text(), true};  // a first launch
+  // No file where it would be (a first launch, or a file standing where a folder belongs): nothing stored.
+  const bool nothingStored = error.kind() == Error::Kind::Io && (error.code() == std::errc::no_such_file_or_directory ||
+                                                                 error.code() == std::errc::not_a_directory);
+  if (nothingStored) return hzx::rc::MappingLoadFailure{error.text(), true};
 
   auto kept = keep_unreadable_file_aside(file);
   if (auto* keepError = std::get_if<Error>(&kept)) {
@@ -92,6 +94,11 @@ void LegacyMappingStore::checkDueWrite() {
   const std::uint64_t target = ++checks_requested_;
   wake_.notify_all();
   checked_.wait(lock, [&] { return checks_done_ >= target || stopping_; });
+}
+
+bool LegacyMappingStore::waitForWriteCount(std::size_t count, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return written_.wait_for(lock, timeout, [&] { return writes_.load() >= count; });
 }
 
 void LegacyMappingStore::runWriter() {
@@ -142,7 +149,11 @@ void LegacyMappingStore::write(std::vector<hzx::rc::PathMapping> mappings, std::
   }
   std::optional<Error> failure = fileError;
   if (file) failure = save_legacy_midi_mappings(std::move(mappings), *file);
-  ++writes_;
+  {
+    std::lock_guard lock(mutex_);
+    ++writes_;
+  }
+  written_.notify_all();
   if (failure) rclog::error(rclog::kSystemTarget, "MIDI Mappings not saved: " + failure->text());
 }
 

@@ -64,6 +64,8 @@ class LegacyMappingStore : public hzx::rc::MappingPersistence {
   void checkDueWrite();
   // Writes that reached the disk or failed, since the store was made.
   std::size_t writeCount() const { return writes_.load(); }
+  // Waits until writeCount() reaches `count`; false when `timeout` passed first.
+  bool waitForWriteCount(std::size_t count, std::chrono::milliseconds timeout);
 
  private:
   struct Pending {
@@ -93,6 +95,7 @@ class LegacyMappingStore : public hzx::rc::MappingPersistence {
   std::mutex write_mutex_;  // one write at a time; a write older than the last one written is dropped
   std::uint64_t written_generation_ = 0;
   std::atomic<std::size_t> writes_{0};
+  std::condition_variable written_;  // with mutex_, after each write
 };
 
 // Makes a store and installs it as the engine's mapping persistence (hzx::rc::setDefaultMappingPersistence).
