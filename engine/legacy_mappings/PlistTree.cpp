@@ -116,22 +116,22 @@ class Parser {
   }
 
   void startElement() {
-    const std::string name = reader_.name().toString().toStdString();
+    const QStringView name = reader_.name();
     if (stack_.size() >= kMaxNesting) fail("elements nested deeper than " + std::to_string(kMaxNesting) + " levels");
     if (stack_.empty()) {
-      if (done_ || name != "plist") fail("expected the plist element, found <" + name + ">");
+      if (done_ || name != u"plist") fail("expected the plist element, found <" + name.toString().toStdString() + ">");
       Frame frame;
       frame.isPlist = true;
       stack_.push_back(std::move(frame));
       return;
     }
-    if (name == "dict" || name == "array") {
+    if (name == u"dict" || name == u"array") {
       Frame frame;
-      frame.value.type = name == "dict" ? Value::Type::Dictionary : Value::Type::Array;
+      frame.value.type = name == u"dict" ? Value::Type::Dictionary : Value::Type::Array;
       stack_.push_back(std::move(frame));
       return;
     }
-    if (name == "key") {
+    if (name == u"key") {
       Frame& parent = stack_.back();
       if (parent.isPlist || parent.value.type != Value::Type::Dictionary) fail("a key outside of a dictionary");
       if (parent.pendingKey) fail("two keys without a value between them");
@@ -139,32 +139,32 @@ class Parser {
       return;
     }
     Value value;
-    if (name == "string") {
+    if (name == u"string") {
       value.type = Value::Type::String;
       value.text = elementText();
-    } else if (name == "data") {
+    } else if (name == u"data") {
       value.type = Value::Type::Data;
       value.text = elementText();
-    } else if (name == "date") {
+    } else if (name == u"date") {
       value.type = Value::Type::Date;
       value.text = elementText();
-    } else if (name == "integer") {
+    } else if (name == u"integer") {
       const std::string text = trimmed(elementText());
       auto integer = integerValue(text);
       if (!integer) fail("not an integer of at most 64 bits: " + shortened(text));
       value = std::move(*integer);
-    } else if (name == "real") {
+    } else if (name == u"real") {
       const std::string text = trimmed(elementText());
       auto real = realValue(text);
       if (!real) fail("not a real: " + shortened(text));
       value.type = Value::Type::Real;
       value.real = *real;
-    } else if (name == "true" || name == "false") {
+    } else if (name == u"true" || name == u"false") {
       value.type = Value::Type::Boolean;
-      value.boolean = name == "true";
-      if (!elementText().empty()) fail("<" + name + "> must be empty");
+      value.boolean = name == u"true";
+      if (!elementText().empty()) fail(value.boolean ? "<true> must be empty" : "<false> must be empty");
     } else {
-      fail("<" + name + "> is not a property-list element");
+      fail("<" + name.toString().toStdString() + "> is not a property-list element");
     }
     place(std::move(value));
   }
