@@ -4,11 +4,21 @@
 #include "engine/remote/HZXRCSystem.h"
 #include "engine/remote/RCLog.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace vexel_legacy_rc_mappings {
 
 namespace rclog = hzx::rc::log;
+
+namespace {
+
+std::vector<hzx::rc::PathMapping> sortedByPath(std::vector<hzx::rc::PathMapping> mappings) {
+  std::sort(mappings.begin(), mappings.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+  return mappings;
+}
+
+}  // namespace
 
 LegacyMappingStore::LegacyMappingStore() : LegacyMappingStore(Options{}) {}
 
@@ -36,6 +46,7 @@ hzx::rc::MappingLoadResult LegacyMappingStore::load() {
     writes_allowed_ = true;
     file_.reset();
     file_error_.reset();
+    on_disk_.reset();
     if (auto* error = std::get_if<Error>(&path)) {
       file_error_ = *error;
     } else {
@@ -46,7 +57,11 @@ hzx::rc::MappingLoadResult LegacyMappingStore::load() {
   const auto& file = std::get<std::filesystem::path>(path);
 
   auto loaded = load_legacy_midi_mappings(file);
-  if (auto* mappings = std::get_if<std::vector<hzx::rc::PathMapping>>(&loaded)) return std::move(*mappings);
+  if (auto* mappings = std::get_if<std::vector<hzx::rc::PathMapping>>(&loaded)) {
+    std::lock_guard lock(mutex_);
+    on_disk_ = sortedByPath(*mappings);
+    return std::move(*mappings);
+  }
   const Error& error = std::get<Error>(loaded);
   // No file where it would be (a first launch, or a file standing where a folder belongs): nothing stored.
   const bool nothingStored = error.kind() == Error::Kind::Io && (error.code() == std::errc::no_such_file_or_directory ||
@@ -72,6 +87,10 @@ void LegacyMappingStore::changed(std::vector<hzx::rc::PathMapping> mappings) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
+    if (!writer_busy_ && on_disk_ && *on_disk_ == sortedByPath(mappings)) {
+      pending_.reset();  // back to what the file holds
+      return;
+    }
     pending_ = Pending{std::move(mappings), ++generation_, options_.clock() + options_.debounce};
     if (!writer_.joinable()) writer_ = std::thread([this] { runWriter(); });
   }
@@ -107,9 +126,11 @@ void LegacyMappingStore::runWriter() {
     if (pending_ && options_.clock() >= pending_->due) {
       Pending due = std::move(*pending_);
       pending_.reset();
+      writer_busy_ = true;
       lock.unlock();
       write(std::move(due.mappings), due.generation);
       lock.lock();
+      writer_busy_ = false;
       continue;
     }
     checks_done_ = checks_requested_;
@@ -148,10 +169,16 @@ void LegacyMappingStore::write(std::vector<hzx::rc::PathMapping> mappings, std::
     }
   }
   std::optional<Error> failure = fileError;
+  std::vector<hzx::rc::PathMapping> written = sortedByPath(mappings);
   if (file) failure = save_legacy_midi_mappings(std::move(mappings), *file);
   {
     std::lock_guard lock(mutex_);
     ++writes_;
+    if (failure) {
+      on_disk_.reset();
+    } else {
+      on_disk_ = std::move(written);
+    }
   }
   written_.notify_all();
   if (failure) rclog::error(rclog::kSystemTarget, "MIDI Mappings not saved: " + failure->text());

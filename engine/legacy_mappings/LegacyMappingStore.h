@@ -90,6 +90,10 @@ class LegacyMappingStore : public hzx::rc::MappingPersistence {
   std::optional<std::filesystem::path> file_;
   std::optional<Error> file_error_;
   bool writes_allowed_ = true;
+  // What the file holds, sorted by path (each path has one mapping), when known: a change report
+  // of the same set (the loaded mappings finding their controls) writes nothing.
+  std::optional<std::vector<hzx::rc::PathMapping>> on_disk_;
+  bool writer_busy_ = false;  // the writer thread is writing: on_disk_ may be about to change
   std::thread writer_;
 
   std::mutex write_mutex_;  // one write at a time; a write older than the last one written is dropped

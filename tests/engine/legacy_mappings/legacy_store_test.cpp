@@ -138,8 +138,11 @@ TEST_F(LegacyStoreTest, aSystemCreatedOnAFileReportsItsMappingsAndWritesStoredTh
             (std::vector<std::string>{
                 R"(added {"mappings":[{"address":54,"input_handler":{"ControlChange":{"channel":0,"controller":7}},)"
                 R"("mapping_id":0,"transforms":[{"tag":"NumberRange","min_value":0.0,"max_value":1.0}]}]})"}));
+  advance(std::chrono::seconds(5));
+  EXPECT_EQ(store->writeCount(), 0u) << "the loaded set finding its controls changes nothing on disk";
   release();
   EXPECT_TRUE(logs.lines.empty());
+  EXPECT_EQ(store->writeCount(), 1u);
   EXPECT_EQ(onDisk(), (std::vector<PathMapping>{kMixerA, kElsewhere}));
 }
 
