@@ -148,6 +148,9 @@ TEST_F(LegacyStoreTest, aSystemCreatedOnAFileReportsItsMappingsAndWritesStoredTh
 
 TEST_F(LegacyStoreTest, aFirstLaunchWarnsThenCreatesTheFoldersAndTheFile) {
   ASSERT_FALSE(fs::exists(root / "data"));
+  auto path = mappings_plist_path();
+  ASSERT_TRUE(std::holds_alternative<fs::path>(path));
+  EXPECT_EQ(std::get<fs::path>(path), file) << "below the application files folder's remoteControl/midi";
   LogWatch logs;
   create();
   EXPECT_EQ(logs.lines, (std::vector<std::string>{
