@@ -2,7 +2,7 @@
 
 #include "engine/model/HZXModelFiles.h"
 
-#include <QStandardPaths>
+#include "platform/paths/UserDataPaths.h"
 
 #include <mutex>
 
@@ -108,10 +108,13 @@ std::optional<HZXGlobalSettings::Path> HZXGlobalSettings::applicationFilesDirect
             return settings().filesDirectory;
         name = settings().appName;
     }
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (base.isEmpty())
+    // The generic data location: the same base for every executable name and whatever Qt's
+    // organisation and application names are, and the one the engine computes for its files.
+    std::error_code error;
+    const Path base = vexel::paths::dataHome(error);
+    if (error)
         return std::nullopt;
-    const Path folder = Path(base.toStdString()) / ("com.Quorvane." + name);
+    const Path folder = base / ("com.Quorvane." + name);
     if (!HZXModelFiles::createDirectoryIfItDoesNotExist(folder))
         return std::nullopt;
     std::lock_guard guard(settings().lock);

@@ -1,7 +1,8 @@
 #pragma once
 // Process-wide values the application sets once at launch (its name, patch extension and type identifier,
 // preview image and location, cable colouring) and the folders derived from them: the application files
-// folder (QStandardPaths' application data location + "/com.Quorvane." + appName), the per-patch data folders
+// folder (the generic data location, XDG_DATA_HOME when absolute else ~/.local/share, + "/com.Quorvane." +
+// appName: the folder platform/paths names for the engine), the per-patch data folders
 // ("patchData") and the remote-control folder ("remoteControl").
 // Thread: set on the main thread at launch before other threads read them; reads are safe from any thread.
 

@@ -127,9 +127,14 @@ HZXRCSystem::HZXRCSystem(ContextPresenterReceiverInfo context, MidiPresenterRece
   parts.midi_messages = std::make_unique<Mailbox<MessageData>>(std::move(queues.midi_messages.first));
   parts.learn_debounce = options.learn_debounce;
   parts.clock = std::move(options.clock);
+  // The system writes only while store_writes_ holds: a stored file that exists but failed to load
+  // must survive the run.
   if (persistence_) {
-    parts.save = [persistence = persistence_](std::vector<PathMapping> mappings) {
-      persistence->save(std::move(mappings));
+    parts.save = [this](std::vector<PathMapping> mappings) {
+      if (store_writes_) persistence_->save(std::move(mappings));
+    };
+    parts.changed = [this](std::vector<PathMapping> mappings) {
+      if (store_writes_) persistence_->changed(std::move(mappings));
     };
   }
   protocols_.push_back(std::make_unique<ProtocolMidi>(std::move(parts)));
@@ -141,7 +146,9 @@ HZXRCSystem::HZXRCSystem(ContextPresenterReceiverInfo context, MidiPresenterRece
     if (auto* mappings = std::get_if<std::vector<PathMapping>>(&loaded)) {
       config_sender_.send_unchecked(config::LoadMappings{std::move(*mappings)});
     } else {
-      log::warn(log::kSystemTarget, "MIDI Mappings not loaded: " + std::get<std::string>(loaded));
+      const auto& failure = std::get<MappingLoadFailure>(loaded);
+      log::warn(log::kSystemTarget, "MIDI Mappings not loaded: " + failure.text);
+      store_writes_ = failure.overwrite_allowed;
     }
   }
 

@@ -110,6 +110,7 @@ struct HZXRCSystem {
   std::unique_ptr<Resources> resources_;
   qrvn_message::MailboxSender<hzx::rc::TargetRegistration> registration_sender_;
   std::shared_ptr<hzx::rc::MappingPersistence> persistence_;
+  bool store_writes_ = true;  // false after a load that must leave the stored file as it is
 
   // Reused by every update.
   std::vector<hzx::rc::EndpointPermissionEvent> permission_buffer_;

@@ -38,39 +38,52 @@ ProtocolMidi::ProtocolMidi(Parts parts)
       midi_messages_(std::move(parts.midi_messages)),
       presenter_(std::move(parts.presenter)),
       save_(std::move(parts.save)),
+      changed_(std::move(parts.changed)),
       clock_(parts.clock ? std::move(parts.clock) : Clock([] { return std::chrono::steady_clock::now(); })) {
   config_buffer_.reserve(16);
   message_buffer_.reserve(128);
 }
 
 void ProtocolMidi::update(const AddressSpace& space, std::vector<AddressedMessage>& outputs) {
+  bool modified = applyConfigEvents(space);
+  modified = handleMidiMessages(outputs) || modified;
+  // One report per update, holding what the events and learn changed together.
+  if (modified && changed_) changed_(mappingsByPath(space));
+}
+
+bool ProtocolMidi::applyConfigEvents(const AddressSpace& space) {
   config_buffer_.clear();
   if (config_events_) config_events_->fetch_all(config_buffer_);
-  if (!config_buffer_.empty()) {
-    batch_.clear();
-    for (ConfigEvent& event : config_buffer_) applyConfigEvent(space, event, batch_);
-    config_buffer_.clear();
-    update_presenter_mappings_modified(batch_);
-  }
+  if (config_buffer_.empty()) return false;
+  batch_.clear();
+  for (ConfigEvent& event : config_buffer_) applyConfigEvent(space, event, batch_);
+  config_buffer_.clear();
+  const bool modified = !batch_.empty();
+  update_presenter_mappings_modified(batch_);
+  return modified;
+}
 
+bool ProtocolMidi::handleMidiMessages(std::vector<AddressedMessage>& outputs) {
   message_buffer_.clear();
   if (midi_messages_) midi_messages_->fetch_all(message_buffer_);
-  if (message_buffer_.empty()) return;
+  if (message_buffer_.empty()) return false;
 
   if (learn_mode_) {
     if (selected_kind_ == kSelectionNone) {
       message_buffer_.clear();
-      return;
+      return false;
     }
     batch_.clear();
     for (const MessageData& message : message_buffer_) learnFrom(message, batch_);
+    const bool modified = !batch_.empty();
     update_presenter_mappings_modified(batch_);
     message_buffer_.clear();
-    return;
+    return modified;
   }
 
   for (const MessageData& message : message_buffer_) storage_->handle_message(message, outputs);
   message_buffer_.clear();
+  return false;
 }
 
 void ProtocolMidi::applyConfigEvent(const AddressSpace& space, ConfigEvent& event, MappingChanges& batch) {
@@ -173,13 +186,17 @@ void ProtocolMidi::cleanup(const AddressSpace& space) {
   SaveCallback save = std::move(save_);
   save_ = nullptr;
 
+  if (save) save(mappingsByPath(space));
+}
+
+std::vector<PathMapping> ProtocolMidi::mappingsByPath(const AddressSpace& space) const {
   std::vector<PathMapping> all;
   for (auto& [identifier, mapping] : storage_->all_mappings()) {
     auto info = space.info_for_address(mapping.address);
     if (info) all.push_back(PathMapping{std::move(info->path), mapping.output});
   }
   for (auto& [path, output] : pending_) all.push_back(PathMapping{path, output});
-  if (save) save(std::move(all));
+  return all;
 }
 
 }  // namespace hzx::rc

@@ -17,10 +17,12 @@ using Type = vexel::midi::MidiNotification::Type;
 
 class MemoryPersistence : public MappingPersistence {
  public:
-  std::variant<std::vector<PathMapping>, std::string> toLoad = std::string("No such file or directory");
+  MappingLoadResult toLoad = MappingLoadFailure{"No such file or directory", /*overwrite_allowed=*/true};
+  std::vector<std::vector<PathMapping>> changes;
   std::vector<std::vector<PathMapping>> saves;
 
-  std::variant<std::vector<PathMapping>, std::string> load() override { return toLoad; }
+  MappingLoadResult load() override { return toLoad; }
+  void changed(std::vector<PathMapping> mappings) override { changes.push_back(std::move(mappings)); }
   void save(std::vector<PathMapping> mappings) override { saves.push_back(std::move(mappings)); }
 };
 
@@ -294,6 +296,74 @@ TEST_F(SystemTest, aMissingMappingFileIsLoggedAndNothingIsPosted) {
                             "WARN hzx_rc::system MIDI Mappings not loaded: No such file or directory"}));
   system->update();
   EXPECT_TRUE(recorder.takeMidi().empty());
+}
+
+// A stored file that failed to load is never replaced by this run's mappings, while a first launch
+// (nothing stored) reports and saves as usual.
+TEST_F(SystemTest, aStoredFileThatFailedToLoadIsNeitherReportedOverNorSaved) {
+  struct Case {
+    bool overwriteAllowed;
+    std::size_t reports;
+    std::size_t saves;
+  };
+  for (const Case& c : {Case{false, 0, 0}, Case{true, 1, 1}}) {
+    SCOPED_TRACE(c.overwriteAllowed ? "nothing stored" : "unreadable file in place");
+    persistence = std::make_shared<MemoryPersistence>();
+    persistence->toLoad = MappingLoadFailure{"missing field `modelInfo`", c.overwriteAllowed};
+    create();
+    mapControlChange(7, 54);
+    system->update();
+    system.reset();
+    EXPECT_EQ(persistence->changes.size(), c.reports);
+    EXPECT_EQ(persistence->saves.size(), c.saves);
+  }
+}
+
+TEST_F(SystemTest, everyUpdateThatAddsOrRemovesMappingsReportsTheWholeSetOnce) {
+  persistence->toLoad = std::vector<PathMapping>{
+      {"/synth/elsewhere/set", Output::gate(InputHandler::noteToGate(0, 1))},  // stays pending
+  };
+  midiState->sources = {{1, "Pad", vexel::midi::EndpointKind::Source}};
+  create();
+  system->update();
+  EXPECT_TRUE(persistence->changes.empty()) << "a load that only keeps mappings pending changes nothing";
+
+  mapControlChange(7, 54);
+  mapControlChange(8, 56);
+  system->update();
+  ASSERT_EQ(persistence->changes.size(), 1u);
+  const auto mixerA = Output::number(InputHandler::controlChange(0, 7), 0, 1);
+  const auto mixerB = Output::number(InputHandler::controlChange(0, 8), 0, 1);
+  EXPECT_EQ(persistence->changes[0], (std::vector<PathMapping>{
+                                         {"/synth/mixer/controlA/set", mixerA},
+                                         {"/synth/mixer/controlB/set", mixerB},
+                                         {"/synth/elsewhere/set", Output::gate(InputHandler::noteToGate(0, 1))},
+                                     }));
+
+  system->permissionSender().send_unchecked({EndpointPermissionEvent::Kind::Allow, 1});
+  system->update();
+  midiState->sendBytes(1, {0xB0, 0x07, 0x10});
+  system->update();
+  EXPECT_EQ(persistence->changes.size(), 1u) << "messages through mappings change no mapping";
+
+  system->configSender().send_unchecked(config::RemoveAddressMappings{54});
+  system->update();
+  ASSERT_EQ(persistence->changes.size(), 2u);
+  EXPECT_EQ(persistence->changes[1].size(), 2u);
+
+  system->configSender().send_unchecked(config::Learn{true});
+  system->selectionSender().send_unchecked(SelectionEvent::select(54));
+  system->update();
+  EXPECT_EQ(persistence->changes.size(), 2u) << "turning learn on changes no mapping";
+  midiState->sendBytes(1, {0xB0, 0x09, 0x10});
+  system->update();
+  ASSERT_EQ(persistence->changes.size(), 3u) << "a learned mapping is reported";
+  EXPECT_EQ(persistence->changes[2], (std::vector<PathMapping>{
+                                         {"/synth/mixer/controlB/set", mixerB},
+                                         {"/synth/mixer/controlA/set",
+                                          Output::number(InputHandler::controlChange(0, 9), 0, 1)},
+                                         {"/synth/elsewhere/set", Output::gate(InputHandler::noteToGate(0, 1))},
+                                     }));
 }
 
 TEST_F(SystemTest, releasingDisconnectsEverySourceBeforeTheClientGoes) {
