@@ -1,0 +1,122 @@
+#include "engine/render/views/hzx_ui.h"
+
+#include <string>
+
+#include "engine/core/hzx_feature_flags.h"
+#include "engine/render/canvas/CanvasFatal.h"
+#include "engine/render/views/FullscreenOutputView.h"
+#include "engine/render/views/MainPreviewView.h"
+
+using hzx_ui::views::fullscreen::FullscreenOutputView;
+using hzx_ui::views::main_preview::EventMailbox;
+using hzx_ui::views::main_preview::EventRecord;
+using hzx_ui::views::main_preview::EventSender;
+using hzx_ui::views::main_preview::MainPreviewView;
+
+// The objects behind the handles.
+struct HZXMainPreviewViewMailbox {
+  EventMailbox mailbox;
+  EventSender sender;
+};
+struct HZXMainPreviewViewSender {
+  EventSender sender;
+};
+struct HZXMainPreviewView {
+  MainPreviewView view;
+};
+struct HZXFullscreenView {
+  FullscreenOutputView view;
+};
+
+namespace {
+
+template <class T>
+T* require(T* handle, const char* name) {
+  if (!handle) dorvu::fatal(std::string("assertion failed: !") + name + ".is_null()");
+  return handle;
+}
+
+}  // namespace
+
+extern "C" {
+
+HZXMainPreviewViewMailbox* hzx_main_preview_view_mailbox_create(void) {
+  auto [mailbox, sender] = EventMailbox::bounded(MainPreviewView::kMailboxCapacity);
+  return new HZXMainPreviewViewMailbox{std::move(mailbox), std::move(sender)};
+}
+
+HZXMainPreviewViewSender* hzx_main_preview_view_mailbox_get_sender(HZXMainPreviewViewMailbox* mailbox) {
+  return new HZXMainPreviewViewSender{require(mailbox, "mailbox")->mailbox.sender()};
+}
+
+void hzx_main_preview_view_mailbox_free(HZXMainPreviewViewMailbox* mailbox) { delete mailbox; }
+
+HZXMainPreviewView* hzx_main_preview_view_create(HZXMainPreviewViewMailbox* mailbox) {
+  require(mailbox, "mailbox");
+  EventMailbox box = std::move(mailbox->mailbox);
+  EventSender sender = std::move(mailbox->sender);
+  delete mailbox;
+  return new HZXMainPreviewView{MainPreviewView(std::move(box), std::move(sender), feature_check_preview_ui())};
+}
+
+void hzx_main_preview_view_set_frame_size(HZXMainPreviewView* view, double width, double height) {
+  require(view, "view")->view.set_frame_size(width, height);
+}
+
+void hzx_main_preview_view_set_scale_factor(HZXMainPreviewView* view, double scale) {
+  require(view, "view")->view.set_scale_factor(scale);
+}
+
+void hzx_main_preview_view_set_synth_image(HZXMainPreviewView* view, uint32_t texture, double width, double height) {
+  require(view, "view")->view.set_synth_image(texture, width, height, feature_check_preview_ui());
+}
+
+void hzx_main_preview_view_set_output_image(HZXMainPreviewView* view, uint32_t texture, double width, double height) {
+  require(view, "view")->view.set_output_image(texture, width, height, feature_check_preview_ui());
+}
+
+void hzx_main_preview_view_draw(HZXMainPreviewView* view) { require(view, "view")->view.draw(); }
+
+void hzx_main_preview_view_free(HZXMainPreviewView* view) { delete view; }
+
+void hzx_main_preview_view_sender_send_event(HZXMainPreviewViewSender* sender, int32_t type, double x, double y) {
+  require(sender, "sender");
+  int64_t code = 0;
+  switch (type) {
+    case 0: code = 2; break;  // move
+    case 1: code = 0; break;  // down
+    case 2: code = 1; break;  // up
+    default: dorvu::fatal("not implemented");
+  }
+  sender->sender.send_unchecked(EventRecord{code, x, y});
+}
+
+void hzx_main_preview_view_sender_free(HZXMainPreviewViewSender* sender) { delete sender; }
+
+HZXFullscreenView* hzx_fullscreen_view_create(HZXFullscreenView** out) {
+  auto* view = new HZXFullscreenView{};
+  if (out) *out = view;
+  return view;
+}
+
+void hzx_fullscreen_view_set_frame_size(HZXFullscreenView* view, double width, double height) {
+  require(view, "view")->view.set_frame_size(width, height);
+}
+
+void hzx_fullscreen_view_set_scale_factor(HZXFullscreenView* view, double scale) {
+  require(view, "view")->view.set_scale_factor(scale);
+}
+
+void hzx_fullscreen_view_set_image(HZXFullscreenView* view, uint32_t texture, double width, double height) {
+  require(view, "view")->view.set_image(texture, width, height);
+}
+
+void hzx_fullscreen_view_set_content_scale_mode(HZXFullscreenView* view, uint32_t mode) {
+  require(view, "view")->view.set_content_scale_mode(uint8_t(mode & 0xFF));
+}
+
+void hzx_fullscreen_view_draw(HZXFullscreenView* view) { require(view, "view")->view.draw(); }
+
+void hzx_fullscreen_view_free(HZXFullscreenView* view) { delete view; }
+
+}  // extern "C"
