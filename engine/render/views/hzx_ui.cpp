@@ -14,17 +14,17 @@ using hzx_ui::views::main_preview::EventSender;
 using hzx_ui::views::main_preview::MainPreviewView;
 
 // The objects behind the handles.
-struct HZXMainPreviewViewMailbox {
+struct HZXMainPreviewMailbox {
   EventMailbox mailbox;
   EventSender sender;
 };
-struct HZXMainPreviewViewSender {
+struct HZXMainPreviewSender {
   EventSender sender;
 };
-struct HZXMainPreviewView {
+struct HZXMainPreviewInner {
   MainPreviewView view;
 };
-struct HZXFullscreenView {
+struct HZXFullscreenInner {
   FullscreenOutputView view;
 };
 
@@ -40,46 +40,46 @@ T* require(T* handle, const char* name) {
 
 extern "C" {
 
-HZXMainPreviewViewMailbox* hzx_main_preview_view_mailbox_create(void) {
+HZXMainPreviewMailbox* hzx_main_preview_view_mailbox_create(void) {
   auto [mailbox, sender] = EventMailbox::bounded(MainPreviewView::kMailboxCapacity);
-  return new HZXMainPreviewViewMailbox{std::move(mailbox), std::move(sender)};
+  return new HZXMainPreviewMailbox{std::move(mailbox), std::move(sender)};
 }
 
-HZXMainPreviewViewSender* hzx_main_preview_view_mailbox_get_sender(HZXMainPreviewViewMailbox* mailbox) {
-  return new HZXMainPreviewViewSender{require(mailbox, "mailbox")->mailbox.sender()};
+HZXMainPreviewSender* hzx_main_preview_view_mailbox_get_sender(HZXMainPreviewMailbox* mailbox) {
+  return new HZXMainPreviewSender{require(mailbox, "mailbox")->mailbox.sender()};
 }
 
-void hzx_main_preview_view_mailbox_free(HZXMainPreviewViewMailbox* mailbox) { delete mailbox; }
+void hzx_main_preview_view_mailbox_free(HZXMainPreviewMailbox* mailbox) { delete mailbox; }
 
-HZXMainPreviewView* hzx_main_preview_view_create(HZXMainPreviewViewMailbox* mailbox) {
+HZXMainPreviewInner* hzx_main_preview_view_create(HZXMainPreviewMailbox* mailbox) {
   require(mailbox, "mailbox");
   EventMailbox box = std::move(mailbox->mailbox);
   EventSender sender = std::move(mailbox->sender);
   delete mailbox;
-  return new HZXMainPreviewView{MainPreviewView(std::move(box), std::move(sender), feature_check_preview_ui())};
+  return new HZXMainPreviewInner{MainPreviewView(std::move(box), std::move(sender), feature_check_preview_ui())};
 }
 
-void hzx_main_preview_view_set_frame_size(HZXMainPreviewView* view, double width, double height) {
+void hzx_main_preview_view_set_frame_size(HZXMainPreviewInner* view, double width, double height) {
   require(view, "view")->view.set_frame_size(width, height);
 }
 
-void hzx_main_preview_view_set_scale_factor(HZXMainPreviewView* view, double scale) {
+void hzx_main_preview_view_set_scale_factor(HZXMainPreviewInner* view, double scale) {
   require(view, "view")->view.set_scale_factor(scale);
 }
 
-void hzx_main_preview_view_set_synth_image(HZXMainPreviewView* view, uint32_t texture, double width, double height) {
+void hzx_main_preview_view_set_synth_image(HZXMainPreviewInner* view, uint32_t texture, double width, double height) {
   require(view, "view")->view.set_synth_image(texture, width, height, feature_check_preview_ui());
 }
 
-void hzx_main_preview_view_set_output_image(HZXMainPreviewView* view, uint32_t texture, double width, double height) {
+void hzx_main_preview_view_set_output_image(HZXMainPreviewInner* view, uint32_t texture, double width, double height) {
   require(view, "view")->view.set_output_image(texture, width, height, feature_check_preview_ui());
 }
 
-void hzx_main_preview_view_draw(HZXMainPreviewView* view) { require(view, "view")->view.draw(); }
+void hzx_main_preview_view_draw(HZXMainPreviewInner* view) { require(view, "view")->view.draw(); }
 
-void hzx_main_preview_view_free(HZXMainPreviewView* view) { delete view; }
+void hzx_main_preview_view_free(HZXMainPreviewInner* view) { delete view; }
 
-void hzx_main_preview_view_sender_send_event(HZXMainPreviewViewSender* sender, int32_t type, double x, double y) {
+void hzx_main_preview_view_sender_send_event(HZXMainPreviewSender* sender, int32_t type, double x, double y) {
   require(sender, "sender");
   int64_t code = 0;
   switch (type) {
@@ -91,32 +91,32 @@ void hzx_main_preview_view_sender_send_event(HZXMainPreviewViewSender* sender, i
   sender->sender.send_unchecked(EventRecord{code, x, y});
 }
 
-void hzx_main_preview_view_sender_free(HZXMainPreviewViewSender* sender) { delete sender; }
+void hzx_main_preview_view_sender_free(HZXMainPreviewSender* sender) { delete sender; }
 
-HZXFullscreenView* hzx_fullscreen_view_create(HZXFullscreenView** out) {
-  auto* view = new HZXFullscreenView{};
+HZXFullscreenInner* hzx_fullscreen_view_create(HZXFullscreenInner** out) {
+  auto* view = new HZXFullscreenInner{};
   if (out) *out = view;
   return view;
 }
 
-void hzx_fullscreen_view_set_frame_size(HZXFullscreenView* view, double width, double height) {
+void hzx_fullscreen_view_set_frame_size(HZXFullscreenInner* view, double width, double height) {
   require(view, "view")->view.set_frame_size(width, height);
 }
 
-void hzx_fullscreen_view_set_scale_factor(HZXFullscreenView* view, double scale) {
+void hzx_fullscreen_view_set_scale_factor(HZXFullscreenInner* view, double scale) {
   require(view, "view")->view.set_scale_factor(scale);
 }
 
-void hzx_fullscreen_view_set_image(HZXFullscreenView* view, uint32_t texture, double width, double height) {
+void hzx_fullscreen_view_set_image(HZXFullscreenInner* view, uint32_t texture, double width, double height) {
   require(view, "view")->view.set_image(texture, width, height);
 }
 
-void hzx_fullscreen_view_set_content_scale_mode(HZXFullscreenView* view, uint32_t mode) {
+void hzx_fullscreen_view_set_content_scale_mode(HZXFullscreenInner* view, uint32_t mode) {
   require(view, "view")->view.set_content_scale_mode(uint8_t(mode & 0xFF));
 }
 
-void hzx_fullscreen_view_draw(HZXFullscreenView* view) { require(view, "view")->view.draw(); }
+void hzx_fullscreen_view_draw(HZXFullscreenInner* view) { require(view, "view")->view.draw(); }
 
-void hzx_fullscreen_view_free(HZXFullscreenView* view) { delete view; }
+void hzx_fullscreen_view_free(HZXFullscreenInner* view) { delete view; }
 
 }  // extern "C"

@@ -57,8 +57,8 @@ class ViewTreeInterfaceTest : public ::testing::Test {
   }
   GLuint lastDrawnTexture() const { return gl->draws.empty() ? 0 : gl->draws.back().texture; }
 
-  HZXMainPreviewView* preview(HZXMainPreviewViewSender** sender) {
-    HZXMainPreviewViewMailbox* mailbox = hzx_main_preview_view_mailbox_create();
+  HZXMainPreviewInner* preview(HZXMainPreviewSender** sender) {
+    HZXMainPreviewMailbox* mailbox = hzx_main_preview_view_mailbox_create();
     *sender = hzx_main_preview_view_mailbox_get_sender(mailbox);
     return hzx_main_preview_view_create(mailbox);
   }
@@ -70,8 +70,8 @@ void expectFloats(const std::vector<float>& actual, const std::vector<float>& ex
 }
 
 TEST_F(ViewTreeInterfaceTest, fullscreenFitsAndStretchesTheImage) {
-  HZXFullscreenView* handle = nullptr;
-  HZXFullscreenView* view = hzx_fullscreen_view_create(&handle);
+  HZXFullscreenInner* handle = nullptr;
+  HZXFullscreenInner* view = hzx_fullscreen_view_create(&handle);
   EXPECT_EQ(view, handle);
   hzx_fullscreen_view_set_image(view, 21, 640, 480);
   hzx_fullscreen_view_set_frame_size(view, 1920, 1080);
@@ -96,7 +96,7 @@ TEST_F(ViewTreeInterfaceTest, fullscreenFitsAndStretchesTheImage) {
 }
 
 TEST_F(ViewTreeInterfaceTest, sizesAndScaleReachGlOnlyWhenTheyChange) {
-  HZXFullscreenView* view = hzx_fullscreen_view_create(nullptr);
+  HZXFullscreenInner* view = hzx_fullscreen_view_create(nullptr);
   hzx_fullscreen_view_set_image(view, 3, 100, 100);
   const std::size_t start = gl->viewports.size();
   for (int frame = 0; frame < 3; ++frame) {
@@ -118,8 +118,8 @@ TEST_F(ViewTreeInterfaceTest, sizesAndScaleReachGlOnlyWhenTheyChange) {
 }
 
 TEST_F(ViewTreeInterfaceTest, previewStretchesTheSynthImageAndIgnoresTheOutputImageWithoutControls) {
-  HZXMainPreviewViewSender* sender = nullptr;
-  HZXMainPreviewView* view = preview(&sender);
+  HZXMainPreviewSender* sender = nullptr;
+  HZXMainPreviewInner* view = preview(&sender);
   hzx_main_preview_view_set_frame_size(view, 400, 300);
   hzx_main_preview_view_set_scale_factor(view, 1);
   hzx_main_preview_view_draw(view);
@@ -138,8 +138,8 @@ TEST_F(ViewTreeInterfaceTest, previewStretchesTheSynthImageAndIgnoresTheOutputIm
 
 TEST_F(ViewTreeInterfaceTest, withControlsTheButtonTogglesBetweenSynthAndOutputImage) {
   feature_set_preview_ui(1);
-  HZXMainPreviewViewSender* sender = nullptr;
-  HZXMainPreviewView* view = preview(&sender);
+  HZXMainPreviewSender* sender = nullptr;
+  HZXMainPreviewInner* view = preview(&sender);
   auto* root = reinterpret_cast<hzx_ui::views::main_preview::MainPreviewView*>(view);  // the handle's only member
   hzx_main_preview_view_set_synth_image(view, 8, 1280, 720);
   hzx_main_preview_view_set_output_image(view, 9, 1280, 720);
@@ -164,15 +164,15 @@ TEST_F(ViewTreeInterfaceTest, withControlsTheButtonTogglesBetweenSynthAndOutputI
 
 TEST_F(ViewTreeInterfaceTest, eventsWaitForTheFirstDrawAndTheMailboxHoldsTwoHundred) {
   feature_set_preview_ui(1);
-  HZXMainPreviewViewMailbox* mailbox = hzx_main_preview_view_mailbox_create();
-  HZXMainPreviewViewSender* sender = hzx_main_preview_view_mailbox_get_sender(mailbox);
+  HZXMainPreviewMailbox* mailbox = hzx_main_preview_view_mailbox_create();
+  HZXMainPreviewSender* sender = hzx_main_preview_view_mailbox_get_sender(mailbox);
   // Sent before the tree exists: one move, then 100 clicks; the 200th event is the 100th click's down.
   hzx_main_preview_view_sender_send_event(sender, 0, 10, 10);
   for (int i = 0; i < 100; ++i) {
     hzx_main_preview_view_sender_send_event(sender, 1, 10, 10);
     hzx_main_preview_view_sender_send_event(sender, 2, 10, 10);
   }
-  HZXMainPreviewView* view = hzx_main_preview_view_create(mailbox);
+  HZXMainPreviewInner* view = hzx_main_preview_view_create(mailbox);
   auto* root = reinterpret_cast<hzx_ui::views::main_preview::MainPreviewView*>(view);
   hzx_main_preview_view_set_frame_size(view, 400, 300);
   hzx_main_preview_view_draw(view);  // events go before layout: the button has no frame yet
@@ -231,9 +231,9 @@ TEST_F(ViewTreeInterfaceTest, dimRectanglesForHighlightsThatDoNotFit) {
 
 TEST_F(ViewTreeInterfaceTest, steadyFramesAllocateNothing) {
   feature_set_preview_ui(1);
-  HZXMainPreviewViewSender* sender = nullptr;
-  HZXMainPreviewView* view = preview(&sender);
-  HZXFullscreenView* fullscreen = hzx_fullscreen_view_create(nullptr);
+  HZXMainPreviewSender* sender = nullptr;
+  HZXMainPreviewInner* view = preview(&sender);
+  HZXFullscreenInner* fullscreen = hzx_fullscreen_view_create(nullptr);
   auto frame = [&](int i) {
     const uint32_t texture = 30 + uint32_t(i % 3);  // a pool cycling through three textures
     hzx_main_preview_view_set_synth_image(view, texture, 1280, 720);
@@ -269,7 +269,7 @@ TEST_F(ViewTreeInterfaceDeathTest, misuseStopsWithItsMessage) {
   EXPECT_DEATH(hzx_fullscreen_view_set_image(nullptr, 1, 1, 1), "assertion failed: !view.is_null\\(\\)");
   EXPECT_DEATH(
       {
-        HZXMainPreviewViewMailbox* mailbox = hzx_main_preview_view_mailbox_create();
+        HZXMainPreviewMailbox* mailbox = hzx_main_preview_view_mailbox_create();
         hzx_main_preview_view_sender_send_event(hzx_main_preview_view_mailbox_get_sender(mailbox), 3, 0, 0);
       },
       "not implemented");
@@ -277,8 +277,8 @@ TEST_F(ViewTreeInterfaceDeathTest, misuseStopsWithItsMessage) {
                "Unsupported scaling mode sent to FullscreenOutputView");
   EXPECT_DEATH(
       {
-        HZXMainPreviewViewMailbox* mailbox = hzx_main_preview_view_mailbox_create();
-        HZXMainPreviewView* view = hzx_main_preview_view_create(mailbox);
+        HZXMainPreviewMailbox* mailbox = hzx_main_preview_view_mailbox_create();
+        HZXMainPreviewInner* view = hzx_main_preview_view_create(mailbox);
         feature_set_preview_ui(1);  // changed after start-up: the content is of the other kind
         hzx_main_preview_view_set_synth_image(view, 1, 1, 1);
       },
