@@ -21,6 +21,9 @@ HZXDisplayManager::HZXDisplayManager(HZXDisplayManagerDelegate* delegate, QWindo
 
 HZXDisplayManager::~HZXDisplayManager() {
     screens_->setScreensChanged({});
+    for (const auto& output : outputs_) {
+        output->setDelegate(nullptr);
+    }
 }
 
 uint8_t HZXDisplayManager::readScaleModePreference() {

@@ -34,6 +34,8 @@ public:
     ~HZXFullscreenOutput() override;
 
     void deactivate();
+    // The delegate is told nothing more (it is going away).
+    void setDelegate(HZXFullscreenOutputDelegate* delegate) { delegate_ = delegate; }
     bool isActiveOrActivating() const { return status_.load() != kStatusDeactivated; }
     void setContentScaleMode(uint8_t mode);
     bool isOnSynthScreen() const;

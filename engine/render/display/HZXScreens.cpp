@@ -24,8 +24,8 @@ QString HZXDisplayNameForScreen(const QScreen* screen) {
 
 HZXQtScreens::HZXQtScreens() {
     auto* app = qGuiApp;
-    QObject::connect(app, &QGuiApplication::screenAdded, app, [this](QScreen*) { screensChanged(); });
-    QObject::connect(app, &QGuiApplication::screenRemoved, app, [this](QScreen* gone) {
+    QObject::connect(app, &QGuiApplication::screenAdded, &connections_, [this](QScreen*) { screensChanged(); });
+    QObject::connect(app, &QGuiApplication::screenRemoved, &connections_, [this](QScreen* gone) {
         std::erase_if(known_, [gone](const Known& k) { return k.screen == gone; });
         screensChanged();
     });

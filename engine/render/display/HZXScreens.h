@@ -4,6 +4,7 @@
 // since the test X server has one screen. GUI thread only.
 #pragma once
 
+#include <QObject>
 #include <QRect>
 #include <QString>
 
@@ -61,6 +62,7 @@ private:
         const QScreen* screen;
         uint32_t id;
     };
+    QObject connections_;  // the screen signals' connections go with this list
     mutable std::vector<Known> known_;
     mutable uint32_t nextID_ = 1;
 };

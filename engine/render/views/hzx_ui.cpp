@@ -6,6 +6,7 @@
 #include "engine/render/canvas/CanvasFatal.h"
 #include "engine/render/views/FullscreenOutputView.h"
 #include "engine/render/views/MainPreviewView.h"
+#include "engine/render/views/hzx_ui_internal.h"
 
 using hzx_ui::views::fullscreen::FullscreenOutputView;
 using hzx_ui::views::main_preview::EventMailbox;
@@ -37,6 +38,15 @@ T* require(T* handle, const char* name) {
 }
 
 }  // namespace
+
+namespace hzx_ui {
+hzx_ui::views::main_preview::MainPreviewView& main_preview_of(HZXMainPreviewInner* handle) {
+  return require(handle, "view")->view;
+}
+hzx_ui::views::fullscreen::FullscreenOutputView& fullscreen_of(HZXFullscreenInner* handle) {
+  return require(handle, "view")->view;
+}
+}  // namespace hzx_ui
 
 extern "C" {
 

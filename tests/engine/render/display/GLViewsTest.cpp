@@ -225,6 +225,23 @@ TEST_F(GLViewsTest, aZeroWidthViewHasScaleOne) {
   EXPECT_EQ(preview->calculatedBackingScaleFactor(), 1.0);
 }
 
+TEST_F(GLViewsTest, theCursorIsHiddenWhileThePointerIsInsideAFullscreenView) {
+  auto view = HZXOpenGLView::create<HZXFullscreenOutputView>();
+  view->resize(64, 48);
+  view->show();
+  ASSERT_TRUE(waitFor([&] { return view->isExposed(); }));
+  QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+  QCoreApplication::sendEvent(view.get(), &enter);
+  EXPECT_TRUE(view->mouseInBounds());
+  EXPECT_EQ(view->cursor().shape(), Qt::BlankCursor);
+  QCoreApplication::sendEvent(view.get(), &leave);
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+  QCoreApplication::sendEvent(view.get(), &enter);
+  view->hide();
+  EXPECT_FALSE(view->mouseInBounds()) << "hidden with the pointer inside: the cursor shows again";
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(GLViewsTest, aFullscreenOutputOnTheScreenShowsTheOutputImageFittedAndStretched) {
   QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toUtf8());

@@ -12,6 +12,7 @@
 #include "engine/render/views/OutputImageView.h"
 #include "engine/render/views/ViewTreeGL.h"
 #include "engine/render/views/hzx_ui.h"
+#include "engine/render/views/hzx_ui_internal.h"
 #include "tests/engine/render/canvas/RecordingGL3.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST_F(ViewTreeInterfaceTest, withControlsTheButtonTogglesBetweenSynthAndOutputI
   feature_set_preview_ui(1);
   HZXMainPreviewSender* sender = nullptr;
   HZXMainPreviewInner* view = preview(&sender);
-  auto* root = reinterpret_cast<hzx_ui::views::main_preview::MainPreviewView*>(view);  // the handle's only member
+  auto* root = &hzx_ui::main_preview_of(view);
   hzx_main_preview_view_set_synth_image(view, 8, 1280, 720);
   hzx_main_preview_view_set_output_image(view, 9, 1280, 720);
   hzx_main_preview_view_set_frame_size(view, 400, 300);
@@ -173,7 +174,7 @@ TEST_F(ViewTreeInterfaceTest, eventsWaitForTheFirstDrawAndTheMailboxHoldsTwoHund
     hzx_main_preview_view_sender_send_event(sender, 2, 10, 10);
   }
   HZXMainPreviewInner* view = hzx_main_preview_view_create(mailbox);
-  auto* root = reinterpret_cast<hzx_ui::views::main_preview::MainPreviewView*>(view);
+  auto* root = &hzx_ui::main_preview_of(view);
   hzx_main_preview_view_set_frame_size(view, 400, 300);
   hzx_main_preview_view_draw(view);  // events go before layout: the button has no frame yet
   auto image = root->content().downcast<hzx_ui::views::main_preview::output_image::OutputImageView>();
