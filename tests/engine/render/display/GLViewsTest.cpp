@@ -13,12 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/hzx_feature_flags.h"
 #include "engine/render/display/HZXDisplayManager.h"
 #include "engine/render/display/HZXFullscreenOutput.h"
 #include "engine/render/display/HZXFullscreenOutputView.h"
 #include "engine/render/display/HZXMainPreviewView.h"
 #include "engine/render/renderer/HZXRenderer.h"
+#include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXImage.h"
+#include "platform/kestrix/KXOpenGLTextureAdapter.h"
+
+#include <QOpenGLFunctions_3_3_Core>
 #include "tests/engine/render/display/DisplayTestSupport.h"
 
 #ifndef VEXEL_SCREENSHOT_DIR
@@ -84,8 +89,28 @@ QImage grab(QWindow* window) {
   return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-bool isOrange(QRgb p) { return qRed(p) > 230 && qGreen(p) > 100 && qGreen(p) < 230 && qBlue(p) < 30; }
 bool isBlack(QRgb p) { return qRed(p) < 10 && qGreen(p) < 10 && qBlue(p) < 10; }
+bool is(QRgb p, int r, int g, int b) { return std::abs(qRed(p) - r) < 12 && std::abs(qGreen(p) - g) < 12 && std::abs(qBlue(p) - b) < 12; }
+
+// The rack's picture, 640 x 480 (the renderer's size) in four quadrants, row 0 at the bottom:
+// red bottom left, green bottom right, blue top left, white top right.
+class QuadrantRack : public HZXRendererRack {
+ public:
+  void updateCore() override {}
+  void updateForDraw(double) override {}
+  std::shared_ptr<KXDrawable> finalOutput() const override { return image; }
+  void rendererDimensionsChanged(double, double) override {}
+  std::shared_ptr<KXDrawable> image;
+  unsigned texture = 0;
+};
+
+// Where a picture shows the quadrants right side up (points given in the picture, y down).
+bool showsQuadrants(const QImage& shot, QRect area) {
+  const int l = area.left() + area.width() / 4, r = area.left() + area.width() * 3 / 4;
+  const int t = area.top() + area.height() / 4, b = area.top() + area.height() * 3 / 4;
+  return is(shot.pixel(l, b), 255, 0, 0) && is(shot.pixel(r, b), 0, 255, 0) && is(shot.pixel(l, t), 0, 0, 255) &&
+         is(shot.pixel(r, t), 255, 255, 255);
+}
 
 // Writes the screenshot and compares it with its reference (a pixel differs beyond 40 in a channel;
 // at most 1% may differ).
@@ -120,9 +145,33 @@ class GLViewsTest : public ::testing::Test {
     renderer = HZXRenderer::create(queue);
     ASSERT_TRUE(renderer->kestrixContext()) << "no OpenGL 3.3 core context (run under xvfb with xcb)";
     renderer->setRack(rack);
+    queue->dispatchSyncToQueue([&] {
+      auto context = renderer->kestrixContext();
+      ASSERT_TRUE(context->makeCurrentContext());
+      std::vector<uint32_t> pixels(640 * 480);
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+          pixels[size_t(y) * 640 + x] = y < 240 ? (x < 320 ? 0xFF0000FFu : 0xFF00FF00u) : (x < 320 ? 0xFFFF0000u : 0xFFFFFFFFu);
+      context->executeOpenGLNoContextSwitch([&] {
+        QOpenGLFunctions_3_3_Core& gl = context->functions();
+        gl.glGenTextures(1, &rack->texture);
+        gl.glBindTexture(GL_TEXTURE_RECTANGLE, rack->texture);
+        gl.glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, 640, 480, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        gl.glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+      });
+      rack->image = KXOpenGLTextureAdapter::adapterWithContext(context)->convertTexture(rack->texture, {640, 480});
+    });
   }
   void TearDown() override {
     renderer->disconnectAllDestinations();
+    queue->dispatchSyncToQueue([&] {
+      rack->image.reset();
+      if (renderer->kestrixContext()->makeCurrentContext()) {
+        renderer->kestrixContext()->functions().glDeleteTextures(1, &rack->texture);
+      }
+    });
     renderer.reset();
   }
   void frame() {
@@ -138,7 +187,7 @@ class GLViewsTest : public ::testing::Test {
 
   std::shared_ptr<QRVNDispatch> queue;
   std::shared_ptr<HZXRenderer> renderer;
-  std::shared_ptr<vexel_test::ColorRack> rack = std::make_shared<vexel_test::ColorRack>();
+  std::shared_ptr<QuadrantRack> rack = std::make_shared<QuadrantRack>();
 };
 
 TEST_F(GLViewsTest, thePreviewShowsTheSynthImageOverTheWholeView) {
@@ -148,11 +197,41 @@ TEST_F(GLViewsTest, thePreviewShowsTheSynthImageOverTheWholeView) {
   ASSERT_TRUE(waitFor([&] { return preview->isExposed(); }));
   renderer->connectDestination(preview);
   ASSERT_TRUE(preview->rendererConnected());
-  ASSERT_TRUE(framesUntil(preview.get(), [](const QImage& shot) {
-    return isOrange(shot.pixel(2, 2)) && isOrange(shot.pixel(80, 60)) && isOrange(shot.pixel(157, 117));
-  })) << "the synth image stretched over the preview";
+  ASSERT_TRUE(framesUntil(preview.get(), [](const QImage& shot) { return showsQuadrants(shot, {0, 0, 160, 120}); }))
+      << "the synth image stretched over the preview, right side up";
   checkScreenshot(grab(preview.get()), QStringLiteral("preview"));
   EXPECT_EQ(preview->settings.load(), 1) << "settings applied once";
+}
+
+TEST_F(GLViewsTest, withThePreviewControlsTheOutputAreaIsHighlightedAndTheButtonShowsTheOutputImage) {
+  feature_set_preview_ui(1);
+  renderer->setOutputDims(QSizeF(320, 480));  // half as wide: dimmed on the left and on the right
+  auto preview = HZXOpenGLView::create<ProbedPreview>();
+  preview->resize(160, 120);
+  preview->show();
+  ASSERT_TRUE(waitFor([&] { return preview->isExposed(); }));
+  renderer->connectDestination(preview);
+  // The output's area: 80 x 120 in the middle; outside it 70% black over the synth image.
+  ASSERT_TRUE(framesUntil(preview.get(), [](const QImage& shot) {
+    return is(shot.pixel(20, 70), 77, 0, 0) && is(shot.pixel(60, 90), 255, 0, 0) && is(shot.pixel(20, 20), 0, 0, 77) &&
+           is(shot.pixel(140, 20), 77, 77, 77) && is(shot.pixel(100, 20), 255, 255, 255);
+  })) << "synth image with the output's area highlighted";
+  const QRgb button = grab(preview.get()).pixel(20, 100);
+  EXPECT_TRUE(qRed(button) == qGreen(button) && qGreen(button) == qBlue(button) && qRed(button) > 100)
+      << "the grey preview-mode button at the bottom left";
+  checkScreenshot(grab(preview.get()), QStringLiteral("preview-controls"));
+
+  for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, QPointF(20, 100), QPointF(20, 100), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    preview->forward(&click);
+  }
+  ASSERT_TRUE(framesUntil(preview.get(), [](const QImage& shot) {
+    return isBlack(shot.pixel(20, 40)) && isBlack(shot.pixel(140, 40)) && !isBlack(shot.pixel(80, 40));
+  })) << "the output image alone, fitted";
+  renderer->disconnectAllDestinations();
+  preview.reset();
+  feature_set_preview_ui(0);
 }
 
 TEST_F(GLViewsTest, noDrawBeforeTheFramebufferIsCompleteAndImagesGoOnReshape) {
@@ -263,14 +342,14 @@ TEST_F(GLViewsTest, aFullscreenOutputOnTheScreenShowsTheOutputImageFittedAndStre
 
   // The 640 x 480 output image fitted into 1920 x 1080: 240-point bars left and right.
   ASSERT_TRUE(framesUntil(view, [](const QImage& shot) {
-    return isBlack(shot.pixel(100, 540)) && isOrange(shot.pixel(260, 540)) && isOrange(shot.pixel(960, 10)) &&
-           isOrange(shot.pixel(1660, 1070)) && isBlack(shot.pixel(1820, 540));
+    return isBlack(shot.pixel(100, 540)) && isBlack(shot.pixel(1820, 540)) && showsQuadrants(shot, {240, 0, 1440, 1080}) &&
+           is(shot.pixel(250, 1070), 255, 0, 0) && is(shot.pixel(1670, 10), 255, 255, 255);
   })) << "fit proportionally";
   checkScreenshot(grab(view).scaled(480, 270), QStringLiteral("fullscreen-fit"));
 
   options->actions().at(1)->trigger();  // "Stretch to Screen"
   ASSERT_TRUE(framesUntil(view, [](const QImage& shot) {
-    return isOrange(shot.pixel(2, 2)) && isOrange(shot.pixel(100, 540)) && isOrange(shot.pixel(1917, 1077));
+    return showsQuadrants(shot, {0, 0, 1920, 1080}) && is(shot.pixel(2, 1077), 255, 0, 0) && is(shot.pixel(1917, 2), 255, 255, 255);
   })) << "stretch to screen";
   checkScreenshot(grab(view).scaled(480, 270), QStringLiteral("fullscreen-stretch"));
 
