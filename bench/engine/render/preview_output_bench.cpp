@@ -2,12 +2,15 @@
 // so the sRGB pass runs each time) alone, then with the preview (a 640x360 window) connected, then
 // with a 1920x1080 fullscreen output on top. Each iteration is one frame run on the render queue,
 // destinations included, with the renderer's GPU work finished; the views present by swapping.
-// Time: milliseconds per frame. The three run forwards and then backwards in the same process, so each
+// Time: milliseconds per frame; counter allocs_per_frame: heap allocations per frame in the process. The three run forwards and then backwards in the same process, so each
 // ratio is measured from both sides.
 //
 // Run under xvfb with QT_QPA_PLATFORM=xcb (make bench does).
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include <QApplication>
 #include <QOpenGLFunctions_3_3_Core>
@@ -19,6 +22,18 @@
 #include "engine/render/renderer/HZXRenderer.h"
 #include "platform/kestrix/KXColor.h"
 #include "platform/kestrix/KXContext.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -53,12 +68,15 @@ void waitExposed(QWindow* window) {
 
 void runFrames(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) frame();  // warm: programs, pools, trees
+  const long allocationsBefore = g_allocations.load();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     frame();
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
+  // Heap allocations per frame in the whole process (the frame loop's, the views' and Qt's).
+  state.counters["allocs_per_frame"] = double(g_allocations.load() - allocationsBefore) / double(state.iterations());
 }
 
 void BM_Frame1280x720(benchmark::State& state) {

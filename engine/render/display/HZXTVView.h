@@ -89,7 +89,16 @@ template <class Task>
 void HZXTVView::withContextOnDrawingQueue(Task&& task) {
     runOnDrawingQueue([&] {
         std::lock_guard<std::mutex> lock(contextLock_);
-        makeCurrentContext();
+        if (makeCurrentContext()) {
+            task();
+            return;
+        }
+        // Our context cannot be current here (its queue is gone): with no context current the GL
+        // calls of the task do nothing, rather than reach another context's objects by name.
+        QOpenGLContext* previous = QOpenGLContext::currentContext();
+        QSurface* surface = previous ? previous->surface() : nullptr;
+        if (previous) previous->doneCurrent();
         task();
+        if (previous && surface) previous->makeCurrent(surface);
     });
 }
