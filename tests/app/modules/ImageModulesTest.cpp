@@ -260,6 +260,15 @@ TEST_F(ImageModulesTest, kaleidoscopeLabelAndRemoteControlNodes) {
         EXPECT_EQ(child->displayName(), std::optional<QString>(n.display)) << n.name;
         EXPECT_TRUE(child->action()) << n.name;
     }
+    // The actions move the count and keep the rotation, or the reverse, within the same core update.
+    param->setValueImmediatelyDuringCreateInitPatch(3.5);
+    node->childWithName("coarse")->deliverMessage(hzx::rc::numberMessage(1.0));
+    delegate->theCore->update();
+    EXPECT_DOUBLE_EQ(param->getValueFromRenderThread(), 15.5);
+    node->childWithName("fine")->deliverMessage(hzx::rc::numberMessage(0.5));
+    delegate->theCore->update();
+    EXPECT_NEAR(param->getValueFromRenderThread(), 15 + 0.4999995, 1e-12);
+
     // Once the module is gone the actions do nothing.
     auto coarse = node->childWithName("coarse");
     patch->removeModule(kaleidoscope);
