@@ -1,9 +1,11 @@
 # make run   installs what is missing, builds, starts Vexel
-# make test  installs what is missing, builds, runs every test (SANITIZE=1: the core libraries under ASan/UBSan)
+# make test  installs what is missing, builds, runs every test (SANITIZE=1: the core libraries under ASan/UBSan;
+#            TSAN=1: the core libraries under ThreadSanitizer)
 
 JOBS      ?= $(shell nproc)
 BUILD_DIR ?= build
 SANITIZE  ?= 0
+TSAN      ?= 0
 XVFB      := xvfb-run -a -s "-screen 0 1920x1080x24"
 
 export CCACHE_BASEDIR := $(CURDIR)
@@ -14,6 +16,11 @@ export GALLIUM_DRIVER := llvmpipe
 ifeq ($(SANITIZE),1)
   BUILD_DIR   := build-asan
   CMAKE_FLAGS := -DVEXEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+  BUILD_WHAT  := --target vexel_core_tests
+  CTEST_WHAT  := -L core
+else ifeq ($(TSAN),1)
+  BUILD_DIR   := build-tsan
+  CMAKE_FLAGS := -DVEXEL_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
   BUILD_WHAT  := --target vexel_core_tests
   CTEST_WHAT  := -L core
 else
@@ -57,4 +64,4 @@ fuzz: deps
 	@bash tools/run-fuzzers.sh build-fuzz/fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

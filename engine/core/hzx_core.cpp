@@ -141,18 +141,18 @@ HZXUIEvent* hzx_core_ui_event_drag_started(HZXUIEvent* event, uint16_t param_id,
   return event;
 }
 
-HZXUIEvent* hzx_core_ui_event_drag_moved_number(HZXUIEvent* event, uint16_t param_id, bool command, double value) {
+HZXUIEvent* hzx_core_ui_event_drag_moved_number(HZXUIEvent* event, uint16_t param_id, uint8_t command, double value) {
   event->tag = HZXUIEvent_DragMovedNumber;
   event->drag_moved_number.param_id = param_id;
-  event->drag_moved_number.command = command ? 1 : 0;
+  event->drag_moved_number.command = command != 0 ? 1 : 0;
   event->drag_moved_number.value = value;
   return event;
 }
 
-HZXUIEvent* hzx_core_ui_event_drag_moved_vec2(HZXUIEvent* event, uint16_t param_id, bool command, double x, double y) {
+HZXUIEvent* hzx_core_ui_event_drag_moved_vec2(HZXUIEvent* event, uint16_t param_id, uint8_t command, double x, double y) {
   event->tag = HZXUIEvent_DragMovedVec2;
   event->drag_moved_vec2.param_id = param_id;
-  event->drag_moved_vec2.command = command ? 1 : 0;
+  event->drag_moved_vec2.command = command != 0 ? 1 : 0;
   event->drag_moved_vec2.x = x;
   event->drag_moved_vec2.y = y;
   return event;

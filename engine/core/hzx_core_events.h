@@ -141,11 +141,12 @@ typedef struct HZXRCEvent {
 } HZXRCEvent;
 
 // Each constructor writes the tag and its own variant's fields only (other bytes stay as they
-// were) and returns `event`. The drag-moved constructors store 1 for any non-zero Command flag;
-// the others store the byte unchanged.
+// were) and returns `event`. The drag-moved constructors take the Command flag as a boolean of
+// a byte's width, so that callers through the flat interface may pass any byte, and store 1 for any
+// non-zero one; the others store the byte unchanged.
 HZXUIEvent* hzx_core_ui_event_drag_started(HZXUIEvent* event, uint16_t param_id, uint8_t command);
-HZXUIEvent* hzx_core_ui_event_drag_moved_number(HZXUIEvent* event, uint16_t param_id, bool command, double value);
-HZXUIEvent* hzx_core_ui_event_drag_moved_vec2(HZXUIEvent* event, uint16_t param_id, bool command, double x, double y);
+HZXUIEvent* hzx_core_ui_event_drag_moved_number(HZXUIEvent* event, uint16_t param_id, uint8_t command, double value);
+HZXUIEvent* hzx_core_ui_event_drag_moved_vec2(HZXUIEvent* event, uint16_t param_id, uint8_t command, double x, double y);
 HZXUIEvent* hzx_core_ui_event_drag_ended(HZXUIEvent* event, uint16_t param_id, uint8_t command);
 HZXUIEvent* hzx_core_ui_event_reset(HZXUIEvent* event, uint16_t param_id, uint8_t command);
 HZXUIEvent* hzx_core_ui_event_save_snapshot(HZXUIEvent* event, uint8_t slot);

@@ -38,9 +38,8 @@ std::optional<BackendConnectionError> MidiInputConnection::add_source(std::int32
   if (client_ == nullptr) return BackendConnectionError{BackendConnectionError::Kind::NoClient, 0, id};
   // The parser starts in its ignore state, so bytes continuing a message begun before the
   // connection are dropped until the first status byte.
-  auto parser = std::make_unique<MidiInputParser>(id, handler_);
-  MidiInputParser* reader = parser.get();
-  auto result = client_->connectSource(id, [reader](std::span<const std::uint8_t> bytes) { reader->read(bytes); });
+  auto parser = std::make_shared<MidiInputParser>(id, handler_);
+  auto result = client_->connectSource(id, [parser](std::span<const std::uint8_t> bytes) { parser->read(bytes); });
   if (auto error = errorOf(result, id)) return error;
   parsers_[id] = std::move(parser);
   return std::nullopt;
@@ -49,10 +48,9 @@ std::optional<BackendConnectionError> MidiInputConnection::add_source(std::int32
 std::optional<BackendConnectionError> MidiInputConnection::remove_source(std::int32_t id) {
   auto found = parsers_.find(id);
   if (found == parsers_.end()) return std::nullopt;
-  std::unique_ptr<MidiInputParser> parser = std::move(found->second);
   parsers_.erase(found);
   if (client_ == nullptr) return BackendConnectionError{BackendConnectionError::Kind::NoClient, 0, id};
-  // The parser is released only after the client stopped calling it.
+  // The client's handler keeps the parser until the client has dropped it.
   return errorOf(client_->disconnectSource(id), id);
 }
 

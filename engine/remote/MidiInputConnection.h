@@ -50,7 +50,9 @@ class MidiInputConnection : public BackendInputConnection {
 
   vexel::midi::MidiClient* client_;
   std::shared_ptr<const MidiMessageHandler> handler_;
-  std::unordered_map<std::int32_t, std::unique_ptr<MidiInputParser>> parsers_;
+  // Shared with the handler given to the client, so that a packet the client is still delivering
+  // after remove_source finds its parser alive.
+  std::unordered_map<std::int32_t, std::shared_ptr<MidiInputParser>> parsers_;
 };
 
 }  // namespace hzx::rc

@@ -1,6 +1,7 @@
 #include "platform/alsa/AlsaMidiClient.h"
 
 #include <alsa/asoundlib.h>
+#include <concurrentqueue.h>
 #include <poll.h>
 #include <spdlog/spdlog.h>
 #include <sys/eventfd.h>
@@ -57,6 +58,9 @@ class AlsaMidiClient final : public MidiClient {
     const std::uint64_t one = 1;
     [[maybe_unused]] auto written = ::write(wake_fd_, &one, sizeof one);
     if (reader_.joinable()) reader_.join();
+    Request dropped;
+    while (requests_.try_dequeue(dropped)) {
+    }
     std::lock_guard lock(mutex_);
     for (auto& [key, entry] : connected_) {
       snd_seq_disconnect_from(seq_, input_port_, entry.client, entry.port);
@@ -70,34 +74,73 @@ class AlsaMidiClient final : public MidiClient {
   std::vector<MidiEndpoint> sources() override { return endpoints(EndpointKind::Source); }
   std::vector<MidiEndpoint> destinations() override { return endpoints(EndpointKind::Destination); }
 
+  // Both only queue the change for the reader thread and wake it: the caller (the remote control's
+  // frame update) never waits on a packet being decoded.
   MidiResult connectSource(std::int32_t id, PacketHandler handler) override {
-    std::lock_guard lock(mutex_);
-    const KnownPort* port = findSource(id);
-    if (port == nullptr) return MidiResult::noSuchSource();
-    const std::uint32_t key = addressKey(port->client, port->port);
-    auto existing = connected_.find(key);
-    if (existing != connected_.end()) {
-      existing->second.handler = std::move(handler);
-      return MidiResult::success();
-    }
-    const int err = snd_seq_connect_from(seq_, input_port_, port->client, port->port);
-    if (err < 0) return MidiResult::failed(err);
-    connected_.emplace(key, Connection{port->client, port->port, id, std::move(handler)});
+    post(Request{Request::Kind::Connect, id, std::move(handler)});
     return MidiResult::success();
   }
 
   MidiResult disconnectSource(std::int32_t id) override {
-    std::lock_guard lock(mutex_);
-    for (auto it = connected_.begin(); it != connected_.end(); ++it) {
-      if (it->second.id != id) continue;
-      const int err = snd_seq_disconnect_from(seq_, input_port_, it->second.client, it->second.port);
-      connected_.erase(it);
-      return err < 0 ? MidiResult::failed(err) : MidiResult::success();
-    }
-    return MidiResult::noSuchSource();
+    post(Request{Request::Kind::Disconnect, id, {}});
+    return MidiResult::success();
   }
 
  private:
+  struct Request {
+    enum class Kind : std::uint8_t { Connect, Disconnect };
+    Kind kind = Kind::Connect;
+    std::int32_t id = 0;
+    PacketHandler handler;
+  };
+
+  void post(Request request) {
+    requests_.enqueue(std::move(request));
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wake_fd_, &one, sizeof one);
+  }
+
+  // Reader thread: the queued connections and disconnections, in order.
+  void applyRequests() {
+    std::uint64_t wakes = 0;
+    [[maybe_unused]] auto read = ::read(wake_fd_, &wakes, sizeof wakes);
+    Request request;
+    while (requests_.try_dequeue(request)) {
+      if (request.kind == Request::Kind::Connect) {
+        wanted_[request.id] = std::move(request.handler);
+        connectWanted(request.id);
+      } else {
+        wanted_.erase(request.id);
+        for (auto it = connected_.begin(); it != connected_.end(); ++it) {
+          if (it->second.id != request.id) continue;
+          const int err = snd_seq_disconnect_from(seq_, input_port_, it->second.client, it->second.port);
+          if (err < 0) spdlog::warn("MIDI source {} could not be disconnected (ALSA error {})", request.id, err);
+          connected_.erase(it);
+          break;
+        }
+      }
+    }
+  }
+
+  // Reader thread: subscribes a wanted source when it is present (now, or when its port appears).
+  void connectWanted(std::int32_t id) {
+    auto wanted = wanted_.find(id);
+    if (wanted == wanted_.end()) return;
+    const KnownPort* port = findSource(id);
+    if (port == nullptr) return;  // connects when the source appears
+    const std::uint32_t key = addressKey(port->client, port->port);
+    auto existing = connected_.find(key);
+    if (existing != connected_.end()) {
+      existing->second.handler = wanted->second;
+      return;
+    }
+    const int err = snd_seq_connect_from(seq_, input_port_, port->client, port->port);
+    if (err < 0) {
+      spdlog::warn("MIDI source {} could not be connected (ALSA error {})", id, err);
+      return;
+    }
+    connected_.emplace(key, Connection{port->client, port->port, id, wanted->second});
+  }
   struct Connection {
     int client;
     int port;
@@ -204,7 +247,11 @@ class AlsaMidiClient final : public MidiClient {
       case SND_SEQ_EVENT_PORT_START: {
         auto known = readPort(client, port);
         if (!known) return;
-        ports_[key] = *known;
+        {
+          std::lock_guard lock(mutex_);
+          ports_[key] = *known;
+        }
+        connectWanted(known->id);
         if (!known->isPrivate()) notify(MidiNotification::Type::ObjectAdded, *known);
         return;
       }
@@ -212,7 +259,10 @@ class AlsaMidiClient final : public MidiClient {
         auto found = ports_.find(key);
         if (found == ports_.end()) return;
         const KnownPort gone = found->second;
-        ports_.erase(found);
+        {
+          std::lock_guard lock(mutex_);
+          ports_.erase(found);
+        }
         connected_.erase(key);
         if (!gone.isPrivate()) notify(MidiNotification::Type::ObjectRemoved, gone);
         return;
@@ -226,7 +276,10 @@ class AlsaMidiClient final : public MidiClient {
           }
           const KnownPort gone = it->second;
           connected_.erase(it->first);
-          it = ports_.erase(it);
+          {
+            std::lock_guard lock(mutex_);
+            it = ports_.erase(it);
+          }
           if (!gone.isPrivate()) notify(MidiNotification::Type::ObjectRemoved, gone);
         }
         return;
@@ -236,7 +289,10 @@ class AlsaMidiClient final : public MidiClient {
         if (!known) return;
         const auto previous = ports_.find(key);
         const bool wasPrivate = previous != ports_.end() && previous->second.isPrivate();
-        ports_[key] = *known;
+        {
+          std::lock_guard lock(mutex_);
+          ports_[key] = *known;
+        }
         if (previous == ports_.end() || wasPrivate != known->isPrivate()) {
           notify(MidiNotification::Type::PropertyChanged, *known, known->isPrivate() ? 1 : 0);
         }
@@ -262,8 +318,8 @@ class AlsaMidiClient final : public MidiClient {
     connection->second.handler(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(count)));
   }
 
+  // Reader thread. Handlers run here without any lock held: nothing the owner thread calls waits on them.
   void drainEvents() {
-    std::lock_guard lock(mutex_);
     for (;;) {
       snd_seq_event_t* event = nullptr;
       const int result = snd_seq_event_input(seq_, &event);
@@ -290,6 +346,7 @@ class AlsaMidiClient final : public MidiClient {
         return;
       }
       if (stopping_.load()) return;
+      applyRequests();
       for (std::size_t i = 1; i < fds.size(); ++i) {
         if ((fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
           // The sequencer went away (module unloaded, device gone): it would report readiness forever.
@@ -308,9 +365,14 @@ class AlsaMidiClient final : public MidiClient {
   int wake_fd_;
   NotificationHandler notifications_;
   snd_midi_event_t* decoder_ = nullptr;
-  std::mutex mutex_;  // guards the sequencer handle, ports_ and connected_ (reader vs. owner thread)
+  // Guards ports_, which the reader thread changes and the owner thread lists. The sequencer handle,
+  // connected_ and wanted_ belong to the reader thread alone (and to the constructor and destructor,
+  // outside its life).
+  std::mutex mutex_;
   std::map<std::uint32_t, KnownPort> ports_;
   std::unordered_map<std::uint32_t, Connection> connected_;
+  std::unordered_map<std::int32_t, PacketHandler> wanted_;  // by endpoint id: connected whenever present
+  moodycamel::ConcurrentQueue<Request> requests_;
   std::atomic<bool> stopping_{false};
   std::thread reader_;
 };

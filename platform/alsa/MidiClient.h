@@ -3,7 +3,8 @@
 // The ALSA sequencer implements it (AlsaMidiClient); tests and other backends stand in for it.
 //
 // Threads: notifications and packets arrive on the client's own thread; every other call comes
-// from the thread that owns the engine. Handlers must only decode and post, never wait.
+// from the thread that owns the engine and never waits on the client's thread. Handlers must only
+// decode and post, never wait.
 #pragma once
 
 #include <cstdint>
@@ -68,10 +69,14 @@ class MidiClient {
   virtual std::vector<MidiEndpoint> destinations() = 0;
 
   // Connects the source with that id to the client's input port; its packets go to `handler` on
-  // the client's thread until disconnectSource returns. Connecting a connected id replaces its
-  // handler.
+  // the client's thread until it is disconnected. Connecting a connected id replaces its handler.
+  // A client may make the change on its own thread and return at once (the ALSA client does, so
+  // that the caller never waits on a packet being decoded); it then answers success, connects the
+  // source whenever it is present, and logs what fails.
   virtual MidiResult connectSource(std::int32_t id, PacketHandler handler) = 0;
-  // After it returns, the source's handler is not running and is never called again.
+  // Stops the source's packets. A client that makes the change on its own thread may still deliver
+  // a packet it was reading when the call came; it keeps the handler, and whatever the handler
+  // holds, alive until then, and never calls it afterwards.
   virtual MidiResult disconnectSource(std::int32_t id) = 0;
 };
 

@@ -172,7 +172,14 @@ void KXContext::flush() {
   functions_->glFlush();
   for (KXPerformanceMonitor* monitor : monitors_) monitor->frameFlushed();
   ++frame_;
+  lastFramePasses_ = framePasses_;
+  framePasses_ = FramePasses{};
   if (frame_ % kTrimEveryFrames == 0) pool_->trim(frame_, kIdleFramesBeforeTrim);
+}
+
+void KXContext::reportUnfusedChain(uint64_t shape, const std::string& why) {
+  if (!reportedChains_.insert(shape).second) return;
+  kxLog(KXLogLevel::Warning, why);
 }
 
 std::shared_ptr<KXImage> KXContext::acquireImage(KXSize size, KXPixelFormat format) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <QSurfaceFormat>
@@ -95,6 +96,14 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // Statistics for tests and benchmarks: passes drawn since creation, and of them fused passes.
   uint64_t passesDrawn() const { return passes_; }
   uint64_t fusedPassesDrawn() const { return fusedPasses_; }
+  // The passes of one frame: fused (a chain of filters in one program) and unfused (one filter each).
+  struct FramePasses {
+    uint64_t fused = 0;
+    uint64_t unfused = 0;
+  };
+  // Those of the frame the last flush() ended, and those of the frame under way.
+  FramePasses passesInLastFrame() const { return lastFramePasses_; }
+  FramePasses passesInThisFrame() const { return framePasses_; }
   uint64_t programsBuilt() const { return programsBuilt_; }
   KXTexturePool& texturePool() { return *pool_; }
 
@@ -114,8 +123,18 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   void drawInto(const KXImage& target);
   void countPass(bool fused) {
     ++passes_;
-    if (fused) ++fusedPasses_;
+    if (fused) {
+      ++fusedPasses_;
+      ++framePasses_.fused;
+    } else {
+      ++framePasses_.unfused;
+    }
   }
+  // Logs why a chain did not fuse, once per chain shape (`shape` names the filters and the reason)
+  // for the life of the context.
+  void reportUnfusedChain(uint64_t shape, const std::string& why);
+  // Whether that shape was logged already (callers skip making the line; nothing is allocated).
+  bool reportedUnfusedChain(uint64_t shape) const { return reportedChains_.count(shape) != 0; }
   std::unordered_map<uint64_t, std::unique_ptr<KXFusedProgram>>& fusedPrograms() { return fusedPrograms_; }
   // Fused programs kept; re-patching for hours makes new chains, and beyond this many the least
   // recently used go. 128 unless set.
@@ -145,6 +164,9 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   uint64_t frame_ = 1;
   uint64_t passes_ = 0;
   uint64_t fusedPasses_ = 0;
+  FramePasses framePasses_;
+  FramePasses lastFramePasses_;
+  std::unordered_set<uint64_t> reportedChains_;
   uint64_t programsBuilt_ = 0;
   size_t fusedProgramLimit_ = 128;
   KXGLuint vertexArray_ = 0;

@@ -309,15 +309,43 @@ bool KXFilter::canBeFusedInto(const KXContext& context) const {
          kernel_->pointwise && !usesCustomOutputSize_ && outputFormat(context) == context.workingFormat();
 }
 
-bool KXFilter::fusionCandidate(const KXContext& context) const {
+bool KXFilter::fusionCandidate(KXContext& context) {
   if (!context.isFusionEnabled() || programState_ != ProgramState::Ready || !kernel_ || !kernel_->pointwise ||
-      usesCustomOutputSize_)
+      usesCustomOutputSize_ || fusionRefusedFrame_ == context.frameNumber())
     return false;
+  bool candidate = false;
   for (const auto& input : inputs_) {
     KXFilter* source = input ? input->asFilter() : nullptr;
-    if (source && source != this && source->canBeFusedInto(context)) return true;
+    if (!source || source == this) continue;
+    if (source->canBeFusedInto(context)) {
+      candidate = true;
+    } else {
+      reportUnfusableSource(context, *source);
+    }
   }
-  return false;
+  return candidate;
+}
+
+void KXFilter::reportUnfusableSource(KXContext& context, const KXFilter& source) const {
+  // Only lasting reasons: a first draw, a cycle or a walk in progress are not worth a line.
+  if (!source.kernel_ || !source.frameworkDraws_ || source.programState_ != ProgramState::Ready) return;
+  uint64_t reason = 0;
+  if (!source.kernel_->pointwise) {
+    reason = 1;
+  } else if (source.usesCustomOutputSize_) {
+    reason = 2;
+  } else if (source.outputFormat(context) != context.workingFormat()) {
+    reason = 3;
+  } else {
+    return;
+  }
+  const uint64_t shape = (uint64_t(kernel_->id) << 34) ^ (uint64_t(source.kernel_->id) << 2) ^ reason;
+  if (context.reportedUnfusedChain(shape)) return;  // every later frame: no line, no allocation
+  const std::string why = reason == 1   ? "its kernel is not pointwise: " + source.kernel_->notPointwiseReason
+                          : reason == 2 ? std::string("it draws at a size of its own")
+                                        : std::string("it draws in another format than the working format");
+  context.reportUnfusedChain(shape, "Kestrix: " + source.name_ + " does not fuse into " + name_ + ": " + why +
+                                        "; it draws a pass of its own");
 }
 
 std::shared_ptr<KXImage> KXFilter::drawFused(KXContext& context) {
@@ -328,11 +356,17 @@ std::shared_ptr<KXImage> KXFilter::drawFused(KXContext& context) {
     KXFusionPlan& plan;
     ~Reset() { plan.reset(); }
   } reset{plan};
-  if (!plan.build(*this, context, out)) return nullptr;
+  if (!plan.build(*this, context, out)) {
+    plan.refuseForThisFrame(context);
+    return nullptr;
+  }
   plan.key.insert(plan.key.begin(), kFusedKeyTag);
   if (context.isCachingEnabled() && output_ && output_->texture() && plan.key == cachedKey_) return output_;
   KXFusedProgram* fused = plan.program(context);
-  if (!fused) return nullptr;
+  if (!fused) {
+    plan.refuseForThisFrame(context);
+    return nullptr;
+  }
 
   output_.reset();
   std::shared_ptr<KXImage> target = context.acquireImage(out, outputFormat(context));
@@ -349,8 +383,11 @@ std::shared_ptr<KXImage> KXFilter::drawFused(KXContext& context) {
     }
     program.setInt(fused->leafLocations[i], unit);
     gl.bindRectangleTexture(unit, leaf.texture());
-    gl.bindSampler(unit, context.sampler(false));
+    gl.bindSampler(unit, context.sampler(plan.leafLinear[i]));
     ++unit;
+  }
+  for (size_t s = 0; s < plan.stages.size(); ++s) {
+    if (plan.stages[s].mapped) program.setVec4(fused->coordMapLocations[s], plan.stages[s].map);
   }
   for (size_t s = 0; s < plan.stages.size(); ++s) {
     const KXFilter& stage = *plan.stages[s].filter;

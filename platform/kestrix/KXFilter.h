@@ -8,7 +8,20 @@
 // controls, size), so an unchanged branch of the graph costs nothing. With fusion on, a pointwise
 // filter whose inputs are pointwise filters runs them all in one pass; they then keep no output of
 // their own. A filter's first draw always takes its own pass; a subclass that draws itself (its own
-// drawWithContext over validCachedOutputForContext / preload / applyProgram) is never fused.
+// drawWithContext over validCachedOutputForContext / preload / applyProgram) is never fused. Where a
+// chain does not fuse, the layer logs why, once per chain shape; the context counts the fused and
+// unfused passes of each frame (KXContext::passesInLastFrame).
+//
+// For kernel authors: a kernel is pointwise, and fuses with its neighbours, when it reads each input
+// only at the pixel being drawn, as
+//     texture(kx_<input>, kx_location)
+// where the position may also be written `kx_location.xy` or `kx_location.st`, with any spaces or
+// comments between the tokens, or be a local copy declared once as `vec2 p = kx_location;` (or
+// `.xy`) and never written afterwards (in a kernel without `out` or `inout` parameters). Reading
+// kx_location's value is fine; writing it, passing a sampler to a function, sampling anywhere else,
+// and gl_FragCoord, kx_toInputCoords, texelFetch, textureSize, textureLod/Offset/Grad/Proj/Gather,
+// dFdx, dFdy, fwidth and discard make the kernel draw its own pass. An input of another size than
+// the output is read through the filter's scaler either way.
 //
 // Owned by whoever holds it (modules, ports); drawn on the thread that has the context current.
 #pragma once
@@ -105,7 +118,9 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   std::shared_ptr<KXImage> drawFramework(KXContext& context);
   std::shared_ptr<KXImage> drawFused(KXContext& context);
   bool canBeFusedInto(const KXContext& context) const;
-  bool fusionCandidate(const KXContext& context) const;
+  bool fusionCandidate(KXContext& context);
+  // Logs, once per pair of kernels, why a filter feeding this one cannot fuse into it.
+  void reportUnfusableSource(KXContext& context, const KXFilter& source) const;
   void computeKey(const KXContext& context, std::vector<uint64_t>& key) const;
   int indexOf(const std::vector<std::string>& names, std::string_view name, const char* what);
 
@@ -136,6 +151,7 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   bool frameworkDraws_ = false;  // set by the framework's own drawWithContext
   bool drawing_ = false;
   bool visiting_ = false;   // on the path of a fusion walk
+  uint64_t fusionRefusedFrame_ = 0;  // a frame in which a fusion walk through this filter failed
   bool preloading_ = false;  // drawing its inputs
   bool preloaded_ = false;
   uint64_t preloadFrame_ = 0;  // the context frame whose input pictures inputImages_ holds

@@ -1,5 +1,6 @@
 #include "platform/kestrix/KXFusion.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/kestrix/KXContext.h"
@@ -8,6 +9,7 @@
 #include "platform/kestrix/KXKernel.h"
 #include "platform/kestrix/KXLog.h"
 #include "platform/kestrix/KXProgram.h"
+#include "platform/kestrix/KXScaler.h"
 
 namespace {
 
@@ -52,6 +54,9 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
     f += plan.leaves[i]->isConstantColor() ? "uniform vec4 kx_leaf" : "uniform sampler2DRect kx_leaf";
     f += std::to_string(i) + ";\n";
   }
+  for (size_t s = 0; s < plan.stages.size(); ++s) {
+    if (plan.stages[s].mapped) f += "uniform vec4 kx_coordMap" + std::to_string(s) + ";\n";
+  }
   if (workingFormat == KXPixelFormat::RGBA8) {
     f += "vec4 kx_store(vec3 c) { return vec4(floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5) / 255.0, 1.0); }\n";
   } else {
@@ -66,19 +71,23 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
     f += "vec3 " + prefix + "output;\n";
     f += "#line 1\n" + k.stageText(int(s)) + "\n";
   }
-  f += "void main() {\n  kx_location = gl_FragCoord.xy;\n";
-  for (size_t i = 0; i < plan.leaves.size(); ++i) {
-    const std::string n = std::to_string(i);
-    f += plan.leaves[i]->isConstantColor() ? "  vec4 kx_l" + n + " = kx_leaf" + n + ";\n"
-                                           : "  vec4 kx_l" + n + " = texture(kx_leaf" + n + ", kx_location);\n";
-  }
+  f += "void main() {\n";
   for (size_t s = 0; s < plan.stages.size(); ++s) {
     const KXKernelInfo& k = *plan.stages[s].filter->kernel_;
     const std::string prefix = KXKernelInfo::stagePrefix(int(s));
+    // The stage's own kx_location: the pixel, or its input coordinates.
+    f += plan.stages[s].mapped ? "  kx_location = gl_FragCoord.xy * kx_coordMap" + std::to_string(s) +
+                                     ".xy + kx_coordMap" + std::to_string(s) + ".zw;\n"
+                               : "  kx_location = gl_FragCoord.xy;\n";
     for (size_t i = 0; i < k.inputs.size(); ++i) {
       const auto& slot = plan.inputSlots[plan.stages[s].firstSlot + i];
-      f += "  " + prefix + k.inputs[i] + " = " + (slot.kind == KXFusionPlan::Slot::Leaf ? "kx_l" : "kx_v") +
-           std::to_string(slot.index) + ";\n";
+      const std::string n = std::to_string(slot.index);
+      std::string value = "kx_v" + n;
+      if (slot.kind == KXFusionPlan::Slot::Leaf) {
+        value = plan.leaves[size_t(slot.index)]->isConstantColor() ? "kx_leaf" + n
+                                                                   : "texture(kx_leaf" + n + ", kx_location)";
+      }
+      f += "  " + prefix + k.inputs[i] + " = " + value + ";\n";
     }
     f += "  " + prefix + "output = vec3(0.0);\n  " + prefix + "main();\n";
     if (s + 1 < plan.stages.size()) {
@@ -100,28 +109,50 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
   // Slots are filled after the inputs are visited; remember them locally first.
   size_t firstSlot = inputSlots.size();
   inputSlots.resize(inputSlots.size() + inputCount, Slot{Slot::Leaf, 0});
+  // As in the stage's own pass, its first picture input decides where it reads: a stage value or a
+  // leaf of the output's size at the pixel, a leaf of another size through the stage's scaler.
+  bool primaryFound = false;
+  bool mapped = false;
+  std::array<float, 4> map{1.0f, 1.0f, 0.0f, 0.0f};
   for (size_t i = 0; i < inputCount && !failed_; ++i) {
     KXDrawable* input = filter.inputs_[i].get();
     KXFilter* source = input ? input->asFilter() : nullptr;
-    int known = -1;
-    for (size_t s = 0; source && s < stages.size(); ++s) {
-      if (stages[s].filter == source) known = int(s);
+    if (!mapped) {
+      int known = -1;
+      for (size_t s = 0; source && s < stages.size(); ++s) {
+        if (stages[s].filter == source) known = int(s);
+      }
+      if (known >= 0) {
+        inputSlots[firstSlot + i] = Slot{Slot::Stage, known};
+        primaryFound = true;
+        continue;
+      }
+      if (source && stages.size() + 1 < kMaxStages && source->canBeFusedInto(context)) {
+        int stage = visit(*source, context, outputSize);
+        if (stage < 0) return -1;
+        inputSlots[firstSlot + i] = Slot{Slot::Stage, stage};
+        primaryFound = true;
+        continue;
+      }
     }
-    if (known >= 0) {
-      inputSlots[firstSlot + i] = Slot{Slot::Stage, known};
-      continue;
+    // A drawable read by several stages is drawn once for the walk.
+    std::shared_ptr<KXImage> image;
+    for (size_t l = 0; input && l < leafSources_.size() && !image; ++l) {
+      if (leafSources_[l] == input) image = leaves[l];
     }
-    if (source && stages.size() + 1 < kMaxStages && source->canBeFusedInto(context)) {
-      int stage = visit(*source, context, outputSize);
-      if (stage < 0) return -1;
-      inputSlots[firstSlot + i] = Slot{Slot::Stage, stage};
-      continue;
-    }
-    std::shared_ptr<KXImage> image = input ? input->drawWithContext(context) : context.blackImage();
+    if (!image) image = input ? input->drawWithContext(context) : context.blackImage();
     if (!image) image = context.blackImage();
-    if (!image || (!image->isConstantColor() && image->dimensions() != outputSize)) {
-      failed_ = true;  // a leaf of another size needs the scaler's mapping: draw unfused
+    if (!image) {
+      failed_ = true;
       return -1;
+    }
+    if (!primaryFound && !image->isConstantColor()) {
+      primaryFound = true;
+      if (image->dimensions() != outputSize) {
+        map = filter.scaler_ ? filter.scaler_->inputMap(image->dimensions(), outputSize)
+                             : KXScalerFill().inputMap(image->dimensions(), outputSize);
+        mapped = map != std::array<float, 4>{1.0f, 1.0f, 0.0f, 0.0f};
+      }
     }
     int leaf = -1;
     for (size_t l = 0; l < leaves.size(); ++l) {
@@ -130,16 +161,36 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
     if (leaf < 0) {
       if (leaves.size() >= kMaxLeaves) {
         failed_ = true;
+        const uint64_t shape = (uint64_t(0x1eafu) << 48) ^ (uint64_t(filter.kernel_->id) << 8) ^ uint64_t(stages.size());
+        if (context.reportedUnfusedChain(shape)) return -1;
+        context.reportUnfusedChain(
+            shape,
+            "Kestrix: a chain of pointwise filters ending in " + filter.name_ + " did not fuse: it reads more than " +
+                std::to_string(kMaxLeaves) + " images that are not part of the chain; its filters draw one pass each");
         return -1;
       }
       leaf = int(leaves.size());
       leaves.push_back(std::move(image));
+      leafSources_.push_back(input);
+      leafLinear.push_back(false);
     }
+    if (mapped) leafLinear[size_t(leaf)] = true;
     inputSlots[firstSlot + i] = Slot{Slot::Leaf, leaf};
   }
   if (failed_) return -1;
-  stages.push_back(Stage{&filter, firstSlot});
+  if (mapped) {
+    // Inputs read before the map was known were leaves or constants; only leaves are read through it.
+    for (size_t i = 0; i < inputCount; ++i) {
+      const Slot& slot = inputSlots[firstSlot + i];
+      if (slot.kind == Slot::Leaf) leafLinear[size_t(slot.index)] = true;
+    }
+  }
+  stages.push_back(Stage{&filter, firstSlot, mapped, map});
   return int(stages.size() - 1);
+}
+
+void KXFusionPlan::refuseForThisFrame(const KXContext& context) {
+  for (KXFilter* filter : visited_) filter->fusionRefusedFrame_ = context.frameNumber();
 }
 
 bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) {
@@ -148,7 +199,7 @@ bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) 
   signature.clear();
   signature.push_back(uint64_t(context.workingFormat()));
   for (const auto& stage : stages) {
-    signature.push_back(stage.filter->kernel_->id);
+    signature.push_back(stage.filter->kernel_->id | (stage.mapped ? (uint64_t(1) << 40) : 0));
     for (size_t i = 0; i < stage.filter->inputs_.size(); ++i) {
       const Slot& slot = inputSlots[stage.firstSlot + i];
       uint64_t kind = slot.kind == Slot::Stage ? 1 : (leaves[size_t(slot.index)]->isConstantColor() ? 3 : 2);
@@ -159,7 +210,16 @@ bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) 
   key.clear();
   key.push_back(context.dimensionsVersion());
   key.push_back(signatureHash);
-  for (const auto& stage : stages) key.push_back(stage.filter->paramVersion_);
+  for (const auto& stage : stages) {
+    key.push_back(stage.filter->paramVersion_);
+    if (!stage.mapped) continue;
+    for (float value : stage.map) {
+      uint32_t bits = 0;
+      static_assert(sizeof bits == sizeof value);
+      std::memcpy(&bits, &value, sizeof bits);
+      key.push_back(bits);
+    }
+  }
   for (const auto& leaf : leaves) key.push_back(leaf->contentId());
   return true;
 }
@@ -170,6 +230,8 @@ void KXFusionPlan::reset() {
   stages.clear();
   inputSlots.clear();
   leaves.clear();
+  leafSources_.clear();
+  leafLinear.clear();
   failed_ = false;
 }
 
@@ -195,7 +257,11 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
   const std::string source = generate(*this, context.workingFormat());
   fused->program = KXProgram::build(context.functions(), source, "fused filter chain");
   if (!fused->program->isValid()) {
-    kxLog(KXLogLevel::Warning, "A fused filter chain did not build; its filters draw one pass each");
+    // Once per chain shape: the failed program stays in the cache under its signature.
+    std::string names;
+    for (const auto& stage : stages) names += (names.empty() ? "" : ", ") + stage.filter->name_;
+    kxLog(KXLogLevel::Warning, "Kestrix: a chain of pointwise filters (" + names +
+                                   ") did not fuse: its fused program did not build; its filters draw one pass each");
     fused->program.reset();
   } else {
     KXProgram& p = *fused->program;
@@ -211,6 +277,9 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
       fused->vectorLocations.push_back(std::move(vectors));
     }
     fused->contextDimensions = p.uniformLocation("kx_contextDimensions");
+    for (size_t s = 0; s < stages.size(); ++s) {
+      fused->coordMapLocations.push_back(stages[s].mapped ? p.uniformLocation("kx_coordMap" + std::to_string(s)) : -1);
+    }
   }
   KXFusedProgram* result = fused->program ? fused.get() : nullptr;
   if (it != cache.end()) {

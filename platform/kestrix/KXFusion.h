@@ -2,10 +2,14 @@
 // feed one filter (the tail) through pointwise filters only, in an order where every stage comes
 // after the stages it reads, plus the leaves (images drawn as usual: non-pointwise filters,
 // images, colours) they read. A fused program evaluates every stage per pixel and writes only the
-// tail's output. Where the unfused chain stores a stage's result in a working-format texture the
+// tail's output. Each stage reads its inputs where its own pass would: at the pixel, or, when its
+// first picture input is a leaf of another size, at that leaf's input coordinates (the stage's
+// scaler map, as kx_toInputCoords gives it). Such a stage reads every input through that map, so
+// the filters feeding it are drawn as leaves rather than fused into it. Where the unfused chain stores a stage's result in a working-format texture the
 // fused program rounds the same way (8 bits for RGBA8), so both paths agree to 1/255.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +18,7 @@
 #include "platform/kestrix/KXTypes.h"
 
 class KXContext;
+class KXDrawable;
 class KXFilter;
 class KXImage;
 class KXProgram;
@@ -22,6 +27,7 @@ struct KXFusedProgram {
   std::vector<uint64_t> signature;
   std::unique_ptr<KXProgram> program;  // null when the fused text failed to build
   std::vector<KXGLint> leafLocations;
+  std::vector<KXGLint> coordMapLocations;  // per stage; -1 for a stage read at the pixel
   std::vector<std::vector<KXGLint>> controlLocations;
   std::vector<std::vector<KXGLint>> vectorLocations;
   KXGLint contextDimensions = -1;
@@ -40,17 +46,24 @@ struct KXFusionPlan {
   struct Stage {
     KXFilter* filter;
     size_t firstSlot;
+    bool mapped = false;  // reads its inputs through `map` (a leaf of another size leads)
+    std::array<float, 4> map{1.0f, 1.0f, 0.0f, 0.0f};
   };
 
   std::vector<Stage> stages;
   std::vector<Slot> inputSlots;
   std::vector<std::shared_ptr<KXImage>> leaves;
+  std::vector<bool> leafLinear;  // sampled between pixels by a mapped stage
   std::vector<uint64_t> signature;
   std::vector<uint64_t> key;
   uint64_t signatureHash = 0;
 
-  // Walks the graph behind `tail`; false when it cannot run fused this frame.
+  // Walks the graph behind `tail`; false when it cannot run fused this frame (the reason logged once
+  // per chain shape).
   bool build(KXFilter& tail, KXContext& context, KXSize outputSize);
+  // Marks every filter of the walk as not to be tried again this frame: their own passes follow,
+  // and the leaves already drawn are not drawn again for each failed attempt.
+  void refuseForThisFrame(const KXContext& context);
   // Drops the leaves' pictures and the walk's marks.
   void reset();
   // The cached fused program for this plan's signature, generated on first use.
@@ -60,5 +73,6 @@ struct KXFusionPlan {
   int visit(KXFilter& filter, KXContext& context, KXSize outputSize);
   static std::string generate(const KXFusionPlan& plan, KXPixelFormat workingFormat);
   std::vector<KXFilter*> visited_;
+  std::vector<const KXDrawable*> leafSources_;  // the drawable each leaf was drawn from
   bool failed_ = false;
 };

@@ -43,6 +43,8 @@ std::vector<Token> tokenize(const std::string& s) {
       j = s.find("*/", i + 2);
       j = j == std::string::npos ? n : j + 2;
       kind = Token::Comment;
+    } else if ((c == '+' || c == '-') && j < n && s[j] == c) {
+      ++j;  // increments and decrements are one token
     } else if (std::string_view("=+-*/<>!&|^%").find(c) != std::string_view::npos && j < n && s[j] == '=') {
       ++j;  // compound assignments and comparisons stay one token
     }
@@ -83,19 +85,90 @@ size_t nextSignificant(const std::vector<Token>& t, size_t i) {
   return i;
 }
 
-// Matches `texture ( kx_X , kx_location )` starting at token i (the `texture` token); answers the
-// index after `)` or 0.
-size_t matchPointSample(const std::vector<Token>& t, size_t i, const std::string& sampler) {
-  const char* expected[] = {"(", nullptr, ",", "kx_location", ")"};
-  size_t k = i + 1;
-  for (const char* e : expected) {
-    k = nextSignificant(t, k);
-    if (k >= t.size()) return 0;
-    const std::string& want = e ? std::string(e) : sampler;
-    if (t[k].text != want) return 0;
-    ++k;
+bool isAssignment(const std::string& op) {
+  return op == "=" || op == "+=" || op == "-=" || op == "*=" || op == "/=" || op == "++" || op == "--";
+}
+
+// The pixel's own position as a sampling coordinate: `kx_location`, `kx_location.xy` or `.st`, or a
+// local copy of one of them. Answers the index after it, or 0.
+size_t matchLocation(const std::vector<Token>& t, size_t k, const std::set<std::string>& copies) {
+  k = nextSignificant(t, k);
+  if (k >= t.size() || (t[k].text != "kx_location" && !copies.count(t[k].text))) return 0;
+  size_t end = k + 1;
+  const size_t dot = nextSignificant(t, end);
+  if (dot < t.size() && t[dot].text == ".") {
+    const size_t swizzle = nextSignificant(t, dot + 1);
+    if (swizzle >= t.size() || (t[swizzle].text != "xy" && t[swizzle].text != "st")) return 0;
+    end = swizzle + 1;
   }
-  return k;
+  return end;
+}
+
+// Matches `texture ( kx_X , <location> )` starting at token i (the `texture` token); answers the
+// index after `)` or 0.
+size_t matchPointSample(const std::vector<Token>& t, size_t i, const std::string& sampler,
+                        const std::set<std::string>& copies) {
+  size_t k = nextSignificant(t, i + 1);
+  if (k >= t.size() || t[k].text != "(") return 0;
+  k = nextSignificant(t, k + 1);
+  if (k >= t.size() || t[k].text != sampler) return 0;
+  k = nextSignificant(t, k + 1);
+  if (k >= t.size() || t[k].text != ",") return 0;
+  k = matchLocation(t, k + 1, copies);
+  if (k == 0) return 0;
+  k = nextSignificant(t, k);
+  if (k >= t.size() || t[k].text != ")") return 0;
+  return k + 1;
+}
+
+// Local variables that hold the pixel's position and nothing else: declared once as
+// `vec2 NAME = kx_location;` (or `.xy`, `.st`) and never written again. None when the kernel has
+// `out` or `inout` parameters, through which a call could change them.
+std::set<std::string> locationCopies(const std::vector<Token>& t) {
+  std::set<std::string> copies;
+  std::map<std::string, int> declarations;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].text == "out" || t[i].text == "inout") return {};
+    if (t[i].kind != Token::Identifier || !glslKeywords().count(t[i].text)) continue;
+    const size_t name = nextSignificant(t, i + 1);
+    if (name >= t.size() || t[name].kind != Token::Identifier || glslKeywords().count(t[name].text)) continue;
+    ++declarations[t[name].text];
+    if (t[i].text != "vec2") continue;
+    const size_t equals = nextSignificant(t, name + 1);
+    if (equals >= t.size() || t[equals].text != "=") continue;
+    const size_t end = matchLocation(t, equals + 1, {});
+    if (end == 0) continue;
+    const size_t semicolon = nextSignificant(t, end);
+    if (semicolon < t.size() && t[semicolon].text == ";") copies.insert(t[name].text);
+  }
+  auto previousSignificant = [&](size_t i) -> size_t {
+    while (i > 0) {
+      --i;
+      if (t[i].kind != Token::Space && t[i].kind != Token::Comment) return i;
+    }
+    return t.size();
+  };
+  for (auto it = copies.begin(); it != copies.end();) {
+    bool written = declarations[*it] != 1;
+    for (size_t i = 0; i < t.size() && !written; ++i) {
+      if (t[i].text != *it) continue;
+      const size_t previous = previousSignificant(i);
+      const std::string before = previous < t.size() ? t[previous].text : std::string();
+      if (before == "vec2") continue;  // its declaration
+      if (before == "++" || before == "--") written = true;
+      size_t k = nextSignificant(t, i + 1);
+      if (k < t.size() && (t[k].text == "." || t[k].text == "[")) {
+        size_t close = k + 1;
+        if (t[k].text == "[") {
+          while (close < t.size() && t[close].text != "]") ++close;
+        }
+        k = nextSignificant(t, close + 1);
+      }
+      if (k < t.size() && isAssignment(t[k].text)) written = true;
+    }
+    it = written ? copies.erase(it) : std::next(it);
+  }
+  return copies;
 }
 
 std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vector<std::string>& inputs,
@@ -140,7 +213,16 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
     previous = tok.text;
   }
 
+  const std::set<std::string> copies = locationCopies(t);
   bool pointwise = true;
+  auto notPointwise = [&](std::string why) {
+    if (pointwise) info->notPointwiseReason = std::move(why);
+    pointwise = false;
+  };
+  // Inside a struct body, the members' names are never the kernel's own top-level names.
+  int structDepth = -1;  // the brace depth of the struct body being read, or -1
+  int depth = 0;
+  bool structPending = false;
   auto& pieces = info->pieces;
   auto addText = [&](const std::string& s) {
     if (s.empty()) return;
@@ -156,6 +238,16 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
     const std::string before = previousSignificant;
     if (tok.kind != Token::Space && tok.kind != Token::Comment) previousSignificant = tok.text;
     if (tok.kind != Token::Identifier) {
+      if (tok.text == "{") {
+        ++depth;
+        if (structPending) structDepth = depth;
+        structPending = false;
+      } else if (tok.text == "}") {
+        if (depth == structDepth) structDepth = -1;
+        --depth;
+      } else if (tok.text == ";") {
+        structPending = false;
+      }
       addText(tok.text);
       continue;
     }
@@ -165,13 +257,22 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
       addText(name);
       continue;
     }
-    if (nonPointwiseNames().count(name)) pointwise = false;
+    if (structDepth >= 0 && depth == structDepth) {
+      // A member declarator (`float gain;`, `vec3 a, b;`, `float w[4];`) keeps its name.
+      const size_t k = nextSignificant(t, i + 1);
+      if (k < t.size() && (t[k].text == ";" || t[k].text == "," || t[k].text == "[")) {
+        addText(name);
+        continue;
+      }
+    }
+    if (name == "struct") structPending = true;
+    if (nonPointwiseNames().count(name)) notPointwise("it uses " + name);
     if (name == "texture") {
       size_t k = nextSignificant(t, i + 1);
       k = nextSignificant(t, k + 1);
       if (k < t.size()) {
         int input = indexOf(inputs, t[k].text);
-        size_t end = input >= 0 ? matchPointSample(t, i, t[k].text) : 0;
+        size_t end = input >= 0 ? matchPointSample(t, i, t[k].text, copies) : 0;
         if (end) {
           std::string original;
           for (size_t d = i; d < end; ++d) original += t[d].text;
@@ -207,16 +308,13 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
           }
           k = nextSignificant(t, close + 1);
         }
-        if (k < t.size()) {
-          const std::string& op = t[k].text;
-          if (op == "=" || op == "+=" || op == "-=" || op == "*=" || op == "/=" || op == "++" || op == "--")
-            pointwise = false;
-        }
+        if (k < t.size() && isAssignment(t[k].text)) notPointwise("it assigns kx_location");
+        if (before == "++" || before == "--") notPointwise("it assigns kx_location");
         addText(name);
         continue;
       }
       if (int input = indexOf(inputs, name); input >= 0) {
-        pointwise = false;  // a sampler used other than at kx_location
+        notPointwise("it reads " + name + " other than as texture(" + name + ", kx_location)");
         addText(name);
         continue;
       }

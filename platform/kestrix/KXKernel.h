@@ -2,10 +2,11 @@
 // analysed once per kernel text and set of names. It yields the fragment program of the filter's
 // own pass and, for pointwise kernels, the text of one stage of a fused program.
 //
-// A kernel is pointwise when it reads each input only as `texture(kx_<input>, kx_location)` and
-// uses nothing that depends on where other pixels are (gl_FragCoord, kx_toInputCoords, texelFetch,
-// textureSize, derivatives, discard) and never assigns kx_location. Such kernels are functions of
-// their inputs' values at the pixel, so a chain of them can run in one pass.
+// A kernel is pointwise when it reads each input only at the pixel (the rule for kernel authors is
+// in KXFilter.h) and uses nothing that depends on where other pixels are (gl_FragCoord,
+// kx_toInputCoords, texelFetch, textureSize, derivatives, discard) and never assigns kx_location.
+// Such kernels are functions of their inputs' values at the pixel, so a chain of them can run in
+// one pass.
 // Interned process-wide (thread-safe); an info never changes after it is made.
 #pragma once
 
@@ -29,6 +30,8 @@ struct KXKernelInfo {
   std::vector<std::string> vectors;
   bool usesContextDimensions = false;
   bool pointwise = false;
+  // Why the kernel is not pointwise, for the log line that says a chain did not fuse.
+  std::string notPointwiseReason;
   std::vector<Piece> pieces;
 
   // The complete fragment program of the filter's own pass, and the same for a pass whose output

@@ -147,13 +147,14 @@ struct Chain {
   std::vector<std::shared_ptr<Stage>> stages;
 };
 
-Chain makeChain(KXPixelFormat format, bool fused) {
+// `sourceSize` other than the chain's: a camera-sized source, read through the first stage's scaler.
+Chain makeChain(KXPixelFormat format, bool fused, KXSize sourceSize = KXSize{kWidth, kHeight}) {
   g_context->setWorkingFormat(format);
   g_context->setFusionEnabled(fused);
   g_context->setCachingEnabled(true);
   Chain chain;
   std::shared_ptr<KXDrawable> previous =
-      KXOpenGLTextureAdapter::adapterWithContext(g_context)->convertTexture(g_sourceTexture, KXSize{kWidth, kHeight});
+      KXOpenGLTextureAdapter::adapterWithContext(g_context)->convertTexture(g_sourceTexture, sourceSize);
   for (int pass = 0; pass < kPasses; ++pass) {
     auto stage = KXFilter::filterWithContext<Stage>(g_context);
     stage->setInput("input", previous);
@@ -177,8 +178,8 @@ void drawFrame(Chain& chain, int frame) {
   chain.stages.back()->drawWithContext(*g_context);
 }
 
-void runChain(benchmark::State& state, bool fused) {
-  Chain chain = makeChain(formatOf(state), fused);
+void runChain(benchmark::State& state, bool fused, KXSize sourceSize = KXSize{kWidth, kHeight}) {
+  Chain chain = makeChain(formatOf(state), fused, sourceSize);
   const uint64_t passesBefore = g_context->passesDrawn();
   int64_t frames = 0;
   for (auto _ : state) {
@@ -191,10 +192,16 @@ void runChain(benchmark::State& state, bool fused) {
   }
   setFps(state, frames);
   state.counters["passes/frame"] = double(g_context->passesDrawn() - passesBefore) / double(frames);
+  // The layer's own count of the last frame's passes.
+  state.counters["fused/frame"] = double(g_context->passesInLastFrame().fused);
+  state.counters["unfused/frame"] = double(g_context->passesInLastFrame().unfused);
 }
 
 void BM_KestrixUnfused(benchmark::State& state) { runChain(state, false); }
 void BM_KestrixFused(benchmark::State& state) { runChain(state, true); }
+// A 640x360 source (a camera) feeding the 1280x720 chain.
+void BM_KestrixUnfusedCameraSource(benchmark::State& state) { runChain(state, false, KXSize{640, 360}); }
+void BM_KestrixFusedCameraSource(benchmark::State& state) { runChain(state, true, KXSize{640, 360}); }
 
 // Raw GL and the layer in alternating blocks of 10 frames (300 frames each), so both see the same
 // machine load; counters: raw_fps, kestrix_fps and their ratio.
@@ -324,6 +331,8 @@ void BM_KestrixFusedReadback(benchmark::State& state) { runChainWithReadback(sta
 VEXEL_CHAIN_BENCHMARK(BM_RawGL);
 VEXEL_CHAIN_BENCHMARK(BM_KestrixUnfused);
 VEXEL_CHAIN_BENCHMARK(BM_KestrixFused);
+VEXEL_CHAIN_BENCHMARK(BM_KestrixUnfusedCameraSource);
+VEXEL_CHAIN_BENCHMARK(BM_KestrixFusedCameraSource);
 VEXEL_CHAIN_BENCHMARK(BM_PairedUnfused);
 VEXEL_CHAIN_BENCHMARK(BM_PairedFused);
 VEXEL_CHAIN_BENCHMARK(BM_KestrixUnfusedReadback);

@@ -9,7 +9,6 @@
 #include "engine/model/library/HZXLibrary.h"
 #include "engine/model/patch/HZXPatchTraversalState.h"
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
-#include "engine/render/renderer/HZXOutputDimensions.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +21,12 @@ const char* const kUndoNotification = "NSUndoManagerDidUndoChangeNotification";
 const char* const kRedoNotification = "NSUndoManagerDidRedoChangeNotification";
 QString appName() {
     return QString::fromStdString(HZXGlobalSettings::appName());
+}
+// The preview of a patch saved while no renderer is connected: black, at the default output size.
+QImage defaultPreviewImage() {
+    QImage image(640, 480, QImage::Format_RGBA8888);
+    image.fill(Qt::black);
+    return image;
 }
 }  // namespace
 
@@ -119,11 +124,10 @@ void HZXRackController::setContainerView(QWidget* rackView, std::shared_ptr<HZXR
     overlay_ = std::move(overlay);
 }
 
-void HZXRackController::connectToRenderer(const std::shared_ptr<HZXRenderer>& renderer) {
-    renderer_ = renderer;
+void HZXRackController::connectToRenderer(std::shared_ptr<HZXRackRenderer> renderer) {
+    renderer_.store(renderer);
     if (!renderer) return;
-    renderer->setRack(shared_from_this());
-    renderer->setOutputDims(feature_check_hd() ? HZXLoadOutputDimensionsFromUserDefaults() : QSizeF(640.0, 480.0));
+    renderer->setOutputDims(feature_check_hd() ? renderer->storedOutputDims() : QSizeF(640.0, 480.0));
 }
 
 void HZXRackController::present(const HZXAlert& alert, HZXAlertCompletion completion) {
@@ -158,7 +162,7 @@ bool HZXRackController::loadPatch(const std::shared_ptr<Patch>& patch) {
     }
     auto owner = delegate();
     if (owner) owner->rackWillLoadPatch();
-    auto renderer = renderer_.lock();
+    auto renderer = renderer_.load();
     if (renderer) renderer->stop();
 
     auto outgoing = workingPatchController();
@@ -237,7 +241,7 @@ void HZXRackController::resumeWorkingPatch() {
 }
 
 void HZXRackController::newInitPatch() {
-    if (auto renderer = renderer_.lock()) renderer->stop();
+    if (auto renderer = renderer_.load()) renderer->stop();
     std::shared_ptr<Patch> fresh;
     runOnRenderQueue([&] {
         setWorkingPatch(nullptr);
@@ -301,10 +305,10 @@ void HZXRackController::saveWorkingPatchToOriginalInLibraryConfirmed(HZXLibrary&
             target->addPatchRawObject(working->modelObject());
         });
     };
-    if (auto renderer = renderer_.lock()) {
+    if (auto renderer = renderer_.load()) {
         renderer->captureSynthFrameAndPerformBlock(save);
     } else {
-        save(HZXSingleFrameCapture::createDefaultImage());
+        save(defaultPreviewImage());
     }
 }
 
@@ -370,21 +374,18 @@ void HZXRackController::saveCopyOfWorkingPatchInLibrary(HZXLibrary& library, con
             }
         });
     };
-    if (auto renderer = renderer_.lock()) {
+    if (auto renderer = renderer_.load()) {
         renderer->captureSynthFrameAndPerformBlock(save);
     } else {
-        save(HZXSingleFrameCapture::createDefaultImage());
+        save(defaultPreviewImage());
     }
 }
 
 void HZXRackController::saveRackState() {
     if (auto working = workingPatchController()) working->prepareToBeSaved();
     saveRackToDatabase();
-    auto renderer = renderer_.lock();
-    if (feature_check_hd() && renderer) {
-        const QSizeF size = renderer->outputDims();
-        HZXSaveOutputDimensionsToUserDefaults(size.width(), size.height());
-    }
+    auto renderer = renderer_.load();
+    if (feature_check_hd() && renderer) renderer->storeOutputDims(renderer->outputDims());
 }
 
 void HZXRackController::saveRackToDatabase() {
@@ -465,27 +466,27 @@ void HZXRackController::rendererDimensionsChanged(double width, double height) {
 }
 
 double HZXRackController::rendererWidth() const {
-    auto renderer = renderer_.lock();
+    auto renderer = renderer_.load();
     return renderer ? renderer->dimensions().width() : 0.0;
 }
 
 double HZXRackController::rendererHeight() const {
-    auto renderer = renderer_.lock();
+    auto renderer = renderer_.load();
     return renderer ? renderer->dimensions().height() : 0.0;
 }
 
 QOpenGLContext* HZXRackController::rendererOpenGLContext() const {
-    auto renderer = renderer_.lock();
+    auto renderer = renderer_.load();
     return renderer ? renderer->openGLContext() : nullptr;
 }
 
 QSurfaceFormat HZXRackController::rendererPixelFormat() const {
-    auto renderer = renderer_.lock();
+    auto renderer = renderer_.load();
     return renderer ? renderer->openGLPixelFormat() : QSurfaceFormat();
 }
 
 std::shared_ptr<KXContext> HZXRackController::kestrixContext() const {
-    auto renderer = renderer_.lock();
+    auto renderer = renderer_.load();
     return renderer ? renderer->kestrixContext() : nullptr;
 }
 

@@ -17,8 +17,7 @@
 #include "engine/model/patch/HZXRackCableOverlay.h"
 #include "engine/model/patch/HZXRackConfig.h"
 #include "engine/model/patch/HZXRackDelegate.h"
-#include "engine/render/renderer/HZXRenderer.h"
-#include "engine/render/renderer/HZXRendererRack.h"
+#include "engine/model/patch/HZXRackRenderer.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 
 #include <QObject>
@@ -36,7 +35,6 @@ extern const char* const HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION;
 
 class HZXRackController : public QObject,
                           public HZXPatchDelegate,
-                          public HZXRendererRack,
                           public std::enable_shared_from_this<HZXRackController> {
 public:
     // initWithConfig:andDelegate:
@@ -47,7 +45,9 @@ public:
     // Wiring (main thread, at launch).
     void setupModelObject();
     void setContainerView(QWidget* rackView, std::shared_ptr<HZXRackCableOverlay> overlay);
-    void connectToRenderer(const std::shared_ptr<HZXRenderer>& renderer);
+    // The renderer as the rack sees it (the renderer's side makes it: HZXRendererRackLink::connect); the
+    // rack keeps it and sets its output size (the stored one when the "hd" feature is on, else 640 by 480).
+    void connectToRenderer(std::shared_ptr<HZXRackRenderer> renderer);
     void resumeWorkingPatch();
     // Questions to the user (the refusal of a patch, the save sheets); the log when none is set.
     void setAlerts(std::shared_ptr<HZXLibraryAlerts> alerts) { alerts_ = std::move(alerts); }
@@ -73,11 +73,12 @@ public:
     void setWorkingPatch(const std::shared_ptr<HZXPatch>& patch);
     std::shared_ptr<Patch> createEmptyWorkingPatchController();
 
-    // Per frame (HZXRendererRack, render queue).
-    void updateCore() override;
-    void updateForDraw(double time) override;
-    std::shared_ptr<KXDrawable> finalOutput() const override { return finalOutput_.load(); }
-    void rendererDimensionsChanged(double width, double height) override;
+    // Per frame, pumped by the renderer (render queue).
+    void updateCore();
+    void updateForDraw(double time);
+    std::shared_ptr<KXDrawable> finalOutput() const { return finalOutput_.load(); }
+    // The rendering size changed (called on the thread that changed it, while the timer is stopped).
+    void rendererDimensionsChanged(double width, double height);
 
     // HZXPatchDelegate.
     std::shared_ptr<HZXCore> core() const override { return core_; }
@@ -113,7 +114,7 @@ public:
     const std::shared_ptr<HZXRackConfig>& config() const { return config_; }
     std::shared_ptr<Rack> modelObject() const;
     std::shared_ptr<HZXPatch> workingPatchController() const { return workingPatchController_.load(); }
-    std::shared_ptr<HZXRenderer> renderer() const { return renderer_.lock(); }
+    std::shared_ptr<HZXRackRenderer> renderer() const { return renderer_.load(); }
     QString windowTitle() const;
 
 private:
@@ -136,7 +137,7 @@ private:
     std::shared_ptr<HZXCore> core_;
     std::shared_ptr<HZXRackConfig> config_;
     std::shared_ptr<Rack> modelObject_;
-    std::weak_ptr<HZXRenderer> renderer_;
+    std::atomic<std::shared_ptr<HZXRackRenderer>> renderer_;
     std::atomic<std::shared_ptr<HZXPatch>> workingPatchController_;
     std::shared_ptr<HZXLibraryAlerts> alerts_;
     std::vector<QRVNNotificationObservation> observations_;

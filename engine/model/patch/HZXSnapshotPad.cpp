@@ -103,7 +103,9 @@ void HZXSnapshotPad::copyInfoFromCore() {
     const HZXPoint position = core_->getSnapshotPadPosition();
     if (auto xModel = model_access::as<ParamScalar>(xParam_->modelObject())) xModel->setValue(position.x);
     if (auto yModel = model_access::as<ParamScalar>(yParam_->modelObject())) yModel->setValue(position.y);
-    snapshotStatus_->setValue(core_->getSnapshotStatus());
+    // Written at once, here on the render queue, and not undoable: the save that follows reads it, and a
+    // save is no edit of the user's.
+    snapshotStatus_->setValueImmediately(core_->getSnapshotStatus());
 }
 
 bool HZXSnapshotPad::hasSavedSnapshots() const {

@@ -29,6 +29,7 @@ public:
     static std::shared_ptr<HZXParamChoice> createSnapshotStatus(const std::shared_ptr<HZXModuleController>& delegate);
 
     void copyInfoToCore();
+    // The core's position and status into the models, at once and with no undo step (render queue).
     void copyInfoFromCore();
     bool hasSavedSnapshots() const;
     void updateViewPosition(double x, double y);

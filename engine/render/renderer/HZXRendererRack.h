@@ -1,6 +1,6 @@
 #pragma once
-// What the renderer pumps every frame: the rack controller. Kept as an interface here so the renderer does
-// not depend on the patch runtime (the rack controller depends on the renderer).
+// What the renderer pumps every frame: the rack controller, through HZXRendererRackLink. Kept as an
+// interface here so the renderer's frame does not depend on the patch runtime.
 #include <memory>
 
 class KXDrawable;

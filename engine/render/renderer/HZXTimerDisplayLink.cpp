@@ -118,7 +118,9 @@ void HZXTimerDisplayLink::timerFiredInternal() {
         timerFired();
         count = frameCount_.load();  // may have been reset meanwhile
     }
-    frameCount_.store(std::fmod(count + 1.0, 60.0 / frequency()));
+    // The divisor is the screen's own rate over the frequency, so a 120 Hz or 144 Hz screen gives the same
+    // frames a second as a 60 Hz one (everything that steps once a frame keeps its speed).
+    frameCount_.store(std::fmod(count + 1.0, refreshRate() / frequency()));
 }
 
 void HZXTimerDisplayLink::run(HZXTimerDisplayLink* timer, std::weak_ptr<HZXTimerDisplayLink> owner,

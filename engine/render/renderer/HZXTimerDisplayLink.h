@@ -2,8 +2,10 @@
 // The frame timer: a thread of ours that ticks at the refresh rate of the screen the renderer's GL
 // context is on (QScreen::refreshRate; 60 Hz when no screen is known), and lets through the ticks the
 // frequency asks for. Frequency f (at most 60) fires on refreshes where floor(frameCount) == 0, with
-// frameCount advancing by one per refresh modulo 60 / f: 60 fires every refresh, 30 every second one,
-// 24 on refreshes 0, 3, 5, 8, 10, ... (the fraction carries over).
+// frameCount advancing by one per refresh modulo refreshRate / f: on a 60 Hz screen 60 fires every
+// refresh, 30 every second one, 24 on refreshes 0, 3, 5, 8, 10, ... (the fraction carries over); on a
+// 120 Hz or 144 Hz screen the same f gives the same frames a second. A screen slower than f fires on
+// every refresh.
 //
 // The "display link" exists once both the GL context and its pixel format were given; start() before
 // that logs and does nothing. start() and stop() may be called from any thread, also from a firing (the

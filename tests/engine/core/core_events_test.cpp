@@ -27,12 +27,24 @@ TEST(CoreEvents, recordLayoutsMatchTheFlatInterface) {
   EXPECT_EQ(offsetof(HZXRCEvent, snapshot_interpolate) + offsetof(HZXRCEvent_SnapshotInterpolate_Body, axis), 16u);
 }
 
+// A caller through the flat interface (another language, a symbol looked up at run time) passes the
+// Command flag as a byte.
+using DragMovedNumber = HZXUIEvent* (*)(HZXUIEvent*, uint16_t, uint8_t, double);
+using DragMovedVec2 = HZXUIEvent* (*)(HZXUIEvent*, uint16_t, uint8_t, double, double);
+
 TEST(CoreEvents, dragMovedStoresOneForAnyCommandFlagOthersStoreTheByte) {
+  const DragMovedNumber moveNumber = &hzx_core_ui_event_drag_moved_number;
+  const DragMovedVec2 moveVec2 = &hzx_core_ui_event_drag_moved_vec2;
+  for (const uint8_t flag : {uint8_t{2}, uint8_t{0x80}, uint8_t{0xFE}, uint8_t{0xFF}}) {
+    HZXUIEvent e{};
+    moveNumber(&e, 7, flag, 0.5);
+    EXPECT_EQ(e.drag_moved_number.command, 1) << "flag " << int(flag);
+    moveVec2(&e, 7, flag, 0.5, 0.25);
+    EXPECT_EQ(e.drag_moved_vec2.command, 1) << "flag " << int(flag);
+  }
   HZXUIEvent e{};
-  hzx_core_ui_event_drag_moved_number(&e, 7, static_cast<bool>(2), 0.5);
-  EXPECT_EQ(e.drag_moved_number.command, 1);
-  hzx_core_ui_event_drag_moved_vec2(&e, 7, static_cast<bool>(2), 0.5, 0.25);
-  EXPECT_EQ(e.drag_moved_vec2.command, 1);
+  moveNumber(&e, 7, 0, 0.5);
+  EXPECT_EQ(e.drag_moved_number.command, 0);
   hzx_core_ui_event_drag_started(&e, 7, 2);
   EXPECT_EQ(e.drag_started.command, 2);
   hzx_core_ui_event_drag_ended(&e, 7, 2);

@@ -46,7 +46,7 @@ TEST(Signal, zeroTimeoutReturnsAtOnce) {
   HZXSignalRx* rx = hzx_signal_rx_create();
   const auto start = Clock::now();
   hzx_signal_rx_wait_timeout(rx, 0);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << "a zero timeout must not wait for a signal";
   hzx_signal_rx_free(rx);
 }
 

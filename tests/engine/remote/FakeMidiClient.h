@@ -17,6 +17,10 @@ class FakeMidiClient : public vexel::midi::MidiClient {
     std::vector<vexel::midi::MidiEndpoint> destinations;
     vexel::midi::NotificationHandler notifications;
     std::map<std::int32_t, vexel::midi::PacketHandler> connected;
+    // A client making its changes on its own thread may still deliver a packet it was reading when
+    // the disconnection came: with this set, a disconnected handler is kept in `lingering`.
+    bool keepDisconnectedHandlers = false;
+    std::map<std::int32_t, vexel::midi::PacketHandler> lingering;
     int connectCalls = 0;
     int disconnectCalls = 0;
     bool alive = false;
@@ -66,8 +70,11 @@ class FakeMidiClient : public vexel::midi::MidiClient {
 
   vexel::midi::MidiResult disconnectSource(std::int32_t id) override {
     ++state_->disconnectCalls;
-    return state_->connected.erase(id) > 0 ? vexel::midi::MidiResult::success()
-                                           : vexel::midi::MidiResult::noSuchSource();
+    auto found = state_->connected.find(id);
+    if (found == state_->connected.end()) return vexel::midi::MidiResult::noSuchSource();
+    if (state_->keepDisconnectedHandlers) state_->lingering[id] = std::move(found->second);
+    state_->connected.erase(found);
+    return vexel::midi::MidiResult::success();
   }
 
   // A factory that makes a client over `state`.

@@ -366,6 +366,31 @@ TEST_F(SystemTest, everyUpdateThatAddsOrRemovesMappingsReportsTheWholeSetOnce) {
                                      }));
 }
 
+// The frame update never waits for the MIDI thread: a disconnection returns while a packet may still be
+// in delivery, and that packet finds its parser alive.
+TEST_F(SystemTest, aPacketDeliveredAfterItsSourceWasDeniedFindsItsParserAlive) {
+  midiState->sources = {{7, "Knobs", vexel::midi::EndpointKind::Source}};
+  midiState->keepDisconnectedHandlers = true;
+  create();
+  auto knob = target("/synth/mixer/controlA/set");  // address 54
+  mapControlChange(7, 54);
+  system->permissionSender().send_unchecked({EndpointPermissionEvent::Kind::Allow, 7});
+  system->update();
+  ASSERT_TRUE(midiState->isConnected(7));
+  system->permissionSender().send_unchecked({EndpointPermissionEvent::Kind::Deny, 7});
+  system->update();
+  ASSERT_FALSE(midiState->isConnected(7));
+  ASSERT_EQ(midiState->lingering.count(7), 1u);
+
+  // The packet the MIDI thread was reading when the denial came.
+  midiState->lingering[7](std::vector<std::uint8_t>{0xB0, 0x07, 0x7F});
+  system->update();
+  const auto messages = drain(*knob);
+  ASSERT_EQ(messages.size(), 1u) << "a packet read before the disconnection is delivered, not lost in freed memory";
+  EXPECT_EQ(messages[0].message.value.number, 1.0);
+  midiState->lingering.clear();
+}
+
 TEST_F(SystemTest, releasingDisconnectsEverySourceBeforeTheClientGoes) {
   midiState->sources = {{1, "A", vexel::midi::EndpointKind::Source}, {2, "B", vexel::midi::EndpointKind::Source}};
   create();

@@ -4,6 +4,7 @@
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/utils/QRVNMainQueue.h"
 #include "foundation/utils/QRVNSerialQueue.h"
+#include "ThreadBlocked.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs the Qt event loop on the main thread until done() holds or two seconds pass.
+// Runs the Qt event loop on the main thread until done() holds or a generous deadline passes.
 template <class Done>
 bool processEventsUntil(Done done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -111,7 +112,7 @@ TEST(SerialQueue, lastOwnerMayReleaseTheQueueFromItsOwnTask)
     });
     queue.reset();
     mainReleased = true;
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!released && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(released);
@@ -178,18 +179,26 @@ TEST(DispatchDeathTest, releasingAQueueWhoseTaskWaitsOnTheReleasingThreadFailsLo
         {
             auto capture = QRVNSerialQueue::create("Capture Queue");
             auto render = std::make_unique<QRVNSerialQueue>("Render Queue");
-            std::atomic<bool> waiting{false};
-            render->dispatchAsync([&] {
-                waiting = true;
-                capture->dispatchSync([] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
-            });
+            std::atomic<pid_t> renderThread{0};
+            std::atomic<bool> captureBusy{false};
+            // The capture queue is busy first, so the render task's synchronous submission waits behind it.
             capture->dispatchAsync([&] {
-                while (!waiting)
+                captureBusy = true;
+                while (renderThread == 0)
                     std::this_thread::yield();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                // Released only once the render thread is asleep inside its synchronous submission.
+                if (!test_threads::waitUntilBlocked(renderThread))
+                    std::abort();
                 render.reset(); // joins the render thread, which waits on this one
             });
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+            render->dispatchAsync([&] {
+                while (!captureBusy)
+                    std::this_thread::yield();
+                renderThread = test_threads::currentThreadId();
+                capture->dispatchSync([] {});
+            });
+            // The deadline of the whole case; the release above ends the process long before it.
+            std::this_thread::sleep_for(std::chrono::seconds(120));
         },
         "queue \"Render Queue\": the queue was released \\(waiting for its last tasks\\) while that queue is "
         "itself waiting");

@@ -3,6 +3,7 @@
 
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/utils/QRVNMainQueue.h"
+#include "ThreadBlocked.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +29,20 @@ TEST(MainQueueShutdown, waiterIsReleasedWhenTheApplicationQuitsBeforeRunningItsT
     std::atomic<bool> submitting{false};
     std::atomic<bool> returned{false};
     std::atomic<bool> ran{false};
+    std::atomic<pid_t> videoInputThread{0};
     std::thread videoInput([&] {
+        videoInputThread = test_threads::currentThreadId();
         submitting = true;
         main->dispatchSync([&] { ran = true; });
         returned = true;
     });
     while (!submitting)
         std::this_thread::yield();
-    std::this_thread::sleep_for(50ms); // let the task reach the event queue
-    application.reset();                // quits without turning the event loop once more
+    // The task is in the event queue once its thread sleeps inside the synchronous submission.
+    ASSERT_TRUE(test_threads::waitUntilBlocked(videoInputThread));
+    application.reset(); // quits without turning the event loop once more
 
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!returned && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(returned) << "the waiting thread must not hang once the application is gone";

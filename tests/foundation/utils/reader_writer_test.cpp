@@ -21,7 +21,7 @@ TEST(ReaderWriter, readsRunConcurrently)
     auto reader = [&] {
         guard.read([&] {
             ++inside;
-            const auto deadline = std::chrono::steady_clock::now() + 2s;
+            const auto deadline = std::chrono::steady_clock::now() + 60s;
             while (inside.load() < 2 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
             if (inside.load() == 2)

@@ -20,8 +20,9 @@ TEST(AlsaMidiClient, opensOrReportsUnavailableWithoutPrintingAnything) {
   }
   EXPECT_EQ(status, 0);
   for (const MidiEndpoint& source : client->sources()) EXPECT_GE(source.id, 0);
-  EXPECT_FALSE(client->connectSource(-1, [](std::span<const std::uint8_t>) {}).ok());
-  EXPECT_EQ(client->disconnectSource(-1).kind, MidiResult::Kind::NoSuchSource);
+  // Connections are made on the reader thread: an absent source is wanted until it appears.
+  EXPECT_TRUE(client->connectSource(-1, [](std::span<const std::uint8_t>) {}).ok());
+  EXPECT_TRUE(client->disconnectSource(-1).ok());
   client.reset();  // joins the reader thread
 }
 

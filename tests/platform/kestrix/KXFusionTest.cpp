@@ -1,5 +1,6 @@
 // Fusion of pointwise chains: which filters fuse, that a fused chain is one pass, that fused and
 // unfused output agree within 1/255 for random chains, and that a steady graph allocates nothing.
+#include <algorithm>
 #include <random>
 
 #include "platform/kestrix/KXColor.h"
@@ -8,6 +9,7 @@
 #include "platform/kestrix/KXFilterFader.h"
 #include "platform/kestrix/KXFilterMaxComponent.h"
 #include "platform/kestrix/KXFilterTransform.h"
+#include "platform/kestrix/KXLog.h"
 #include "tests/platform/kestrix/KXTestSupport.h"
 
 namespace {
@@ -259,6 +261,142 @@ TEST_F(FusionTest, kernelsWhoseOwnNamesAreAlsoSwizzlesStillFuse) {
                           "void main() { vec3 c = texture(kx_input, kx_location).rgb; kx_output = vec3(c.r * r, c.g, c.b); }\n",
                           {"input"});
   first->setInput("input", source);
+  auto second = KXFilter::filterWithContext<KXFilterFader>(context);
+  second->setInput(first);
+  second->setControl(0.9);
+  auto [unfused, fused] = bothWays(second);
+  EXPECT_TRUE(fusedAny) << "the fused program must build";
+  EXPECT_LE(maxDifference(unfused, fused), 1) << g_worstAt;
+}
+
+namespace {
+
+std::vector<std::string> g_kestrixLines;
+void recordKestrixLine(KXLogLevel, std::string_view line) { g_kestrixLines.emplace_back(line); }
+
+// Lines of the layer's log while it lives.
+struct KestrixLog {
+  KestrixLog() {
+    g_kestrixLines.clear();
+    kxSetLogHandler(&recordKestrixLine);
+  }
+  ~KestrixLog() { kxSetLogHandler(nullptr); }
+  size_t count(const std::string& text) const {
+    return size_t(std::count_if(g_kestrixLines.begin(), g_kestrixLines.end(),
+                                [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+  }
+};
+
+// A picture of its own size (a camera or a video input stands for one): not fusable, drawn once.
+std::shared_ptr<KernelFilter> pictureOfSize(const std::shared_ptr<KXContext>& context, KXSize size) {
+  auto filter = makeFilter(context,
+                           "void main() { vec2 p = kx_location;\n"
+                           "  kx_output = vec3(fract(p.x / 7.0), fract(p.y / 5.0), fract((p.x + p.y) / 11.0)); }\n");
+  filter->setUsesCustomOutputSize(true);
+  filter->setCustomOutputSize(size);
+  return filter;
+}
+
+}  // namespace
+
+// A leaf of another size (read through the stage's scaler, as its own pass reads it) no longer stops
+// the chain from fusing, whether it leads a stage or is a stage's second picture; it is drawn once a
+// frame, and the context counts the frame's passes.
+TEST_F(FusionTest, aLeafOfAnotherSizeIsReadThroughItsInputCoordinatesAndTheRestFuses) {
+  for (KXSize size : {KXSize{64, 32}, KXSize{20, 9}}) {
+    auto camera = pictureOfSize(context, size);
+    auto gain = KXFilter::filterWithContext<KXFilterFader>(context);
+    gain->setInput(camera);  // the leaf leads: read through the fill scaler
+    gain->setControl(0.8);
+    auto mix = makeFilter(context,
+                          "void main() { kx_output = mix(texture(kx_input, kx_location).rgb,\n"
+                          "                              texture(kx_other, kx_location).rgb, kx_amount); }\n",
+                          {"input", "other"}, {"amount"});
+    mix->setInput("input", gain);
+    mix->setInput("other", camera);  // second picture: read at the pixel, as unfused
+    mix->setControl("amount", 0.25);
+    auto tail = KXFilter::filterWithContext<KXFilterMaxComponent>(context);
+    tail->setInput(mix);
+
+    auto [unfused, fused] = bothWays(tail);
+    EXPECT_TRUE(fusedAny) << size.width << "x" << size.height;
+    EXPECT_LE(maxDifference(unfused, fused), 1) << size.width << "x" << size.height << " " << g_worstAt;
+
+    context->setCachingEnabled(true);
+    context->flush();
+    const uint64_t cameraPasses = camera->passCount();
+    camera->setNeedsRedraw(true);  // a new camera frame
+    gain->setControl(0.7);
+    tail->drawWithContext(*context);
+    context->flush();
+    EXPECT_EQ(camera->passCount() - cameraPasses, 1u) << "the leaf is drawn once a frame";
+    EXPECT_EQ(context->passesInLastFrame().fused, 1u) << "gain, mix and max in one pass";
+    EXPECT_EQ(context->passesInLastFrame().unfused, 1u) << "the leaf's own pass";
+  }
+}
+
+// One line per chain shape says why it did not fuse; a chain that cannot fuse draws its leaves once a
+// frame, not once for each filter that tried.
+TEST_F(FusionTest, aChainThatDoesNotFuseSaysWhyOnceAndDrawsItsLeavesOnceAFrame) {
+  KestrixLog log;
+  {
+    auto source = pattern(context);
+    auto shifted = makeFilter(context, "void main() { kx_output = texture(kx_input, kx_location + vec2(1.0)).rgb; }",
+                              {"input"});
+    shifted->setInput("input", source);
+    auto fader = KXFilter::filterWithContext<KXFilterFader>(context);
+    fader->setInput(shifted);
+    for (int frame = 0; frame < 4; ++frame) {
+      fader->drawWithContext(*context);
+      context->flush();
+    }
+    EXPECT_EQ(log.count("does not fuse into"), 1u);
+    EXPECT_EQ(log.count("other than as texture(kx_input, kx_location)"), 1u) << testing::PrintToString(g_kestrixLines);
+  }
+
+  // More pictures than a fused program may read: 18 leaves over 9 stages.
+  std::vector<std::shared_ptr<KernelFilter>> leaves;
+  std::shared_ptr<KXDrawable> previous = pattern(context);
+  for (int stage = 0; stage < 9; ++stage) {
+    auto f = makeFilter(context,
+                        "void main() { kx_output = (texture(kx_input, kx_location).rgb + texture(kx_a, kx_location).rgb\n"
+                        "                           + texture(kx_b, kx_location).rgb) / 3.0; }\n",
+                        {"input", "a", "b"});
+    f->setInput("input", previous);
+    for (const char* name : {"a", "b"}) {
+      leaves.push_back(pictureOfSize(context, KXSize{32, 16}));
+      f->setInput(name, leaves.back());
+    }
+    previous = f;
+  }
+  auto tail = std::static_pointer_cast<KXFilter>(previous);
+  for (int frame = 0; frame < 4; ++frame) {
+    std::vector<uint64_t> before;
+    for (const auto& leaf : leaves) {
+      before.push_back(leaf->passCount());
+      leaf->setNeedsRedraw(true);  // every leaf has a new picture each frame
+    }
+    tail->drawWithContext(*context);
+    context->flush();
+    if (frame == 0) continue;  // the first frame draws every filter on its own
+    for (size_t i = 0; i < leaves.size(); ++i) {
+      EXPECT_EQ(leaves[i]->passCount() - before[i], 1u) << "leaf " << i << " in frame " << frame;
+    }
+  }
+  EXPECT_EQ(log.count("more than 16 images"), 1u) << testing::PrintToString(g_kestrixLines);
+}
+
+// A struct member named like a top-level helper keeps its name, so the fused program builds.
+TEST_F(FusionTest, aStructMemberNamedLikeAHelperStillFuses) {
+  auto source = pattern(context);
+  auto first = makeFilter(context,
+                          "struct Tone { float gain; };\n"
+                          "float gain(float x) { return x * 0.75; }\n"
+                          "void main() { Tone t = Tone(kx_amount);\n"
+                          "  kx_output = texture(kx_input, kx_location).rgb * gain(t.gain); }\n",
+                          {"input"}, {"amount"});
+  first->setInput("input", source);
+  first->setControl("amount", 0.9);
   auto second = KXFilter::filterWithContext<KXFilterFader>(context);
   second->setInput(first);
   second->setControl(0.9);

@@ -61,3 +61,41 @@ TEST(KXKernelAnalysis, swizzlesAndFieldsKeepTheirNamesWhenTheKernelDeclaresTheSa
   EXPECT_EQ(stage.find(".r_kxs1"), std::string::npos) << stage;
   EXPECT_EQ(stage.find(".x_kxs1"), std::string::npos) << stage;
 }
+
+TEST(KXKernelAnalysis, equivalentSpellingsOfThePointSampleArePointwise) {
+  struct Case {
+    const char* kernel;
+    bool pointwise;
+  };
+  const Case cases[] = {
+      {"void main() { kx_output = texture(kx_input, kx_location.xy).rgb; }", true},
+      {"void main() { kx_output = texture(kx_input,kx_location . st).rgb; }", true},
+      {"void main() { kx_output = texture ( kx_input /* here */ , kx_location\n ) .rgb; }", true},
+      {"void main() { vec2 p = kx_location; kx_output = texture(kx_input, p).rgb * texture(kx_other, p.xy).r; }", true},
+      {"void main() { const vec2 p = kx_location.xy; kx_output = texture(kx_input, p).rgb; }", true},
+      {"void main() { kx_output = texture(kx_input, kx_location.yx).rgb; }", false},
+      {"void main() { vec2 p = kx_location; p.x += 1.0; kx_output = texture(kx_input, p).rgb; }", false},
+      {"void main() { vec2 p = kx_location; p = p * 0.5; kx_output = texture(kx_input, p).rgb; }", false},
+      {"void main() { vec2 p = kx_location; ++p; kx_output = texture(kx_input, p).rgb; }", false},
+      {"void move(inout vec2 q) { q += 1.0; }\n"
+       "void main() { vec2 p = kx_location; move(p); kx_output = texture(kx_input, p).rgb; }", false},
+      {"void main() { vec2 p = kx_location + 1.0; kx_output = texture(kx_input, p).rgb; }", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(analyse(c.kernel)->pointwise, c.pointwise) << c.kernel;
+  EXPECT_NE(analyse("void main() { kx_output = texture(kx_input, kx_location.yx).rgb; }")->notPointwiseReason.find("kx_input"),
+            std::string::npos);
+}
+
+TEST(KXKernelAnalysis, structMembersKeepTheirNamesWhenAHelperHasTheSameName) {
+  auto info = analyse(
+      "struct Tone { float gain; vec3 tint, shade; float w[2]; };\n"
+      "float gain(float x) { return x * 0.5; }\n"
+      "void main() { Tone t = Tone(kx_amount, vec3(1.0), vec3(0.0), float[2](1.0, 2.0));\n"
+      "  kx_output = texture(kx_input, kx_location).rgb * gain(t.gain) * t.tint; }\n");
+  ASSERT_TRUE(info->pointwise);
+  const std::string stage = info->stageText(2);
+  EXPECT_NE(stage.find("struct Tone_kxs2 { float gain; vec3 tint, shade; float w[2]; };"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("float gain_kxs2(float x)"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("gain_kxs2(t.gain)"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("Tone_kxs2 t = Tone_kxs2("), std::string::npos) << stage;
+}

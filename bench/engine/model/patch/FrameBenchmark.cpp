@@ -8,6 +8,7 @@
 #include "engine/model/patch/HZXRackController.h"
 #include "engine/render/HZXFilterAttenuverter.h"
 #include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererRackLink.h"
 #include "platform/kestrix/KXContext.h"
 
 #include <QApplication>
@@ -93,7 +94,7 @@ Bench makeBench(int width, int height) {
     Bench bench;
     bench.rack = HZXRackController::create(config, nullptr);
     bench.renderer = HZXRenderer::create(bench.rack->renderQueue());
-    bench.rack->connectToRenderer(bench.renderer);
+    HZXRendererRackLink::connect(bench.renderer, bench.rack);
     bench.renderer->setupKestrixWithRenderingDimensions(QSizeF(width, height));
     bench.renderer->setOutputDims(QSizeF(width, height));
     bench.rack->newInitPatch();

@@ -48,7 +48,7 @@ public:
     int defaultIndex() const;
     int numberOfChoices() const;
 
-    // From the button binding and the snapshot pad: an undoable change named "Edit <display name>",
+    // From the button binding: an undoable change named "Edit <display name>",
     // applied on the render queue; returns before the value has changed.
     void setValue(int index);
     // The same change made synchronously on the render queue, into the given group.

@@ -10,6 +10,8 @@
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
 #include "engine/model/runtime/undo/UndoManager.h"
 #include "engine/model/HZXGlobalSettings.h"
+#include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererRackLink.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,7 +126,7 @@ protected:
         rack->setAlerts(alerts);
         renderer = HZXRenderer::create(rack->renderQueue());
         ASSERT_TRUE(renderer->kestrixContext()) << "no OpenGL 3.3 core context (run under xvfb with xcb)";
-        rack->connectToRenderer(renderer);
+        HZXRendererRackLink::connect(renderer, rack);
     }
     std::shared_ptr<Patch> workingModel() { return rack->workingPatchController()->modelObject(); }
     // A library patch: the initial patch with a blue solid, stored in the library.
@@ -144,11 +146,16 @@ protected:
         renderer->captureSynthFrameAndPerformBlock([&](const QImage& still) { image = still; });
         return image.pixelColor(image.width() / 2, image.height() / 2);
     }
-    void waitForFrames() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!rack->finalOutput() && std::chrono::steady_clock::now() < deadline)
+    // The still image once the renderer has drawn a frame of that colour, or the last one seen when none
+    // came within a generous deadline (a cold, loaded machine compiles its shaders slowly).
+    QColor stillColorOnceItIs(const QColor& expected) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        QColor seen = stillColor();
+        while (seen != expected && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            seen = stillColor();
+        }
+        return seen;
     }
 
     QTemporaryDir dir;
@@ -177,8 +184,7 @@ TEST_F(RackTest, resumeStartsTheInitialPatchAndTheRendererDrawsIt) {
     EXPECT_EQ(rack->windowTitle(), QString::fromStdString(HZXGlobalSettings::appName()));
 
     ASSERT_TRUE(renderer->timer()->isRunning());
-    waitForFrames();
-    EXPECT_EQ(stillColor(), QColor(255, 0, 0));
+    EXPECT_EQ(stillColorOnceItIs(QColor(255, 0, 0)), QColor(255, 0, 0));
 
     // The rack state is in the database; a new rack resumes the same working patch.
     const std::string uuid = workingModel()->uuid();
@@ -240,8 +246,7 @@ TEST_F(RackTest, loadingALibraryPatchRecordsItsOriginalOnlyWhenTheUuidChanges) {
     EXPECT_EQ(written.patches.size(), 1u);
     EXPECT_TRUE(library->patchWithID(patch->uuid())->dateOpened()) << "stored again with its opened date";
     EXPECT_EQ(rack->windowTitle(), QString::fromStdString(HZXGlobalSettings::appName()) + " - Blue");
-    waitForFrames();
-    EXPECT_EQ(stillColor(), QColor(0, 0, 255));
+    EXPECT_EQ(stillColorOnceItIs(QColor(0, 0, 255)), QColor(0, 0, 255)) << "the loaded patch's own frame";
 
     written.patches.clear();
     ASSERT_TRUE(rack->loadPatch(workingModel()->copyAs<Patch>()));
@@ -251,7 +256,7 @@ TEST_F(RackTest, loadingALibraryPatchRecordsItsOriginalOnlyWhenTheUuidChanges) {
 
 TEST_F(RackTest, savingACopyTwiceGivesUniqueNamesAndMovesTheWorkingPatchToTheCopy) {
     rack->resumeWorkingPatch();
-    waitForFrames();
+    ASSERT_EQ(stillColorOnceItIs(QColor(255, 0, 0)), QColor(255, 0, 0));
     rack->saveCopyOfWorkingPatchInLibrary(*library, "Copy");
     runMainQueue();
     const std::string first = workingModel()->uuid();

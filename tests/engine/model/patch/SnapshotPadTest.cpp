@@ -4,6 +4,7 @@
 
 #include "engine/model/patch/HZXSnapshotPad.h"
 #include "engine/model/runtime/properties/HZXParamChoice.h"
+#include "engine/model/runtime/undo/HZXPatchChangeManager.h"
 #include "engine/model/runtime/rc/HZXRCAction.h"
 #include "engine/remote/HZXRCMessage.h"
 
@@ -141,4 +142,28 @@ TEST_F(SnapshotPadTest, viewGesturesGoToTheCoreAndTheLEDsFlashInSlotOrder) {
     module->view->flashed.clear();
     pad.flashAllLEDs();
     EXPECT_EQ(module->view->flashed, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// Preparing a save copies the core's status into the model at once, on the render queue, so the save that
+// follows in the same task stores it, and leaves nothing in the Edit menu.
+TEST_F(SnapshotPadTest, copyingFromTheCoreWritesTheStatusAtOnceWithoutAnUndoStep) {
+    auto& pad = *module->pad;
+    pad.saveSnapshotToSlotFromUI(2);
+    update();
+    ASSERT_NE(delegate->theCore->getSnapshotStatus(), 0);
+    HZXPatchChangeManager::clearChanges();
+
+    delegate->queue = QRVNDispatch::dispatchWithSerialQueue("Render");
+    int statusSeenBySave = -1;
+    delegate->queue->dispatchSyncToQueue([&] {
+        module->copyInfoFromCore();
+        statusSeenBySave = std::dynamic_pointer_cast<ParamChoice>(pad.snapshotStatus()->modelObject())->value();
+    });
+    EXPECT_NE(statusSeenBySave, 0) << "the save in the same render-queue task stores the status";
+
+    delegate->queue->dispatchSyncToQueue([] {});  // anything the copy queued has run
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(HZXPatchChangeManager::undoManager().canUndo())
+        << "a save leaves no step: " << HZXPatchChangeManager::undoManager().undoActionName().toStdString();
+    delegate->queue.reset();
 }

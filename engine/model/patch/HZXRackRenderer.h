@@ -1,0 +1,40 @@
+#pragma once
+// What the rack controller needs of the renderer: stop and start it around a patch swap, set up its
+// drawing for the working patch's size, capture a still frame for a patch preview, and the output size,
+// the GL context and the filter context it hands on to the modules. The renderer's side fills it
+// (HZXRendererRackLink), so the patch runtime does not depend on the renderer.
+//
+// Threads: stop, start, setupKestrix and the output size on the main thread; the context getters on any
+// thread; the capture block on the main queue.
+#include <QImage>
+#include <QSizeF>
+#include <QSurfaceFormat>
+
+#include <functional>
+#include <memory>
+
+class KXContext;
+class QOpenGLContext;
+
+class HZXRackRenderer {
+public:
+    virtual ~HZXRackRenderer() = default;
+
+    virtual void stop() = 0;
+    virtual void start() = 0;
+    virtual void setupKestrixWithRenderingDimensions(QSizeF size) = 0;
+    // Calls the block with the next synth frame (a black 640 by 480 image before any frame).
+    virtual void captureSynthFrameAndPerformBlock(const std::function<void(const QImage&)>& block) = 0;
+
+    // The rendering size of the working patch.
+    virtual QSizeF dimensions() const = 0;
+    // The size frames are scaled to for the outputs, and the one kept in the user's settings.
+    virtual QSizeF outputDims() const = 0;
+    virtual void setOutputDims(QSizeF size) = 0;
+    virtual QSizeF storedOutputDims() const = 0;
+    virtual void storeOutputDims(QSizeF size) = 0;
+
+    virtual QOpenGLContext* openGLContext() const = 0;
+    virtual QSurfaceFormat openGLPixelFormat() const = 0;
+    virtual std::shared_ptr<KXContext> kestrixContext() const = 0;
+};

@@ -1,0 +1,16 @@
+# Fails when a source of a lower layer includes a header of a layer that builds on it.
+# -DROOT=<source tree> -DFROM=<folder below ROOT> -DFORBIDDEN=<include prefix>
+file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${FROM}/*.h ${ROOT}/${FROM}/*.cpp)
+set(offenders "")
+foreach(source IN LISTS sources)
+  file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${FORBIDDEN}")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    list(APPEND offenders "${source}: ${line}")
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n  " text)
+  message(FATAL_ERROR "${FROM} must not include ${FORBIDDEN}:\n  ${text}")
+endif()
+message(STATUS "${FROM} includes nothing from ${FORBIDDEN}")
