@@ -200,6 +200,26 @@ TEST_F(Selection, releasedListenersDropOutAndOneAddedTwiceHearsTwice) {
     EXPECT_EQ(log, (Log{"twice selected", "twice selected"}));
 }
 
+// A view listens through its QObject: destroying the view drops it from the list.
+struct ViewListener : QObject, QRVNRCSelectedAddressListener {
+    explicit ViewListener(Log& log) : log(log) {}
+    Log& log;
+    void selectedAddressChanged() override { log.push_back("view selected"); }
+};
+
+TEST_F(Selection, aDestroyedViewListenerDropsOutAndTheOthersKeepTheirOrder) {
+    auto* view = new ViewListener(log);
+    state->selection()->addSelectedAddressListener(QRVNRCWeakRef<QRVNRCSelectedAddressListener>::object(view));
+    auto after = std::make_shared<SelectionListener>(log, "after ");
+    state->selection()->addSelectedAddressListener(after);
+    state->selection()->selectAddress(10);
+    EXPECT_EQ(log, (Log{"selected", "view selected", "after selected"}));
+    delete view;
+    log.clear();
+    state->selection()->selectAddress(11);
+    EXPECT_EQ(log, (Log{"selected", "after selected"}));
+}
+
 TEST_F(Selection, anInstalledSelectedAddressStateTakesOverTheSelection) {
     auto mirror = std::make_shared<QRVNRCSelectedAddressLocal>();
     state->selection()->setSelectedAddressState(mirror);
