@@ -1,0 +1,5 @@
+#include "remote_ui/rc/QRVNRCCollectionId.h"
+
+QRVNRCCollectionIdRef QRVNRCCollectionId::collectionId() {
+    return withUuid(QUuid::createUuid());
+}
