@@ -104,6 +104,9 @@ public:
     void encodeWithCoder(QRVNCoder& coder) const override;
     void decodeWithCoder(QRVNCoder& coder) override;
     QRVNObjectRef codedObjectForKey(const std::string& key) const override;
+    // A module, param or port object that stands in two places of one patch (one object, many aliases) makes
+    // the patch malformed: editing one place would change the other.
+    void checkDecodedGraph() const override;
     bool replaceCodedObject(const std::string& key, const QRVNObjectRef& value) override;
 
 protected:
