@@ -64,6 +64,10 @@ public:
     // The name, or "Unnamed Patch" when there is none.
     std::string friendlyName() const { return name_.value_or("Unnamed Patch"); }
     bool isPreset() const { return presetPackID_.has_value(); }
+    // A stand-in the library lists for a stored patch it cannot decode (uuid, name and dates from its summary).
+    // Never coded, copied or stored: the library refuses to save a stand-in over the stored patch.
+    bool isUnreadable() const { return unreadable_; }
+    void setUnreadable(bool unreadable) { unreadable_ = unreadable; }
     void setModifiedDateToNow();
     void setOpenedDateToNow();
 
@@ -126,6 +130,7 @@ private:
     std::optional<std::string> presetPackID_;
     bool saveVideoSourcesWithPatch_ = false;
     bool hasCaches_ = true;
+    bool unreadable_ = false;
     PortCache portsByIDCache_;
     ModuleCache modulesByNameCache_;
 };

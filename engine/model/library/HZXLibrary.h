@@ -55,10 +55,13 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
 
   // ---- reading
   std::set<std::string> gatherPatchNames() const;
+  // The stored patch; nothing when there is none, or when it cannot be decoded (the user is told so).
   std::shared_ptr<Patch> patchWithID(const std::string& uuid) const;
-  // Every stored patch, decoded, in the store's key order.
+  // Every stored patch, decoded, in the store's key order. One that cannot be decoded is listed as a stand-in
+  // marked unreadable (Patch::isUnreadable), so this list and patchSummaries() always hold the same patches.
   std::vector<std::shared_ptr<Patch>> patchList() const;
-  // Every stored patch's summary in the store's key order, without decoding the patches.
+  // Every stored patch's summary in the store's key order, without decoding the patches; a patch found
+  // undecodable (by patchList, patchWithID, or here when it has no summary) is marked unreadable.
   std::vector<HZXPatchSummary> patchSummaries() const;
   const std::set<std::string>& patchNames() const { return patchNames_; }
   void removePatchName(const std::optional<std::string>& name);
@@ -135,5 +138,7 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
   std::weak_ptr<HZXLibraryDelegate> delegate_;
   std::shared_ptr<HZXLibraryAlerts> alerts_;
   std::set<std::string> patchNames_;
+  // Stored patches found undecodable; their summaries are listed marked unreadable.
+  mutable std::set<std::string> unreadable_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // posted alerts check it
 };

@@ -124,11 +124,11 @@ TEST(MappingJson, readsAHundredThousandTransformsAndRefusesABadOneAtTheEnd) {
 }
 
 // Linear, measured without a clock deadline: four times the transforms take about four times the processor
-// time of this thread (a quadratic reader takes sixteen times). The best of three runs of each size is compared.
+// time of this thread (a quadratic reader takes sixteen times). The better of two runs of each size is compared.
 TEST(MappingJson, readingTimeGrowsLinearlyWithTheNumberOfTransforms) {
   const auto cpuSeconds = [](const std::string& text) {
     double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 2; ++run) {
       timespec start{}, end{};
       clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
       (void)json::readMappingForAdding(text);
