@@ -1,6 +1,7 @@
 #include "engine/model/HZXModelFiles.h"
 
 #include "engine/model/HZXGlobalSettings.h"
+#include "foundation/extensions/QRVNFileManager.h"
 #include "foundation/extensions/QRVNStringExtensions.h"
 
 #include <QString>
@@ -90,48 +91,7 @@ void HZXModelFiles::deleteDirectory(const Path& folder)
 
 bool HZXModelFiles::copyItemAtomically(const Path& source, const Path& destination)
 {
-    spdlog::info("About to atomically copy {} to {}", source.string(), destination.string());
-    std::error_code ec;
-    if (!fs::exists(source, ec) || ::access(source.c_str(), R_OK) != 0)
-        return false;
-    const Path parent = destination.parent_path();
-    std::string tempTemplate = (parent / ("." + destination.filename().string() + ".copy-XXXXXX")).string();
-    if (!::mkdtemp(tempTemplate.data())) {
-        presentSystemError("Could not create a temporary folder for copying " + source.string(), std::error_code(errno, std::generic_category()));
-        return false;
-    }
-    const Path temp = tempTemplate;
-    const Path copy = temp / destination.filename();
-    fs::copy(source, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (ec) {
-        presentSystemError("Could not copy " + source.string(), ec);
-        fs::remove_all(temp, ec);
-        return false;
-    }
-    // Move the old item aside, put the copy in place, then drop the old item.
-    const Path old = temp / (destination.filename().string() + ".old");
-    const bool hadOld = fs::exists(fs::symlink_status(destination, ec));
-    if (hadOld) {
-        fs::rename(destination, old, ec);
-        if (ec) {
-            presentSystemError("Could not replace " + destination.string(), ec);
-            fs::remove_all(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(copy, destination, ec);
-    if (ec) {
-        presentSystemError("Could not replace " + destination.string(), ec);
-        std::error_code ignored;
-        if (hadOld)
-            fs::rename(old, destination, ignored);
-        fs::remove_all(temp, ignored);
-        return false;
-    }
-    fs::remove_all(temp, ec);
-    if (ec)
-        spdlog::warn("Failed to remove temp directory after atomic copy: {}", ec.message());
-    return true;
+    return QRVNFileManager::copyFile(QString::fromStdString(source.string()), QString::fromStdString(destination.string()));
 }
 
 std::string HZXModelFiles::filenameSafe(const std::string& name)

@@ -5,8 +5,8 @@
 #include "engine/model/Patch.h"
 #include "engine/model/PresetPack.h"
 #include "engine/model/library/HZXDatabase.h"
-#include "engine/model/library/HZXPatchDataCopier.h"
 #include "foundation/extensions/QRVNFileManager.h"
+#include "foundation/extensions/QRVNItemCopier.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "foundation/extensions/QRVNStringExtensions.h"
 #include "foundation/utils/QRVNDispatch.h"
@@ -335,9 +335,9 @@ std::optional<std::string> HZXLibrary::duplicatePatchWithId(const std::string& u
   duplicate->setName(uniquePatchNameFromName(original->name()));
   duplicate->setPresetPackID(std::nullopt);
 
-  HZXPatchDataCopier copier;
+  QRVNItemCopier copier;
   const QString target = dataFolderOf(duplicate);
-  if (!target.isEmpty() && !copier.copyFolder(dataFolderOf(original), target)) {
+  if (!target.isEmpty() && !copier.copyItem(dataFolderOf(original), target)) {
     qWarning("[WARN]: The data folder of \"%s\" could not be copied: %s", duplicate->friendlyName().c_str(),
              qUtf8Printable(copier.error()));
   }
@@ -446,8 +446,8 @@ std::optional<HZXLibrary::PreparedPatch> HZXLibrary::preparePackage(const QStrin
   }
   PreparedPatch prepared{patch, dataFolderOf(patch), false};
   if (!prepared.dataFolder.isEmpty()) {
-    HZXPatchDataCopier copier;
-    if (!copier.copyFolder(QDir(path).filePath(QStringLiteral("patchData")), prepared.dataFolder)) {
+    QRVNItemCopier copier;
+    if (!copier.copyItem(QDir(path).filePath(QStringLiteral("patchData")), prepared.dataFolder)) {
       qWarning("[WARN]: The data of \"%s\" could not be copied: %s", qUtf8Printable(path), qUtf8Printable(copier.error()));
     }
     prepared.copiedData = copier.copiedAnything();
