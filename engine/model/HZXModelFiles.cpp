@@ -99,26 +99,15 @@ std::string HZXModelFiles::filenameSafe(const std::string& name)
     return QRVNStringExtensions::filenameSafe(QString::fromStdString(name)).toStdString();
 }
 
+// The numbering rule lives in QRVNStringExtensions; package names and library names count alike, at any length.
 std::string HZXModelFiles::incrementedName(const std::string& candidate)
 {
-    const std::size_t space = candidate.rfind(' ');
-    const std::string last = space == std::string::npos ? candidate : candidate.substr(space + 1);
-    const bool digitsOnly = !last.empty() && last.size() <= 18 && last.find_first_not_of("0123456789") == std::string::npos;
-    if (!digitsOnly)
-        return candidate + " 2";
-    const std::string head = space == std::string::npos ? std::string() : candidate.substr(0, space + 1);
-    return head + std::to_string(std::stoll(last) + 1);
+    return QRVNStringExtensions::incrementedName(QString::fromStdString(candidate)).toStdString();
 }
 
 std::optional<std::string> HZXModelFiles::uniqueIncrementedName(const std::string& name, const std::function<int(const std::string&)>& test)
 {
-    std::string candidate = name;
-    for (;;) {
-        const int answer = test(candidate);
-        if (answer == 1)
-            return candidate;
-        if (answer != 0)
-            return std::nullopt;
-        candidate = incrementedName(candidate);
-    }
+    const auto unique = QRVNStringExtensions::uniqueIncremented(QString::fromStdString(name),
+                                                                [&](const QString& candidate) { return test(candidate.toStdString()); });
+    return unique ? std::optional<std::string>(unique->toStdString()) : std::nullopt;
 }

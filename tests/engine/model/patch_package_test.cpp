@@ -7,6 +7,7 @@
 #include "engine/model/HZXModelFiles.h"
 #include "engine/model/Patch.h"
 #include "engine/model/PresetPack.h"
+#include "foundation/extensions/QRVNStringExtensions.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
@@ -238,9 +239,14 @@ TEST(ModelFiles, namesAreMadeSafeAndIncremented)
     EXPECT_EQ(HZXModelFiles::filenameSafe(std::string(300, 'x')).size(), 255u);
     struct Case { const char* from; const char* to; };
     const Case cases[] = {{"Patch", "Patch 2"}, {"Patch 2", "Patch 3"}, {"Take 09", "Take 10"}, {"7", "8"},
-                          {"Patch -1", "Patch -1 2"}, {"Mix 1.5", "Mix 1.5 2"}};
-    for (const auto& c : cases)
+                          {"Patch -1", "Patch -1 2"}, {"Mix 1.5", "Mix 1.5 2"},
+                          // Past 18 digits the package names counted like any other name before; now one rule.
+                          {"Take 9999999999999999999", "Take 10000000000000000000"},
+                          {"Take 1234567890123456789012", "Take 1234567890123456789013"}};
+    for (const auto& c : cases) {
         EXPECT_EQ(HZXModelFiles::incrementedName(c.from), c.to) << c.from;
+        EXPECT_EQ(QRVNStringExtensions::incrementedName(QString::fromUtf8(c.from)).toStdString(), c.to) << c.from;
+    }
     const auto taken = [](const std::string& n) { return n == "Patch" || n == "Patch 2" ? 0 : 1; };
     EXPECT_EQ(HZXModelFiles::uniqueIncrementedName("Patch", taken).value_or(""), "Patch 3");
     EXPECT_EQ(HZXModelFiles::uniqueIncrementedName("Patch 2", taken).value_or(""), "Patch 3");
