@@ -36,7 +36,8 @@ extern const char* const HZX_PATCHES_IMPORTED_NOTIFICATION;
 // the set of names in use so that new patches get unique names, imports patch packages, installs factory preset
 // packs and keeps the main author profile.
 //
-// Every database access is one synchronous write() transaction of HZXDatabase. Each stored patch carries an
+// Every database access is one synchronous transaction of HZXDatabase: reads in read transactions (read()), so a
+// library that cannot be written is still listed whole; stores and removals in write(). Each stored patch carries an
 // HZXPatchSummary as metadata, so names and dates are listed without decoding patches (patchSummaries()).
 // A save that cannot reach the database (it could not be opened, the disk is full) is refused and the user is told
 // through the alerts; nothing is written over a file the database refused.
@@ -45,7 +46,9 @@ extern const char* const HZX_PATCHES_IMPORTED_NOTIFICATION;
 class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
  public:
   // Holds the delegate weakly, then gathers the names in use. When the database could not be opened, tells the user
-  // and offers to start a new library (the unreadable file is kept aside, renamed).
+  // and offers to start a new library (the unreadable file is kept aside, renamed). Tells the user once when the
+  // library cannot be written (it is read-only: every patch listed, nothing saved) and once when its index was
+  // damaged and rebuilt at open (the file as it was is kept aside).
   explicit HZXLibrary(std::weak_ptr<HZXLibraryDelegate> delegate, std::shared_ptr<HZXLibraryAlerts> alerts = nullptr);
   ~HZXLibrary() override;
 
