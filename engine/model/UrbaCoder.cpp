@@ -388,6 +388,7 @@ QRVNObjectRef UrbaCoder::unarchiveRootObjectWithPlistOrJSON(const QRVNObjectRef&
     unresolved_.clear();
     keyPath_.reset();
     depth_ = 0;
+    keyPathBytes_ = 0;
     QRVNObjectRef root;
     try {
         root = decodeValue(tree, std::nullopt, std::nullopt);
@@ -446,6 +447,8 @@ QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, const std::opti
     const std::optional<std::string> path = key ? std::optional<std::string>(childPath(parentPath, *key)) : std::nullopt;
     if (path && path->size() > kMaxKeyPathLength)
         raise("The archive holds a key path longer than " + std::to_string(kMaxKeyPathLength) + " characters.");
+    if (path && (keyPathBytes_ += path->size()) > kMaxKeyPathBytes)
+        raise("The archive is too large: its key paths hold more than " + std::to_string(kMaxKeyPathBytes) + " characters.");
     DepthGuard depth(depth_);
 
     const auto record = [&](const QRVNObjectRef& object) {

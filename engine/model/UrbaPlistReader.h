@@ -25,7 +25,9 @@ public:
     };
 
     static constexpr int kMaxTreeDepth = 512;
-    static constexpr std::size_t kMaxTreeValues = 1000000;
+    // Far above any patch (a 16-module patch holds about 2,000 values) and low enough that reading such a tree,
+    // checking it and writing it back stays well under a second, also in the sanitizer and fuzzing builds.
+    static constexpr std::size_t kMaxTreeValues = 50000;
     static constexpr std::size_t kMaxTreeBytes = 16u << 20;   // text and data of an expanded binary list
     static constexpr std::size_t kMaxTextBytes = 16u << 20;
     static constexpr std::size_t kMaxBinaryBytes = 8u << 20;

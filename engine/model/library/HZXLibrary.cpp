@@ -83,7 +83,7 @@ void HZXLibrary::setAlerts(std::shared_ptr<HZXLibraryAlerts> alerts) {
 
 // ---- alerts -----------------------------------------------------------------------------------------------------
 
-void HZXLibrary::presentLater(HZXAlert alert, HZXAlertCompletion completion) {
+void HZXLibrary::presentLater(HZXAlert alert, HZXAlertCompletion completion) const {
   // Queued on the main queue so that it runs after the current work, not inside it.
   // A sheet may answer long after; neither the alert nor its answer reaches a library that is gone.
   std::weak_ptr<bool> alive = alive_;
@@ -230,7 +230,7 @@ std::shared_ptr<Patch> HZXLibrary::patchWithID(const std::string& uuid) const {
     alert.informativeText = QStringLiteral("It stays in the library as it is stored, but it cannot be opened: it may be "
                                            "damaged or come from a newer version of the application.");
     qWarning("[WARN]: %s", qUtf8Printable(alert.message));
-    const_cast<HZXLibrary*>(this)->presentLater(alert);
+    presentLater(alert);
   }
   return patch;
 }

@@ -133,7 +133,7 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
   void offerNewLibrary();
   void postPatchNotification(const char* name, const std::shared_ptr<Patch>& patch);
   void postImported(const std::vector<std::string>& uuids, bool silent);
-  void presentLater(HZXAlert alert, HZXAlertCompletion completion = nullptr);
+  void presentLater(HZXAlert alert, HZXAlertCompletion completion = nullptr) const;
   // Reads a package, gives it a new uuid and copies its data folder; nothing when it cannot be read.
   std::optional<PreparedPatch> preparePackage(const QString& path, const std::optional<std::string>& presetPackID);
   static QStringList sortedPackagePaths(const QStringList& paths);

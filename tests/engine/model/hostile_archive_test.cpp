@@ -91,7 +91,7 @@ TEST(HostileArchive, sharedReferenceChainsAreRefusedBeforeTheyExpand)
         SCOPED_TRACE(std::to_string(c.references) + " references over " + std::to_string(c.levels) + " levels");
         QRVNError error;
         EXPECT_EQ(UrbaCoder::unarchiveObjectOfClassWithData(hostile::sharedReferenceChain(c.references, c.levels), "", &error), nullptr);
-        EXPECT_NE(error.localizedDescription.find("more than 1000000 values"), std::string::npos) << error.localizedDescription;
+        EXPECT_NE(error.localizedDescription.find("more than 50000 values"), std::string::npos) << error.localizedDescription;
     }
     // A small graph of shared references still reads, as one copy at each place.
     auto small = qrvn_cast<QRVNArray>(UrbaCoder::unarchiveObjectWithData(hostile::sharedReferenceChain(3, 4)));
@@ -110,6 +110,23 @@ TEST(HostileArchive, sharedReferenceChainsAreRefusedBeforeTheyExpand)
             ++leaves;
     }
     EXPECT_EQ(leaves, 81u);
+}
+
+// Every value read is recorded under its key path; a small archive with long keys above a wide array would make
+// those paths take far more memory than the archive itself (14 KB here, 19 million characters of paths).
+TEST(HostileArchive, keyPathsAreBoundedInAll)
+{
+    std::string json;
+    for (int level = 0; level < 20; ++level)
+        json += "{\"" + std::string(190, char('a' + level)) + "\":";
+    json += "[";
+    for (int i = 0; i < 5000; ++i)
+        json += i ? ",1" : "1";
+    json += "]" + std::string(20, '}');
+    QRVNError error;
+    EXPECT_EQ(UrbaCoder::unarchiveObjectOfClassWithData(bytes(json), "", &error), nullptr);
+    EXPECT_NE(error.localizedDescription.find("key paths hold more than 16777216 characters"), std::string::npos)
+        << error.localizedDescription;
 }
 
 // Nesting is measured on the binary list's own structure before any value is made, so even lists far inside

@@ -1,6 +1,7 @@
 // Reading the worst hostile archive of each class, as a patch package or preset file from another machine
 // would be read (every one must be refused or read in well under a second, in bounded memory):
 //   BM_SharedReferenceChain/4/32, /2/64, /16/16  a binary list whose objects each refer several times to the next
+//   BM_SharedReferenceChain/2/14                the largest such list still read (32,767 values once expanded)
 //   BM_NestedBinary/100000                      100,000 one-element arrays (900 KB binary)
 //   BM_PatchWithDeepName/2000                   a binary patch whose name sits 2,000 levels deep
 //   BM_NestedXML/1000000                        a 15 MB XML list one million arrays deep
@@ -27,6 +28,8 @@ void readRefused(benchmark::State& state, const std::vector<std::uint8_t>& archi
     QRVNError error;
     auto root = UrbaCoder::unarchiveObjectOfClassWithData(archive, "Patch", &error);
     refused = refused && !root;
+    if (root)   // what the fuzzer does too: written back in full
+      benchmark::DoNotOptimize(UrbaCoder::archivedDataWithRootObject(root, UrbaCoder::OutputFormat::Binary));
     UrbaCoder::breakReferenceCycles(root);
   }
   state.counters["input_KB"] = double(archive.size()) / 1e3;
@@ -36,7 +39,7 @@ void readRefused(benchmark::State& state, const std::vector<std::uint8_t>& archi
 void BM_SharedReferenceChain(benchmark::State& state) {
   readRefused(state, hostile::sharedReferenceChain(int(state.range(0)), int(state.range(1))));
 }
-BENCHMARK(BM_SharedReferenceChain)->Args({4, 32})->Args({2, 64})->Args({16, 16})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharedReferenceChain)->Args({4, 32})->Args({2, 64})->Args({16, 16})->Args({2, 14})->Unit(benchmark::kMillisecond);
 
 void BM_NestedBinary(benchmark::State& state) { readRefused(state, hostile::nestedArrays(int(state.range(0)))); }
 BENCHMARK(BM_NestedBinary)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond);
