@@ -39,9 +39,14 @@ std::string tooManyReason(const char* what)
     return std::string("The ") + what + " is too large: it holds more than " + std::to_string(UrbaPlistReader::kMaxTreeValues) + " values.";
 }
 
-// The deepest nesting of <array> and <dict> elements in XML text, found without building anything (comments,
-// CDATA sections, processing instructions and declarations are skipped). Stops counting once past the limit.
-int xmlNestingDepth(const std::uint8_t* bytes, std::size_t length)
+// The deepest nesting of <array> and <dict> elements in XML text and the number of values it holds, found without
+// building anything (comments and CDATA sections are skipped). Stops counting once past either limit.
+struct XmlShape {
+    int deepest = 0;
+    std::size_t values = 0;
+};
+
+XmlShape xmlShape(const std::uint8_t* bytes, std::size_t length)
 {
     const char* p = reinterpret_cast<const char*>(bytes);
     const char* end = p + length;
@@ -61,8 +66,9 @@ int xmlNestingDepth(const std::uint8_t* bytes, std::size_t length)
         return static_cast<std::size_t>(end - at) >= m && std::memcmp(at, word, m) == 0;
     };
     int depth = 0;
-    int deepest = 0;
-    while (p < end && deepest <= UrbaPlistReader::kMaxTreeDepth) {
+    XmlShape shape;
+    int& deepest = shape.deepest;
+    while (p < end && deepest <= UrbaPlistReader::kMaxTreeDepth && shape.values <= UrbaPlistReader::kMaxTreeValues) {
         p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
         if (!p)
             break;
@@ -78,6 +84,8 @@ int xmlNestingDepth(const std::uint8_t* bytes, std::size_t length)
         if (!close)
             break;
         const bool selfClosing = close > p && close[-1] == '/';
+        if (p + 1 < end && p[1] != '/' && p[1] != '?' && p[1] != '!' && !startsWith(p, "<key") && !startsWith(p, "<plist"))
+            ++shape.values;
         if (startsWith(p, "<array") || startsWith(p, "<dict")) {
             const char after = p[startsWith(p, "<array") ? 6 : 5];
             if ((after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\n' || after == '\r') && !selfClosing)
@@ -87,7 +95,7 @@ int xmlNestingDepth(const std::uint8_t* bytes, std::size_t length)
         }
         p = close + 1;
     }
-    return deepest;
+    return shape;
 }
 
 // Is the integer libplist holds as these 64 bits a negative number, or an unsigned one above the signed range?
@@ -312,8 +320,13 @@ UrbaPlistReader::Result UrbaPlistReader::parsePropertyList(const std::uint8_t* b
             result.format = Format::Binary;
         return result;
     }
-    if (xmlNestingDepth(bytes, length) > kMaxTreeDepth) {
+    const XmlShape shape = xmlShape(bytes, length);
+    if (shape.deepest > kMaxTreeDepth) {
         result.error = tooDeepReason("property list");
+        return result;
+    }
+    if (shape.values > kMaxTreeValues) {
+        result.error = tooManyReason("property list");
         return result;
     }
     const auto work = [&] {

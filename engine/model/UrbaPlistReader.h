@@ -4,8 +4,8 @@
 // Input from other machines is bounded before any tree is built, so every input is read or refused in time
 // linear in its size: XML and JSON up to 16 MB, binary up to 8 MB; trees nested at most kMaxTreeDepth levels
 // and holding at most kMaxTreeValues values. Binary lists are read by UrbaBinaryPlistReader, which measures
-// the object graph first (shared references counted as often as they are reached). XML nesting is measured by
-// a scan of the text before libplist parses it; libplist reads inputs above 16 KB on a helper thread with a
+// the object graph first (shared references counted as often as they are reached). XML nesting and values are
+// counted by a scan of the text before libplist parses it; libplist reads inputs above 16 KB on a helper thread with a
 // large stack all the same. JSON is checked event by event. Refusals name the limit that was passed.
 // Thread: any; each call is independent.
 

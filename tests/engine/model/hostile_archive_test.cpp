@@ -129,6 +129,29 @@ TEST(HostileArchive, keyPathsAreBoundedInAll)
         << error.localizedDescription;
 }
 
+// Text forms hold no shared references, but a flat list of tiny values still builds a tree far larger than the
+// text (16 MB of "<true/>" made libplist alone take 260 MB): the values are counted before any tree is built.
+TEST(HostileArchive, textArchivesWithTooManyValuesAreRefusedNamingTheLimit)
+{
+    std::string xml = kPlistHead + "<array>";
+    std::string json = "[";
+    for (int i = 0; i < 60000; ++i) {
+        xml += "<true/>";
+        json += i ? ",1" : "1";
+    }
+    xml += "</array></plist>";
+    json += "]";
+    for (const auto& [what, text] : {std::pair{"XML", xml}, std::pair{"JSON", json}}) {
+        SCOPED_TRACE(what);
+        const auto parsed = UrbaPlistReader::parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        EXPECT_FALSE(parsed.tree);
+        EXPECT_NE(parsed.error.find("more than 50000 values"), std::string::npos) << parsed.error;
+    }
+    const std::string small = kPlistHead + "<array><true/><!-- <true/> --><dict><key>k</key><string>v</string></dict></array></plist>";
+    const auto parsed = UrbaPlistReader::parse(reinterpret_cast<const std::uint8_t*>(small.data()), small.size());
+    ASSERT_TRUE(parsed.tree) << parsed.error;
+}
+
 // Nesting is measured on the binary list's own structure before any value is made, so even lists far inside
 // the size limit (100,000 levels in 900 KB) are refused at once, naming the limit.
 TEST(HostileArchive, deepBinaryNestingIsRefusedNamingTheLimit)

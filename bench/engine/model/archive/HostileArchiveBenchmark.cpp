@@ -6,6 +6,7 @@
 //   BM_PatchWithDeepName/2000                   a binary patch whose name sits 2,000 levels deep
 //   BM_NestedXML/1000000                        a 15 MB XML list one million arrays deep
 //   BM_NestedJSON/8000000                       16 MB of JSON brackets
+//   BM_FlatXML                                  16 MB of "<true/>" in one array
 //   BM_OneModuleManyTimes/100000                a JSON patch whose modules array aliases one module 100,000 times
 //   BM_VersionBeyond64Bits                      an XML patch whose patchVersion is 2^64
 // Peak memory: run one benchmark at a time (--benchmark_filter) under /usr/bin/time -v.
@@ -54,6 +55,13 @@ void BM_NestedXML(benchmark::State& state) {
   readRefused(state, bytesOf(xml + "</plist>"));
 }
 BENCHMARK(BM_NestedXML)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_FlatXML(benchmark::State& state) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>";
+  while (xml.size() < (16u << 20) - 64) xml += "<true/>";
+  readRefused(state, bytesOf(xml + "</array></plist>"));
+}
+BENCHMARK(BM_FlatXML)->Unit(benchmark::kMillisecond);
 
 void BM_NestedJSON(benchmark::State& state) {
   const auto levels = static_cast<std::size_t>(state.range(0));
