@@ -9,9 +9,11 @@
 #                                            WIDGETS: Qt widgets on the offscreen platform.
 #                                            CORE: also built and run by the sanitizer build.
 #   vexel_benchmark(NAME SOURCES ... LIBS ...) a Google Benchmark executable; never run by CTest.
-#   vexel_fuzzer(NAME SOURCES ... LIBS ... [CORPUS dir])
+#   vexel_fuzzer(NAME SOURCES ... LIBS ... [CORPUS dir] [MAX_LEN bytes])
 #                                            a libFuzzer target, built only with VEXEL_FUZZ (make fuzz);
-#                                            CORPUS names a folder of seed inputs in the source tree.
+#                                            CORPUS names a folder of seed inputs in the source tree;
+#                                            MAX_LEN the largest input it grows (libFuzzer's default
+#                                            otherwise: the largest seed, at least 4 KB).
 
 function(vexel_shared_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
@@ -58,7 +60,7 @@ function(vexel_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${labels}"
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=detect_leaks=0;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1 history_size=4 allocator_may_return_null=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=detect_leaks=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1 history_size=4 allocator_may_return_null=1")
 endfunction()
 
 function(vexel_benchmark name)
@@ -84,7 +86,7 @@ if(NOT TARGET vexel_fuzzers)
 endif()
 
 function(vexel_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT VEXEL_FUZZ)
     return()
   endif()
@@ -96,5 +98,10 @@ function(vexel_fuzzer name)
   if(ARG_CORPUS)
     get_filename_component(corpus ${ARG_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus "${corpus}")
+  endif()
+  if(ARG_MAX_LEN)
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.max_len "${ARG_MAX_LEN}")
+  else()
+    file(REMOVE ${CMAKE_BINARY_DIR}/fuzz/${name}.max_len)
   endif()
 endfunction()

@@ -58,12 +58,28 @@ bool HZXAtomicFile::write(const std::filesystem::path& path, const std::vector<s
 bool HZXAtomicFile::read(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::size_t limit, std::string* reason)
 {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY);
+    // Files come from packages and folders other machines filled: a FIFO would block the open (and the main
+    // thread) for good, a device never end, a link lead anywhere. Only a regular file is read; the type is
+    // checked before opening, and the open itself neither follows a link nor waits, in case the file was
+    // swapped since.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        setReason(reason, "Could not open " + path.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        setReason(reason, path.string() + (S_ISLNK(st.st_mode) ? " is a link, not a file." : " is not a file."));
+        return false;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > limit) {
+        setReason(reason, path.string() + " is too large to be an archive of this application.");
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         setReason(reason, "Could not open " + path.string() + ": " + std::strerror(errno));
         return false;
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         setReason(reason, path.string() + " is not a file.");
         ::close(fd);

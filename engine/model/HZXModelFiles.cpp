@@ -1,6 +1,7 @@
 #include "engine/model/HZXModelFiles.h"
 
 #include "engine/model/HZXGlobalSettings.h"
+#include "foundation/extensions/QRVNFileManager.h"
 #include "foundation/extensions/QRVNStringExtensions.h"
 
 #include <QString>
@@ -90,48 +91,7 @@ void HZXModelFiles::deleteDirectory(const Path& folder)
 
 bool HZXModelFiles::copyItemAtomically(const Path& source, const Path& destination)
 {
-    spdlog::info("About to atomically copy {} to {}", source.string(), destination.string());
-    std::error_code ec;
-    if (!fs::exists(source, ec) || ::access(source.c_str(), R_OK) != 0)
-        return false;
-    const Path parent = destination.parent_path();
-    std::string tempTemplate = (parent / ("." + destination.filename().string() + ".copy-XXXXXX")).string();
-    if (!::mkdtemp(tempTemplate.data())) {
-        presentSystemError("Could not create a temporary folder for copying " + source.string(), std::error_code(errno, std::generic_category()));
-        return false;
-    }
-    const Path temp = tempTemplate;
-    const Path copy = temp / destination.filename();
-    fs::copy(source, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (ec) {
-        presentSystemError("Could not copy " + source.string(), ec);
-        fs::remove_all(temp, ec);
-        return false;
-    }
-    // Move the old item aside, put the copy in place, then drop the old item.
-    const Path old = temp / (destination.filename().string() + ".old");
-    const bool hadOld = fs::exists(fs::symlink_status(destination, ec));
-    if (hadOld) {
-        fs::rename(destination, old, ec);
-        if (ec) {
-            presentSystemError("Could not replace " + destination.string(), ec);
-            fs::remove_all(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(copy, destination, ec);
-    if (ec) {
-        presentSystemError("Could not replace " + destination.string(), ec);
-        std::error_code ignored;
-        if (hadOld)
-            fs::rename(old, destination, ignored);
-        fs::remove_all(temp, ignored);
-        return false;
-    }
-    fs::remove_all(temp, ec);
-    if (ec)
-        spdlog::warn("Failed to remove temp directory after atomic copy: {}", ec.message());
-    return true;
+    return QRVNFileManager::copyFile(QString::fromStdString(source.string()), QString::fromStdString(destination.string()));
 }
 
 std::string HZXModelFiles::filenameSafe(const std::string& name)
@@ -139,26 +99,15 @@ std::string HZXModelFiles::filenameSafe(const std::string& name)
     return QRVNStringExtensions::filenameSafe(QString::fromStdString(name)).toStdString();
 }
 
+// The numbering rule lives in QRVNStringExtensions; package names and library names count alike, at any length.
 std::string HZXModelFiles::incrementedName(const std::string& candidate)
 {
-    const std::size_t space = candidate.rfind(' ');
-    const std::string last = space == std::string::npos ? candidate : candidate.substr(space + 1);
-    const bool digitsOnly = !last.empty() && last.size() <= 18 && last.find_first_not_of("0123456789") == std::string::npos;
-    if (!digitsOnly)
-        return candidate + " 2";
-    const std::string head = space == std::string::npos ? std::string() : candidate.substr(0, space + 1);
-    return head + std::to_string(std::stoll(last) + 1);
+    return QRVNStringExtensions::incrementedName(QString::fromStdString(candidate)).toStdString();
 }
 
 std::optional<std::string> HZXModelFiles::uniqueIncrementedName(const std::string& name, const std::function<int(const std::string&)>& test)
 {
-    std::string candidate = name;
-    for (;;) {
-        const int answer = test(candidate);
-        if (answer == 1)
-            return candidate;
-        if (answer != 0)
-            return std::nullopt;
-        candidate = incrementedName(candidate);
-    }
+    const auto unique = QRVNStringExtensions::uniqueIncremented(QString::fromStdString(name),
+                                                                [&](const QString& candidate) { return test(candidate.toStdString()); });
+    return unique ? std::optional<std::string>(unique->toStdString()) : std::nullopt;
 }

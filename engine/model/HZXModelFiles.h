@@ -27,8 +27,8 @@ public:
     static bool createDirectoryIfItDoesNotExist(const Path& folder);
     // Removes the folder and everything in it; a failure is presented.
     static void deleteDirectory(const Path& folder);
-    // Replaces the destination by a copy of the source through a temporary item beside it; nothing happens when
-    // the source cannot be read. False when the copy or the replacement failed (presented).
+    // Replaces the destination by a copy of the source (a file or a folder) through QRVNFileManager::copyFile;
+    // nothing happens when the source cannot be read. False when nothing was copied or the copy failed (presented).
     static bool copyItemAtomically(const Path& source, const Path& destination);
 
     // "/" and ":" removed, "file" when nothing is left, at most 255 UTF-16 code units.

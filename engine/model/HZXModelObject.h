@@ -42,6 +42,9 @@ public:
 
     QRVNObjectRef codedObjectForKey(const std::string& key) const override;
     bool replaceCodedObject(const std::string& key, const QRVNObjectRef& value) override;
+    // Called by the archiver on the root once the whole archive is read and every alias is in place; raises
+    // when the graph breaks a rule no single record can check (one object standing in two places).
+    virtual void checkDecodedGraph() const {}
 
 protected:
     virtual std::shared_ptr<HZXModelObject> newInstance() const = 0;

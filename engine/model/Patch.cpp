@@ -3,6 +3,7 @@
 #include "foundation/model/QRVNArray.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 using namespace hzx_model_coding;
 
@@ -175,6 +176,29 @@ bool Patch::replaceCodedObject(const std::string& key, const QRVNObjectRef& valu
         return HZXModelObject::replaceCodedObject(key, value);
     }
     return true;
+}
+
+void Patch::checkDecodedGraph() const
+{
+    std::unordered_map<const QRVNObject*, std::string> seen;
+    const auto once = [&](const QRVNObject* object, const std::string& path, const char* what) {
+        if (!object)
+            return;
+        const auto [at, added] = seen.emplace(object, path);
+        if (!added)
+            throw QRVNException(QRVNException::invalidArchiveName(), std::string("The patch is malformed: the ") + what + " at \"" +
+                                                                         path + "\" is the one at \"" + at->second + "\" again.");
+    };
+    for (std::size_t i = 0; i < modules_.size(); ++i) {
+        const std::string at = "modules." + std::to_string(i);
+        once(modules_[i].get(), at, "module");
+        if (!modules_[i])
+            continue;
+        for (const auto& [id, param] : modules_[i]->params())
+            once(param.get(), at + ".params." + id, "param");
+        for (const auto& [id, port] : modules_[i]->ports())
+            once(port.get(), at + ".ports." + id, "port");
+    }
 }
 
 void Patch::copyFieldsTo(HZXModelObject& target) const

@@ -64,6 +64,10 @@ public:
     // The name, or "Unnamed Patch" when there is none.
     std::string friendlyName() const { return name_.value_or("Unnamed Patch"); }
     bool isPreset() const { return presetPackID_.has_value(); }
+    // A stand-in the library lists for a stored patch it cannot decode (uuid, name and dates from its summary).
+    // Never coded, copied or stored: the library refuses to save a stand-in over the stored patch.
+    bool isUnreadable() const { return unreadable_; }
+    void setUnreadable(bool unreadable) { unreadable_ = unreadable; }
     void setModifiedDateToNow();
     void setOpenedDateToNow();
 
@@ -104,6 +108,9 @@ public:
     void encodeWithCoder(QRVNCoder& coder) const override;
     void decodeWithCoder(QRVNCoder& coder) override;
     QRVNObjectRef codedObjectForKey(const std::string& key) const override;
+    // A module, param or port object that stands in two places of one patch (one object, many aliases) makes
+    // the patch malformed: editing one place would change the other.
+    void checkDecodedGraph() const override;
     bool replaceCodedObject(const std::string& key, const QRVNObjectRef& value) override;
 
 protected:
@@ -123,6 +130,7 @@ private:
     std::optional<std::string> presetPackID_;
     bool saveVideoSourcesWithPatch_ = false;
     bool hasCaches_ = true;
+    bool unreadable_ = false;
     PortCache portsByIDCache_;
     ModuleCache modulesByNameCache_;
 };

@@ -3,12 +3,14 @@
 
 #include "engine/model/Patch.h"
 
+#include "engine/model/HZXAtomicFile.h"
 #include "engine/model/HZXGlobalSettings.h"
 #include "engine/model/HZXModelFiles.h"
 #include "engine/model/UrbaCoder.h"
 
 #include "foundation/model/QRVNModelCoder.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QSaveFile>
 
@@ -21,6 +23,8 @@ namespace {
 constexpr const char* kArchiveName = "patch.plist";
 constexpr const char* kDataFolderName = "patchData";
 constexpr int kJpegQuality = 30;
+// A preview is at most 640 x 480; a file far larger than any such image is not read.
+constexpr std::size_t kMaxPreviewFileBytes = 32u << 20;
 
 template <class T> std::shared_ptr<const HZXModelObject> selfAsModel(const T* object)
 {
@@ -74,9 +78,13 @@ std::optional<Patch::Path> Patch::previewFileForModelObject(const std::shared_pt
 QImage Patch::previewForModelObject(const std::shared_ptr<const HZXModelObject>& object)
 {
     const auto file = previewFileForModelObject(object);
-    if (!file || !fs::is_regular_file(*file))
+    std::vector<std::uint8_t> bytes;
+    if (!file || !HZXAtomicFile::read(*file, bytes, kMaxPreviewFileBytes))
         return QImage();
-    QImageReader reader(QString::fromStdString(file->string()));
+    QByteArray encoded(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     // A preview is at most 640 x 480; refuse absurd sizes instead of allocating them.
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > 8192 || size.height() > 8192))

@@ -18,6 +18,11 @@ public:
     void decodeWithCoder(QRVNCoder& coder) override;
     QRVNObjectRef codedObjectForKey(const std::string& key) const override;
     bool replaceCodedObject(const std::string& key, const QRVNObjectRef& value) override;
+    void checkDecodedGraph() const override
+    {
+        if (workingPatch_)
+            workingPatch_->checkDecodedGraph();
+    }
 
 protected:
     std::shared_ptr<HZXModelObject> newInstance() const override { return make(); }

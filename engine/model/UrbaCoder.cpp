@@ -2,6 +2,7 @@
 
 #include "engine/model/HZXAtomicFile.h"
 #include "engine/model/HZXModelClasses.h"
+#include "engine/model/HZXModelObject.h"
 #include "engine/model/UrbaCoderAliasPlaceholder.h"
 #include "engine/model/UrbaPlistReader.h"
 #include "engine/model/UrbaPlistWriter.h"
@@ -73,18 +74,47 @@ bool parseNumericText(const std::string& text, std::int64_t& asInt, double& asRe
     return true;
 }
 
-std::int64_t int64FromRaw(const QRVNObjectRef& raw)
+// The raw value as a whole number; false when it is a number or numeric text outside the signed 64-bit range
+// (reals are cut toward zero, NaN and text that is no number read as 0).
+bool int64FromRaw(const QRVNObjectRef& raw, std::int64_t& out)
 {
-    if (auto number = qrvn_cast<QRVNNumber>(raw))
-        return number->int64Value();
+    out = 0;
+    // 2^63: the first double above the signed 64-bit range; every double below it converts exactly.
+    constexpr double kLimit = 9223372036854775808.0;
+    const auto fromReal = [&](double d) {
+        if (std::isnan(d))
+            return true;
+        if (d >= kLimit || d < -kLimit)
+            return false;
+        out = static_cast<std::int64_t>(d);
+        return true;
+    };
+    if (auto number = qrvn_cast<QRVNNumber>(raw)) {
+        if (number->kind() == QRVNNumber::Kind::Real)
+            return fromReal(number->doubleValue());
+        out = number->int64Value();
+        return true;
+    }
     if (auto text = qrvn_cast<QRVNString>(raw)) {
         std::int64_t i = 0;
         double d = 0;
         bool isInt = false;
-        if (parseNumericText(text->value(), i, d, isInt))
-            return i;
+        if (!parseNumericText(text->value(), i, d, isInt))
+            return true;
+        if (isInt) {
+            out = i;
+            return true;
+        }
+        return fromReal(d);
     }
-    return 0;
+    return true;
+}
+
+std::int64_t int64FromRaw(const QRVNObjectRef& raw)
+{
+    std::int64_t value = 0;
+    int64FromRaw(raw, value);
+    return value;
 }
 
 double doubleFromRaw(const QRVNObjectRef& raw)
@@ -358,6 +388,7 @@ QRVNObjectRef UrbaCoder::unarchiveRootObjectWithPlistOrJSON(const QRVNObjectRef&
     unresolved_.clear();
     keyPath_.reset();
     depth_ = 0;
+    keyPathBytes_ = 0;
     QRVNObjectRef root;
     try {
         root = decodeValue(tree, std::nullopt, std::nullopt);
@@ -368,6 +399,8 @@ QRVNObjectRef UrbaCoder::unarchiveRootObjectWithPlistOrJSON(const QRVNObjectRef&
         if (root) {
             known_[kRootObjectKey] = root;
             resolveAliases(root);
+            if (auto model = std::dynamic_pointer_cast<HZXModelObject>(root))
+                model->checkDecodedGraph();
         }
     } catch (...) {
         releaseKnownContainers();
@@ -414,6 +447,8 @@ QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, const std::opti
     const std::optional<std::string> path = key ? std::optional<std::string>(childPath(parentPath, *key)) : std::nullopt;
     if (path && path->size() > kMaxKeyPathLength)
         raise("The archive holds a key path longer than " + std::to_string(kMaxKeyPathLength) + " characters.");
+    if (path && (keyPathBytes_ += path->size()) > kMaxKeyPathBytes)
+        raise("The archive is too large: its key paths hold more than " + std::to_string(kMaxKeyPathBytes) + " characters.");
     DepthGuard depth(depth_);
 
     const auto record = [&](const QRVNObjectRef& object) {
@@ -544,13 +579,24 @@ bool UrbaCoder::decodeBool(const std::string& key)
     return false;
 }
 
+// A stored integer outside the field's range fails the read: cut to the field's width it would become another
+// value (2^64 read as -1 would pass a version check).
 std::int32_t UrbaCoder::decodeInt32(const std::string& key)
 {
-    // Read as a native long, then cut to 32 bits.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(int64FromRaw(rawValue(key)))));
+    std::int64_t value = 0;
+    if (!int64FromRaw(rawValue(key), value) || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        raise("The value of \"" + childPath(keyPath_, key) + "\" in the archive is outside the range of a 32-bit integer.");
+    return static_cast<std::int32_t>(value);
 }
 
-std::int64_t UrbaCoder::decodeInt64(const std::string& key) { return int64FromRaw(rawValue(key)); }
+std::int64_t UrbaCoder::decodeInt64(const std::string& key)
+{
+    std::int64_t value = 0;
+    if (!int64FromRaw(rawValue(key), value))
+        raise("The value of \"" + childPath(keyPath_, key) + "\" in the archive is outside the range of a 64-bit integer.");
+    return value;
+}
 
 float UrbaCoder::decodeFloat(const std::string& key)
 {

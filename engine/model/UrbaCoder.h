@@ -17,8 +17,9 @@
 //     data met again (the very same object) is written as {"$alias": <key path of its first occurrence>}.
 // Reading builds objects only of the classes in QRVNClassRegistry; any other "$class" gives nothing. An alias
 // to an object still being read resolves once the whole archive is read; an alias naming nothing leaves
-// nothing. Hostile input is bounded: at most kMaxDecodeDepth levels of nesting and key paths of at most
-// kMaxKeyPathLength characters, else UrbaCoderException.
+// nothing. Hostile input is bounded: at most kMaxDecodeDepth levels of nesting, key paths of at most
+// kMaxKeyPathLength characters and kMaxKeyPathBytes characters of key paths in all (every value read is
+// recorded under its path), else UrbaCoderException.
 // Thread: a coder belongs to one thread; the class operations make their own coder, so any thread may call them.
 
 #include "foundation/model/QRVNCoder.h"
@@ -53,6 +54,7 @@ public:
     static constexpr const char* kExceptionName = UrbaCoderException;
     static constexpr int kMaxDecodeDepth = 256;
     static constexpr std::size_t kMaxKeyPathLength = 4096;
+    static constexpr std::size_t kMaxKeyPathBytes = 16u << 20;
 
     UrbaCoder();
     // A coder that serialises the archive into the buffer when encoding finishes.
@@ -136,6 +138,7 @@ private:
     std::optional<std::string> keyPath_;
     std::vector<std::uint8_t>* data_ = nullptr;
     int depth_ = 0;
+    std::size_t keyPathBytes_ = 0;   // reading: characters of every key path recorded so far
 
     // Writing: every aliasable object written so far, by identity, with the path of its first occurrence.
     std::unordered_map<const QRVNObject*, std::string> written_;

@@ -1,5 +1,7 @@
 #include "engine/model/UrbaPlistReader.h"
 
+#include "engine/model/UrbaBinaryPlistReader.h"
+
 #include "foundation/model/QRVNArray.h"
 #include "foundation/model/QRVNData.h"
 #include "foundation/model/QRVNDate.h"
@@ -25,6 +27,91 @@ constexpr std::size_t kParserStackBytes = 512u << 20;
 constexpr std::size_t kInlineParseBytes = 16u << 10;
 
 struct TooDeep {};
+struct TooMany {};
+
+std::string tooDeepReason(const char* what)
+{
+    return std::string("The ") + what + " is nested too deeply: more than " + std::to_string(UrbaPlistReader::kMaxTreeDepth) + " levels.";
+}
+
+std::string tooManyReason(const char* what)
+{
+    return std::string("The ") + what + " is too large: it holds more than " + std::to_string(UrbaPlistReader::kMaxTreeValues) + " values.";
+}
+
+// The deepest nesting of <array> and <dict> elements in XML text and the number of values it holds, found without
+// building anything (comments and CDATA sections are skipped). Stops counting once past either limit.
+struct XmlShape {
+    int deepest = 0;
+    std::size_t values = 0;
+};
+
+XmlShape xmlShape(const std::uint8_t* bytes, std::size_t length)
+{
+    const char* p = reinterpret_cast<const char*>(bytes);
+    const char* end = p + length;
+    const auto skipPast = [&](const char* from, const char* marker) {
+        const std::size_t m = std::strlen(marker);
+        for (const char* q = from; q + m <= end; ++q) {
+            q = static_cast<const char*>(std::memchr(q, marker[0], static_cast<std::size_t>(end - q)));
+            if (!q || q + m > end)
+                return end;
+            if (std::memcmp(q, marker, m) == 0)
+                return q + m;
+        }
+        return end;
+    };
+    const auto startsWith = [&](const char* at, const char* word) {
+        const std::size_t m = std::strlen(word);
+        return static_cast<std::size_t>(end - at) >= m && std::memcmp(at, word, m) == 0;
+    };
+    int depth = 0;
+    XmlShape shape;
+    int& deepest = shape.deepest;
+    while (p < end && deepest <= UrbaPlistReader::kMaxTreeDepth && shape.values <= UrbaPlistReader::kMaxTreeValues) {
+        p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+        if (!p)
+            break;
+        if (startsWith(p, "<!--")) {
+            p = skipPast(p + 4, "-->");
+            continue;
+        }
+        if (startsWith(p, "<![CDATA[")) {
+            p = skipPast(p + 9, "]]>");
+            continue;
+        }
+        const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
+        if (!close)
+            break;
+        const bool selfClosing = close > p && close[-1] == '/';
+        if (p + 1 < end && p[1] != '/' && p[1] != '?' && p[1] != '!' && !startsWith(p, "<key") && !startsWith(p, "<plist"))
+            ++shape.values;
+        if (startsWith(p, "<array") || startsWith(p, "<dict")) {
+            const char after = p[startsWith(p, "<array") ? 6 : 5];
+            if ((after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\n' || after == '\r') && !selfClosing)
+                deepest = std::max(deepest, ++depth);
+        } else if (startsWith(p, "</array") || startsWith(p, "</dict")) {
+            depth = std::max(0, depth - 1);
+        }
+        p = close + 1;
+    }
+    return shape;
+}
+
+// Is the integer libplist holds as these 64 bits a negative number, or an unsigned one above the signed range?
+// libplist keeps both in one field and says which only in what it writes.
+bool isLargeUnsigned(plist_t node)
+{
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    if (!xml)
+        return false;
+    const char* at = static_cast<const char*>(::memmem(xml, length, "<integer>", 9));
+    const bool large = at && static_cast<std::size_t>(at + 9 - xml) < length && at[9] != '-';
+    plist_to_xml_free(xml);
+    return large;
+}
 
 // Runs the work on a thread with a large stack; false when no such thread could be started.
 bool runOnLargeStack(const std::function<void()>& work)
@@ -46,10 +133,12 @@ bool runOnLargeStack(const std::function<void()>& work)
     return true;
 }
 
-QRVNObjectRef fromPlist(plist_t node, int depth)
+QRVNObjectRef fromPlist(plist_t node, int depth, std::size_t& values)
 {
     if (depth > UrbaPlistReader::kMaxTreeDepth)
         throw TooDeep{};
+    if (++values > UrbaPlistReader::kMaxTreeValues)
+        throw TooMany{};
     switch (plist_get_node_type(node)) {
     case PLIST_DICT: {
         auto dict = QRVNDictionary::make();
@@ -66,7 +155,7 @@ QRVNObjectRef fromPlist(plist_t node, int depth)
             std::string k = key ? key : "";
             std::free(key);
             try {
-                dict->setObject(k, fromPlist(value, depth + 1));
+                dict->setObject(k, fromPlist(value, depth + 1, values));
             } catch (...) {
                 std::free(it);
                 throw;
@@ -79,7 +168,7 @@ QRVNObjectRef fromPlist(plist_t node, int depth)
         auto array = QRVNArray::make();
         const std::uint32_t n = plist_array_get_size(node);
         for (std::uint32_t i = 0; i < n; ++i)
-            array->append(fromPlist(plist_array_get_item(node, i), depth + 1));
+            array->append(fromPlist(plist_array_get_item(node, i), depth + 1, values));
         return array;
     }
     case PLIST_STRING: {
@@ -98,6 +187,10 @@ QRVNObjectRef fromPlist(plist_t node, int depth)
     case PLIST_UINT: {
         std::uint64_t v = 0;
         plist_get_uint_val(node, &v);
+        // Above the signed 64-bit range: kept as the nearest real, so that an integer field sees it is out of
+        // range instead of a value cut to 64 bits.
+        if (static_cast<std::int64_t>(v) < 0 && isLargeUnsigned(node))
+            return QRVNNumber::real(static_cast<double>(v));
         return QRVNNumber::integer(static_cast<std::int64_t>(v));
     }
     case PLIST_UID: {
@@ -130,24 +223,12 @@ QRVNObjectRef fromPlist(plist_t node, int depth)
     }
 }
 
-// True when some text of the list (a key or a string) holds a NUL character: its XML form then holds a NUL byte.
-bool holdsNulCharacters(plist_t root)
-{
-    char* xml = nullptr;
-    std::uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    if (!xml)
-        return true;
-    const bool found = std::memchr(xml, 0, length) != nullptr;
-    plist_to_xml_free(xml);
-    return found;
-}
-
 // Builds the tree from the parser's events; refuses trees nested deeper than the limit.
 class JsonTreeBuilder : public nlohmann::json_sax<nlohmann::json> {
 public:
     QRVNObjectRef root;
     bool tooDeep = false;
+    bool tooMany = false;
 
     bool null() override { return add(QRVNNull::null()); }
     bool boolean(bool v) override { return add(QRVNNumber::boolean(v)); }
@@ -176,8 +257,14 @@ private:
     std::vector<QRVNObjectRef> stack_;
     std::vector<std::string> keys_;
 
+    std::size_t values_ = 0;
+
     bool add(QRVNObjectRef v)
     {
+        if (++values_ > UrbaPlistReader::kMaxTreeValues) {
+            tooMany = true;
+            return false;
+        }
         if (stack_.empty()) {
             root = std::move(v);
             return true;
@@ -194,7 +281,8 @@ private:
             tooDeep = true;
             return false;
         }
-        add(container);
+        if (!add(container))
+            return false;
         stack_.push_back(std::move(container));
         keys_.emplace_back();
         return true;
@@ -224,29 +312,40 @@ UrbaPlistReader::Result UrbaPlistReader::parsePropertyList(const std::uint8_t* b
         result.error = "The file is too large to be an archive of this application.";
         return result;
     }
+    if (isBinary) {
+        const UrbaBinaryPlistReader::Result binary = UrbaBinaryPlistReader::parse(bytes, length, {kMaxTreeDepth, kMaxTreeValues, kMaxTreeBytes});
+        result.tree = binary.tree;
+        result.error = binary.error;
+        if (result.tree)
+            result.format = Format::Binary;
+        return result;
+    }
+    const XmlShape shape = xmlShape(bytes, length);
+    if (shape.deepest > kMaxTreeDepth) {
+        result.error = tooDeepReason("property list");
+        return result;
+    }
+    if (shape.values > kMaxTreeValues) {
+        result.error = tooManyReason("property list");
+        return result;
+    }
     const auto work = [&] {
         plist_t root = nullptr;
-        if (isBinary)
-            plist_from_bin(reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(length), &root);
-        else
-            plist_from_xml(reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(length), &root);
+        plist_from_xml(reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(length), &root);
         if (!root) {
             result.error = "The data is not a property list.";
             return;
         }
-        if (isBinary && holdsNulCharacters(root)) {
-            // libplist cannot hand out dictionary keys holding NUL; such a list was not written by this system.
-            result.error = "The property list holds text with NUL characters.";
-            plist_free(root);
-            return;
-        }
         try {
-            result.tree = fromPlist(root, 0);
-            result.format = isBinary ? Format::Binary : Format::XML;
+            std::size_t values = 0;
+            result.tree = fromPlist(root, 0, values);
+            result.format = Format::XML;
         } catch (const TooDeep&) {
-            result.error = "The property list is nested too deeply.";
+            result.error = tooDeepReason("property list");
+        } catch (const TooMany&) {
+            result.error = tooManyReason("property list");
         } catch (const std::bad_alloc&) {
-            result.error = "The property list is too large.";
+            result.error = "The property list is too large to be read.";
         }
         plist_free(root);
     };
@@ -276,7 +375,9 @@ UrbaPlistReader::Result UrbaPlistReader::parseJSON(const std::uint8_t* bytes, st
         ok = false;
     }
     if (!ok || !builder.root) {
-        result.error = builder.tooDeep ? "The JSON text is nested too deeply." : "The data is not JSON text.";
+        result.error = builder.tooDeep  ? tooDeepReason("JSON text")
+                       : builder.tooMany ? tooManyReason("JSON text")
+                                         : "The data is not JSON text.";
         return result;
     }
     result.tree = builder.root;

@@ -1,9 +1,12 @@
 #pragma once
 // Parses bytes into a tree of plain values with growable containers: a property list in XML or binary form
 // (libplist), or else JSON text (nlohmann-json, event by event). Dictionaries keep the file's key order.
-// Input from other machines is bounded: XML and JSON up to 16 MB, binary up to 8 MB, and trees nested at most
-// kMaxTreeDepth levels; libplist reads inputs above 16 KB on a helper thread with a large stack, so no input can
-// exhaust the caller's stack.
+// Input from other machines is bounded before any tree is built, so every input is read or refused in time
+// linear in its size: XML and JSON up to 16 MB, binary up to 8 MB; trees nested at most kMaxTreeDepth levels
+// and holding at most kMaxTreeValues values. Binary lists are read by UrbaBinaryPlistReader, which measures
+// the object graph first (shared references counted as often as they are reached). XML nesting and values are
+// counted by a scan of the text before libplist parses it; libplist reads inputs above 16 KB on a helper thread with a
+// large stack all the same. JSON is checked event by event. Refusals name the limit that was passed.
 // Thread: any; each call is independent.
 
 #include "foundation/model/QRVNObject.h"
@@ -22,6 +25,10 @@ public:
     };
 
     static constexpr int kMaxTreeDepth = 512;
+    // Far above any patch (a 16-module patch holds about 2,000 values) and low enough that reading such a tree,
+    // checking it and writing it back stays well under a second, also in the sanitizer and fuzzing builds.
+    static constexpr std::size_t kMaxTreeValues = 50000;
+    static constexpr std::size_t kMaxTreeBytes = 16u << 20;   // text and data of an expanded binary list
     static constexpr std::size_t kMaxTextBytes = 16u << 20;
     static constexpr std::size_t kMaxBinaryBytes = 8u << 20;
 

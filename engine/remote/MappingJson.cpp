@@ -144,32 +144,55 @@ struct Reader {
   }
 };
 
+// Builds the document from the parser's events and notes the first key met twice within one object. Events
+// go straight to nlohmann's document builder: its callback form revisits every element of the enclosing array
+// at the end of each object, which made a text of n transforms take time n squared.
+class StrictDocumentBuilder {
+ public:
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  explicit StrictDocumentBuilder(Json& document) : dom_(document, /*allow_exceptions=*/false) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool value) { return dom_.boolean(value); }
+  bool number_integer(Json::number_integer_t value) { return dom_.number_integer(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return dom_.number_unsigned(value); }
+  bool number_float(Json::number_float_t value, const string_t& text) { return dom_.number_float(value, text); }
+  bool string(string_t& value) { return dom_.string(value); }
+  bool binary(binary_t& value) { return dom_.binary(value); }
+  bool start_object(std::size_t size) {
+    keysPerObject_.emplace_back();
+    return dom_.start_object(size);
+  }
+  bool key(string_t& key) {
+    if (!keysPerObject_.empty() && !keysPerObject_.back().insert(key).second && duplicate_.empty()) duplicate_ = key;
+    return dom_.key(key);
+  }
+  bool end_object() {
+    if (!keysPerObject_.empty()) keysPerObject_.pop_back();
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t size) { return dom_.start_array(size); }
+  bool end_array() { return dom_.end_array(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  const std::string& duplicate() const { return duplicate_; }
+
+ private:
+  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  std::vector<std::unordered_set<std::string>> keysPerObject_;
+  std::string duplicate_;
+};
+
 // Parses strictly: one document, nothing after it, and no key twice within one object.
 std::variant<Json, ReadError> parseStrict(std::string_view text) {
-  std::vector<std::unordered_set<std::string>> keysPerObject;
-  std::string duplicate;
-  Json::parser_callback_t watchKeys = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        keysPerObject.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!keysPerObject.empty()) keysPerObject.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!keysPerObject.empty() && !keysPerObject.back().insert(parsed.get<std::string>()).second &&
-            duplicate.empty()) {
-          duplicate = parsed.get<std::string>();
-        }
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  Json document = Json::parse(text.begin(), text.end(), watchKeys, /*allow_exceptions=*/false);
-  if (document.is_discarded()) return ReadError{"the text is not one well-formed JSON value"};
-  if (!duplicate.empty()) return ReadError{"duplicate field `" + duplicate + "`"};
+  Json document;
+  StrictDocumentBuilder builder(document);
+  const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, /*strict=*/true,
+                                      /*ignore_comments=*/false);
+  if (!parsed || document.is_discarded()) return ReadError{"the text is not one well-formed JSON value"};
+  if (!builder.duplicate().empty()) return ReadError{"duplicate field `" + builder.duplicate() + "`"};
   return document;
 }
 

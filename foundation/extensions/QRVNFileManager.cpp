@@ -1,5 +1,7 @@
 #include "foundation/extensions/QRVNFileManager.h"
 
+#include "foundation/extensions/QRVNItemCopier.h"
+
 #include "foundation/extensions/QRVNErrorPresenter.h"
 
 #include <QDir>
@@ -120,30 +122,13 @@ bool QRVNFileManager::copyFile(const QString& source, const QString& destination
     qInfo("About to atomically copy %s to %s", qUtf8Printable(source), qUtf8Printable(destination));
     if (!QFileInfo(source).isReadable())
         return false;
-
-    // The copy is made in a folder beside the destination so the final rename stays on one file system.
-    const QFileInfo target(destination);
-    QTemporaryDir staging(target.absolutePath() + "/.vexel-copy-XXXXXX");
-    staging.setAutoRemove(false);
-    if (!staging.isValid()) {
-        QRVNErrorPresenter::presentError({QRVNErrorPresenter::bundleIdentifier(), 0,
-                                          QStringLiteral("Could not create temporary directory for atomic file copy (%1).").arg(staging.errorString())});
+    // Files and folders alike, through the one copier: made beside the destination, then put in its place.
+    QRVNItemCopier copier;
+    if (!copier.copyItem(source, destination)) {
+        QRVNErrorPresenter::presentError({QRVNErrorPresenter::bundleIdentifier(), 0, copier.error()});
         return false;
     }
-    const QString staged = QDir(staging.path()).filePath(target.fileName());
-    std::error_code ec;
-    fs::copy_file(toPath(source), toPath(staged), fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(toPath(staged), toPath(destination), ec);
-    const bool copied = !ec;
-    if (ec)
-        presentSystemError(QStringLiteral("Could not copy %1 to").arg(source), destination, ec);
-
-    std::error_code cleanup;
-    fs::remove_all(toPath(staging.path()), cleanup);
-    if (cleanup)
-        qWarning("Failed to remove temp directory after atomic copy: %s", cleanup.message().c_str());
-    return copied;
+    return copier.copiedAnything();
 }
 
 bool QRVNFileManager::zipFilesNamed(const QStringList& names, const QString& folder, const QString& archive) {

@@ -35,9 +35,9 @@ public:
     // The entries whose extension (after the last dot) equals the given one exactly, case included.
     static std::optional<QStringList> filesInDirectory(const QString& path, const QString& extension);
 
-    // Copies source over destination atomically: the copy is made next to the destination and renamed over
-    // it, so the destination is either the old file or the whole new one. Failures are presented (an
-    // unreadable source is not) and answer false.
+    // Copies a file or a folder over destination atomically (QRVNItemCopier): the copy is made next to the
+    // destination and put in its place, so the destination is either the old item or the whole new one; links
+    // and special files are never followed. Failures are presented (an unreadable source is not) and answer false.
     static bool copyFile(const QString& source, const QString& destination);
 
     // Runs /usr/bin/zip in the folder with "-r", the archive path, "--" and the names (never through a shell,

@@ -180,6 +180,10 @@ KVError KVConnection::read(const std::function<void(KVReadTransaction&)>& body) 
 }
 
 KVError KVConnection::readWrite(const std::function<void(KVReadWriteTransaction&)>& body) {
+  if (store_->readOnly()) {
+    return KVError(KVError::Code::ReadOnly,
+                   "The library database \"" + store_->path() + "\" cannot be written; changes cannot be saved.");
+  }
   KVChangeSet committed;
   KVError error = runReadWrite(body, &committed);
   // Announced once the connection is free again: observers may use it.

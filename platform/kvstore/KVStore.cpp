@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,11 +93,36 @@ KVError checkExistingFile(const std::string& path) {
   return {};
 }
 
-sqlite3* openConfiguredHandle(const std::string& path, const KVStoreOptions& options, bool create, KVError* error) {
+// Percent-escapes a path for an SQLite "file:" URI.
+std::string uriPath(const std::string& path) {
+  std::string out;
+  for (const unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Opens a handle. A read-only store is opened read-only; when its write-ahead log is gone (the last writer closed
+// cleanly) and its folder cannot be written, SQLite could not make the log's index beside it, so the file is
+// opened as immutable: nobody can change it while it is read.
+sqlite3* openConfiguredHandle(const std::string& path, const KVStoreOptions& options, bool create, KVError* error,
+                              bool readOnly = false) {
   sqlite3* db = nullptr;
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-  if (create) flags |= SQLITE_OPEN_CREATE;
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;
+  std::string name = path;
+  struct stat info {};
+  if (readOnly && !fileExists(path + "-wal", &info)) {
+    name = "file:" + uriPath(path) + "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     *error = errorFrom(db, rc, path, "open");
     sqlite3_close(db);
@@ -103,12 +130,157 @@ sqlite3* openConfiguredHandle(const std::string& path, const KVStoreOptions& opt
   }
   sqlite3_busy_timeout(db, options.busyTimeoutMs);
   sqlite3_extended_result_codes(db, 1);
+  if (readOnly) return db;
   // FULL syncs the log at every commit; NORMAL only at checkpoints (still safe when the process is killed).
   const char* sync = options.syncEveryCommit ? "PRAGMA synchronous=FULL;" : "PRAGMA synchronous=NORMAL;";
   sqlite3_exec(db, sync, nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA journal_size_limit=16777216;", nullptr, nullptr, nullptr);
   return db;
 }
+
+// Closes the handle when the opening ends, however it ends. Declared before any statement of the opening, so
+// that every statement is finalized first: a handle closed with a live statement is never freed.
+struct OpeningHandle {
+  sqlite3* db = nullptr;
+  ~OpeningHandle() { close(); }
+  void close() {
+    if (db) sqlite3_close(db);
+    db = nullptr;
+  }
+};
+
+// What SQLite's full integrity check found. Only an index that no longer agrees with its table can be mended
+// without losing anything (the table holds every row; the index is rebuilt from it).
+enum class Damage { None, IndexOnly, Other };
+
+bool isIndexProblem(const std::string& line) {
+  return (line.rfind("row ", 0) == 0 && line.find(" missing from index ") != std::string::npos) ||
+         line.rfind("wrong # of entries in index ", 0) == 0 || line.rfind("non-unique entry in index ", 0) == 0;
+}
+
+// Runs the full check (it compares every table with its indexes; the quick check does not). First problem in *problem.
+KVError integrityCheck(sqlite3* db, const std::string& path, Damage* damage, std::string* problem) {
+  *damage = Damage::None;
+  KVStatement check(db, "PRAGMA integrity_check", false);
+  if (!check.valid()) return errorFrom(db, check.prepareResult(), path, "check");
+  int rc;
+  while ((rc = check.step()) == SQLITE_ROW) {
+    const std::string line = check.columnText(0);
+    if (line == "ok") return {};
+    if (problem->empty()) *problem = line;
+    if (isIndexProblem(line)) {
+      if (*damage == Damage::None) *damage = Damage::IndexOnly;
+    } else {
+      *damage = Damage::Other;
+    }
+  }
+  if (rc != SQLITE_DONE) return errorFrom(db, rc, path, "check");
+  return {};
+}
+
+// Looks before writing anything: whose file is it, which layout, is it whole? *fresh for a file with nothing in it.
+KVError examine(sqlite3* db, const std::string& path, const KVStoreOptions& options, bool* fresh, Damage* damage,
+                std::string* problem) {
+  *damage = Damage::None;
+  std::int64_t applicationId = 0;
+  std::int64_t layoutVersion = 0;
+  int rc = SQLITE_OK;
+  if (!pragmaInt(db, "PRAGMA application_id", &applicationId, &rc) ||
+      !pragmaInt(db, "PRAGMA user_version", &layoutVersion, &rc)) {
+    return errorFrom(db, rc, path, "read");
+  }
+  std::int64_t tableCount = 0;
+  std::int64_t ourTables = 0;
+  if (!pragmaInt(db, "SELECT count(*) FROM sqlite_master", &tableCount, &rc) ||
+      !pragmaInt(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('kv', 'kv_meta')", &ourTables,
+                 &rc)) {
+    return errorFrom(db, rc, path, "read");
+  }
+  *fresh = applicationId == 0 && tableCount == 0 && layoutVersion == 0;
+  if (*fresh) return {};
+  if (applicationId != KVStore::kApplicationId) {
+    return KVError(KVError::Code::NotALibrary,
+                   "The file \"" + path + "\" is a database of another program, not a library database.");
+  }
+  if (layoutVersion > KVStore::kSchemaVersion) {
+    return KVError(KVError::Code::NewerVersion, "The library database \"" + path +
+                                                    "\" was written by a newer version of this application (layout " +
+                                                    std::to_string(layoutVersion) + ", this version reads up to " +
+                                                    std::to_string(KVStore::kSchemaVersion) + ").");
+  }
+  if (ourTables != 2 || layoutVersion < 1) {
+    return KVError(KVError::Code::Corrupt, "The library database \"" + path + "\" is damaged (tables missing).");
+  }
+  if (!options.verifyOnOpen) return {};
+  if (KVError e = integrityCheck(db, path, damage, problem)) return e;
+  if (*damage == Damage::Other) {
+    return KVError(KVError::Code::Corrupt, "The library database \"" + path + "\" is damaged (" + *problem + ").");
+  }
+  return {};
+}
+
+void removeWithCompanions(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
+}
+
+// Rebuilds the indexes of a copy of the file (with its log) and checks the copy whole; only then is the original
+// moved aside (kept, as a refused file is) and the copy put in its place. The original is never written to.
+KVError rebuildIndexesOnACopy(const std::string& path, const KVStoreOptions& options, std::string* kept) {
+  const std::string copy = path + ".rebuilding";
+  removeWithCompanions(copy);
+  std::error_code failed;
+  std::filesystem::copy_file(path, copy, failed);
+  struct stat info {};
+  if (!failed && fileExists(path + "-wal", &info)) std::filesystem::copy_file(path + "-wal", copy + "-wal", failed);
+  if (failed) {
+    removeWithCompanions(copy);
+    return KVError(KVError::Code::IOError, "Could not copy \"" + path + "\" to rebuild its indexes: " + failed.message() + ".");
+  }
+  KVError error;
+  {
+    OpeningHandle handle;
+    handle.db = openConfiguredHandle(copy, options, false, &error);
+    if (!handle.db) {
+      removeWithCompanions(copy);
+      return error;
+    }
+    char* message = nullptr;
+    int rc = sqlite3_exec(handle.db, "REINDEX;", nullptr, nullptr, &message);
+    sqlite3_free(message);
+    Damage damage = Damage::None;
+    std::string problem;
+    if (rc != SQLITE_OK) {
+      error = errorFrom(handle.db, rc, copy, "rebuild the indexes of");
+    } else if (!(error = integrityCheck(handle.db, copy, &damage, &problem)) && damage != Damage::None) {
+      error = KVError(KVError::Code::Corrupt, "The library database \"" + path + "\" is still damaged after its indexes were rebuilt (" + problem + ").");
+    }
+    if (!error) sqlite3_exec(handle.db, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
+  }
+  if (error) {
+    removeWithCompanions(copy);
+    return error;
+  }
+  *kept = KVStore::moveAside(path, &error);
+  if (kept->empty()) {
+    removeWithCompanions(copy);
+    return error;
+  }
+  for (const char* suffix : {"", "-wal"}) {
+    if (fileExists(copy + suffix, &info)) std::rename((copy + suffix).c_str(), (path + suffix).c_str());
+  }
+  ::unlink((copy + "-shm").c_str());
+  return {};
+}
+
+// True when the file (or, for a new file, its folder) can be written by this process.
+bool canWrite(const std::string& path, bool exists) {
+  if (exists) return ::access(path.c_str(), W_OK) == 0;
+  const std::filesystem::path folder = std::filesystem::path(path).has_parent_path() ? std::filesystem::path(path).parent_path()
+                                                                                    : std::filesystem::path(".");
+  return ::access(folder.c_str(), W_OK) == 0;
+}
+
+bool folderWritable(const std::string& path) { return canWrite(path, false); }
 
 }  // namespace
 
@@ -124,80 +296,73 @@ std::shared_ptr<KVStore> KVStore::open(const std::string& path, KVError* error, 
   *error = checkExistingFile(path);
   if (*error) return nullptr;
 
-  sqlite3* db = openConfiguredHandle(path, options, true, error);
-  if (!db) return nullptr;
-  auto fail = [&](KVError e) -> std::shared_ptr<KVStore> {
-    *error = std::move(e);
-    sqlite3_close(db);
+  struct stat info {};
+  const bool exists = fileExists(path, &info) && info.st_size > 0;
+  // A library in a folder (or a file) this process cannot write is opened read-only: every patch is listed, nothing
+  // can be saved. The log and its index live beside the file, so a writable file in a read-only folder is read-only.
+  const bool readOnly = options.readOnly || (exists && (!canWrite(path, true) || !folderWritable(path)));
+  if (readOnly && !exists) {
+    *error = KVError(KVError::Code::ReadOnly, "The library database \"" + path + "\" cannot be created: its folder cannot be written.");
     return nullptr;
-  };
-
-  // Look before writing anything: whose file is it, which layout, is it whole?
-  std::int64_t applicationId = 0;
-  std::int64_t layoutVersion = 0;
-  int rc = SQLITE_OK;
-  if (!pragmaInt(db, "PRAGMA application_id", &applicationId, &rc) ||
-      !pragmaInt(db, "PRAGMA user_version", &layoutVersion, &rc)) {
-    return fail(errorFrom(db, rc, path, "read"));
   }
-  std::int64_t tableCount = 0;
-  std::int64_t ourTables = 0;
-  if (!pragmaInt(db, "SELECT count(*) FROM sqlite_master", &tableCount, &rc) ||
-      !pragmaInt(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('kv', 'kv_meta')", &ourTables,
-                 &rc)) {
-    return fail(errorFrom(db, rc, path, "read"));
-  }
+  options.readOnly = readOnly;
 
-  const bool fresh = applicationId == 0 && tableCount == 0 && layoutVersion == 0;
-  if (!fresh) {
-    if (applicationId != kApplicationId) {
-      return fail(KVError(KVError::Code::NotALibrary,
-                          "The file \"" + path + "\" is a database of another program, not a library database."));
+  std::string keptOriginal;
+  bool fresh = false;
+  for (int attempt = 0;; ++attempt) {
+    OpeningHandle handle;
+    handle.db = openConfiguredHandle(path, options, !readOnly, error, readOnly);
+    if (!handle.db) return nullptr;
+    Damage damage = Damage::None;
+    std::string problem;
+    if ((*error = examine(handle.db, path, options, &fresh, &damage, &problem))) return nullptr;
+    if (damage == Damage::IndexOnly) {
+      if (readOnly || attempt > 0) {
+        *error = KVError(KVError::Code::Corrupt, "The library database \"" + path + "\" is damaged (" + problem + ").");
+        return nullptr;
+      }
+      handle.close();
+      if (KVError rebuilt = rebuildIndexesOnACopy(path, options, &keptOriginal)) {
+        *error = KVError(KVError::Code::Corrupt, "The library database \"" + path + "\" is damaged (" + problem + "). " +
+                                                     rebuilt.message());
+        return nullptr;
+      }
+      continue;  // check the rebuilt file as any other
     }
-    if (layoutVersion > kSchemaVersion) {
-      return fail(KVError(KVError::Code::NewerVersion, "The library database \"" + path +
-                                                           "\" was written by a newer version of this application (layout " +
-                                                           std::to_string(layoutVersion) + ", this version reads up to " +
-                                                           std::to_string(kSchemaVersion) + ")."));
-    }
-    if (ourTables != 2 || layoutVersion < 1) {
-      return fail(KVError(KVError::Code::Corrupt, "The library database \"" + path + "\" is damaged (tables missing)."));
-    }
-    if (options.verifyOnOpen) {
-      KVStatement check(db, "PRAGMA quick_check", false);
-      if (!check.valid()) return fail(errorFrom(db, check.prepareResult(), path, "check"));
-      rc = check.step();
-      if (rc != SQLITE_ROW) return fail(errorFrom(db, rc, path, "check"));
-      const std::string verdict = check.columnText(0);
-      if (verdict != "ok") {
-        return fail(KVError(KVError::Code::Corrupt, "The library database \"" + path + "\" is damaged (" + verdict + ")."));
+    if (!readOnly) {
+      // The file is ours (or new): switch to WAL and make sure the layout exists.
+      int rc;
+      {
+        KVStatement wal(handle.db, "PRAGMA journal_mode=WAL", false);
+        rc = wal.valid() ? wal.step() : wal.prepareResult();
+        if (rc != SQLITE_ROW) {
+          *error = errorFrom(handle.db, rc, path, "prepare");
+          return nullptr;
+        }
+        if (wal.columnText(0) != "wal") {
+          *error = KVError(KVError::Code::Failed, "The library database \"" + path + "\" cannot use write-ahead logging.");
+          return nullptr;
+        }
+      }
+      if (fresh) {
+        char* message = nullptr;
+        const std::string setup = std::string("BEGIN IMMEDIATE;") + kCreateSchema +
+                                  "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                                  ";PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";COMMIT;";
+        rc = sqlite3_exec(handle.db, setup.c_str(), nullptr, nullptr, &message);
+        sqlite3_free(message);
+        if (rc != SQLITE_OK) {
+          *error = errorFrom(handle.db, rc, path, "create");
+          sqlite3_exec(handle.db, "ROLLBACK", nullptr, nullptr, nullptr);
+          return nullptr;
+        }
       }
     }
+    break;
   }
-
-  // The file is ours (or new): switch to WAL and make sure the layout exists.
-  {
-    KVStatement wal(db, "PRAGMA journal_mode=WAL", false);
-    rc = wal.valid() ? wal.step() : wal.prepareResult();
-    if (rc != SQLITE_ROW) return fail(errorFrom(db, rc, path, "prepare"));
-    if (wal.columnText(0) != "wal") {
-      return fail(KVError(KVError::Code::Failed, "The library database \"" + path + "\" cannot use write-ahead logging."));
-    }
-  }
-  if (fresh) {
-    char* message = nullptr;
-    const std::string setup = std::string("BEGIN IMMEDIATE;") + kCreateSchema +
-                              "PRAGMA application_id = " + std::to_string(kApplicationId) +
-                              ";PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";COMMIT;";
-    rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message);
-    sqlite3_free(message);
-    if (rc != SQLITE_OK) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      return fail(errorFrom(db, rc, path, "create"));
-    }
-  }
-  sqlite3_close(db);
-  return std::shared_ptr<KVStore>(new KVStore(path, std::move(options)));
+  auto store = std::shared_ptr<KVStore>(new KVStore(path, std::move(options)));
+  store->keptOriginal_ = std::move(keptOriginal);
+  return store;
 }
 
 std::string KVStore::moveAside(const std::string& path, KVError* error) {
@@ -234,7 +399,7 @@ std::unique_ptr<KVConnection> KVStore::newConnection(KVConnectionOptions options
   KVError ignored;
   if (!error) error = &ignored;
   *error = {};
-  sqlite3* db = openConfiguredHandle(path_, options_, false, error);
+  sqlite3* db = openConfiguredHandle(path_, options_, false, error, options_.readOnly);
   if (!db) return nullptr;
   // Replaces SQLite's own automatic checkpoint (same threshold) and keeps count of the log's length.
   sqlite3_wal_hook(db, &KVStore::walCommitted, this);

@@ -25,8 +25,14 @@ struct KVStoreOptions {
   // true (default): every commit is on disk before it returns, also across a power cut.
   // false: a commit survives the process being killed but may be lost if the machine loses power.
   bool syncEveryCommit = true;
-  // Run SQLite's quick integrity check when opening; a damaged file is then refused before anything is read.
+  // Run SQLite's full integrity check when opening (it also compares every table with its indexes); a damaged
+  // file is then refused before anything is read. When only an index disagrees with its table, the indexes are
+  // rebuilt on a copy, the copy is checked whole and takes the file's place, and the original is kept aside
+  // (keptOriginal()); no row is lost.
   bool verifyOnOpen = false;
+  // Open without ever writing: every read-write transaction is refused with ReadOnly. Set by open() itself when
+  // the file or its folder cannot be written by this process.
+  bool readOnly = false;
   // Where change notifications are delivered. Unset: delivered on the committing thread right after the commit.
   KVPoster poster;
 };
@@ -70,6 +76,10 @@ class KVStore : public std::enable_shared_from_this<KVStore> {
 
   const std::string& path() const { return path_; }
   const KVStoreOptions& options() const { return options_; }
+  // The store reads but cannot save: its file or folder cannot be written.
+  bool readOnly() const { return options_.readOnly; }
+  // Where the original file was kept when opening had to rebuild its indexes; "" when nothing was rebuilt.
+  const std::string& keptOriginal() const { return keptOriginal_; }
 
   // A new connection with its own SQLite handle; nullptr with `error` set when the file cannot be opened again.
   std::unique_ptr<KVConnection> newConnection(KVConnectionOptions options = {}, KVError* error = nullptr);
@@ -104,6 +114,7 @@ class KVStore : public std::enable_shared_from_this<KVStore> {
 
   const std::string path_;
   KVStoreOptions options_;
+  std::string keptOriginal_;
 
   mutable std::mutex logMutex_;
   std::deque<KVChangeSet> changeLog_;

@@ -4,6 +4,8 @@
 //   BM_OpenAndDecodeAll      the same, decoding every patch instead (patchList): the cost the summaries avoid
 //   BM_SavePatch             one save of a patch into the full library (the rack's Save)
 //   BM_ReadPatch             one patch read back by uuid (the rack's load)
+//   BM_OpenChecked/1, /0     opening the database alone with the full integrity check at open (what the
+//                            application does) and without it: the difference is the check's cost
 #include "engine/model/HZXGlobalSettings.h"
 #include "engine/model/Module.h"
 #include "engine/model/ParamChoice.h"
@@ -157,6 +159,18 @@ void BM_ReadPatch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadPatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenChecked(benchmark::State& state) {
+  BenchLibrary& bench = BenchLibrary::shared();
+  HZXDatabase::Options options;
+  options.store.verifyOnOpen = state.range(0) != 0;
+  for (auto _ : state) {
+    auto db = HZXDatabase::databaseWithURL(bench.path, options);
+    benchmark::DoNotOptimize(db->isOpen());
+  }
+  state.counters["file_MB"] = double(std::filesystem::file_size(bench.path.toStdString())) / 1e6;
+}
+BENCHMARK(BM_OpenChecked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

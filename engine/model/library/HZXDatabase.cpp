@@ -104,6 +104,19 @@ bool HZXDatabase::write(const std::function<void(HZXDatabaseTransaction&)>& body
   return true;
 }
 
+bool HZXDatabase::read(const std::function<void(HZXDatabaseTransaction&)>& body) {
+  if (!write_) {
+    lastError_ = openError_.ok() ? KVError(KVError::Code::Unavailable, "The library database is not open.") : openError_;
+    return false;
+  }
+  lastError_ = write_->read([&](KVReadTransaction& transaction) {
+    HZXDatabaseTransaction wrapped(transaction, nullptr, options_.codec);
+    body(wrapped);
+  });
+  if (lastError_) qCritical("[ERROR]: %s", lastError_.message().c_str());
+  return lastError_.ok();
+}
+
 bool HZXDatabase::readUI(const std::function<void(HZXDatabaseTransaction&)>& body) {
   if (!ui_) {
     lastError_ = openError_.ok() ? KVError(KVError::Code::Unavailable, "The library database is not open.") : openError_;

@@ -50,6 +50,10 @@ class HZXDatabase : public QObject {
 
   const QString& url() const { return url_; }
   bool isOpen() const { return store_ != nullptr; }
+  // Open, but its file or folder cannot be written: reads work, every write() answers false.
+  bool isReadOnly() const { return store_ && store_->readOnly(); }
+  // Where the file as it was is kept when opening found a damaged index and rebuilt it; empty otherwise.
+  QString keptOriginalAfterRepair() const { return store_ ? QString::fromStdString(store_->keptOriginal()) : QString(); }
   // Why the file could not be opened; ok() when it is open.
   const KVError& openError() const { return openError_; }
   // Why the last write() or readUI() answered false; ok() after one that succeeded.
@@ -58,6 +62,9 @@ class HZXDatabase : public QObject {
   // Runs `body` synchronously in one read-write transaction on the write connection. Answers whether it ran and
   // was committed; false without running it when the database is unavailable.
   bool write(const std::function<void(HZXDatabaseTransaction&)>& body);
+  // Runs `body` synchronously in one read transaction on the write connection (it sees every commit so far and
+  // takes no write lock, so it also reads a library that cannot be written). Answers whether it ran.
+  bool read(const std::function<void(HZXDatabaseTransaction&)>& body);
   // Runs `body` in a read transaction on the UI connection, which sees its long-lived snapshot.
   bool readUI(const std::function<void(HZXDatabaseTransaction&)>& body);
 

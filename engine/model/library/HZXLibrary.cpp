@@ -5,8 +5,8 @@
 #include "engine/model/Patch.h"
 #include "engine/model/PresetPack.h"
 #include "engine/model/library/HZXDatabase.h"
-#include "engine/model/library/HZXPatchDataCopier.h"
 #include "foundation/extensions/QRVNFileManager.h"
+#include "foundation/extensions/QRVNItemCopier.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "foundation/extensions/QRVNStringExtensions.h"
 #include "foundation/utils/QRVNDispatch.h"
@@ -47,7 +47,27 @@ struct HZXLibrary::PreparedPatch {
 HZXLibrary::HZXLibrary(std::weak_ptr<HZXLibraryDelegate> delegate, std::shared_ptr<HZXLibraryAlerts> alerts)
     : delegate_(std::move(delegate)), alerts_(alerts ? std::move(alerts) : std::make_shared<HZXLoggingLibraryAlerts>()) {
   patchNames_ = gatherPatchNames();
-  if (auto db = database(); db && !db->isOpen()) offerNewLibrary();
+  auto db = database();
+  if (db && !db->isOpen()) offerNewLibrary();
+  if (db && db->isReadOnly()) {
+    HZXAlert alert;
+    alert.style = HZXAlert::Style::Warning;
+    alert.message = QStringLiteral("The patch library cannot be changed.");
+    alert.informativeText = QStringLiteral("\"%1\" cannot be written, so every patch is shown but changes cannot be saved.")
+                                .arg(db->url());
+    qWarning("[WARN]: %s %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informativeText));
+    presentLater(alert);
+  }
+  if (db && !db->keptOriginalAfterRepair().isEmpty()) {
+    HZXAlert alert;
+    alert.style = HZXAlert::Style::Warning;
+    alert.message = QStringLiteral("The patch library was damaged and has been repaired.");
+    alert.informativeText = QStringLiteral("Its index was rebuilt and every patch it holds is listed. The file as it was "
+                                           "is kept as \"%1\".")
+                                .arg(db->keptOriginalAfterRepair());
+    qWarning("[WARN]: %s %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informativeText));
+    presentLater(alert);
+  }
 }
 
 HZXLibrary::~HZXLibrary() { *alive_ = false; }
@@ -63,7 +83,7 @@ void HZXLibrary::setAlerts(std::shared_ptr<HZXLibraryAlerts> alerts) {
 
 // ---- alerts -----------------------------------------------------------------------------------------------------
 
-void HZXLibrary::presentLater(HZXAlert alert, HZXAlertCompletion completion) {
+void HZXLibrary::presentLater(HZXAlert alert, HZXAlertCompletion completion) const {
   // Queued on the main queue so that it runs after the current work, not inside it.
   // A sheet may answer long after; neither the alert nor its answer reaches a library that is gone.
   std::weak_ptr<bool> alive = alive_;
@@ -165,17 +185,22 @@ std::vector<HZXPatchSummary> HZXLibrary::patchSummaries() const {
   std::vector<HZXPatchSummary> summaries;
   auto db = database();
   if (!db) return summaries;
-  db->write([&](HZXDatabaseTransaction& t) {
+  db->read([&](HZXDatabaseTransaction& t) {
     t.enumerateKeysAndMetadata(kHZXCollectionPatches, [&](const std::string& key, const KVValue& metadata) {
       std::optional<HZXPatchSummary> summary;
       if (metadata) summary = HZXPatchSummary::decode(*metadata);
       if (!summary) {
-        // Stored without a summary (or an unknown one): read the patch itself.
-        auto patch = t.objectForKey<Patch>(key, kHZXCollectionPatches);
-        if (!patch) return true;
-        summary = HZXPatchSummary::fromPatch(*patch);
+        // Stored without a summary (or an unknown one): read the patch itself. One that cannot be read is listed
+        // all the same, marked: the library never hides a patch it holds.
+        if (auto patch = t.objectForKey<Patch>(key, kHZXCollectionPatches)) {
+          summary = HZXPatchSummary::fromPatch(*patch);
+        } else {
+          summary = HZXPatchSummary{};
+          unreadable_.insert(key);
+        }
       }
       summary->uuid = key;
+      summary->unreadable = unreadable_.count(key) != 0;
       summaries.push_back(std::move(*summary));
       return true;
     });
@@ -187,7 +212,26 @@ std::shared_ptr<Patch> HZXLibrary::patchWithID(const std::string& uuid) const {
   std::shared_ptr<Patch> patch;
   auto db = database();
   if (!db) return patch;
-  db->write([&](HZXDatabaseTransaction& t) { patch = t.objectForKey<Patch>(uuid, kHZXCollectionPatches); });
+  bool stored = false;
+  std::optional<HZXPatchSummary> summary;
+  db->read([&](HZXDatabaseTransaction& t) {
+    patch = t.objectForKey<Patch>(uuid, kHZXCollectionPatches);
+    if (patch) return;
+    stored = t.hasKey(uuid, kHZXCollectionPatches);
+    if (const KVValue metadata = t.metadataForKey(uuid, kHZXCollectionPatches)) summary = HZXPatchSummary::decode(*metadata);
+  });
+  if (!patch && stored) {
+    // Listed but not loadable: say so instead of doing nothing.
+    unreadable_.insert(uuid);
+    HZXAlert alert;
+    alert.style = HZXAlert::Style::Warning;
+    alert.message = QStringLiteral("The patch \"%1\" cannot be read.")
+                        .arg(qs(summary ? summary->friendlyName() : std::string("Unnamed Patch")));
+    alert.informativeText = QStringLiteral("It stays in the library as it is stored, but it cannot be opened: it may be "
+                                           "damaged or come from a newer version of the application.");
+    qWarning("[WARN]: %s", qUtf8Printable(alert.message));
+    presentLater(alert);
+  }
   return patch;
 }
 
@@ -195,9 +239,24 @@ std::vector<std::shared_ptr<Patch>> HZXLibrary::patchList() const {
   std::vector<std::shared_ptr<Patch>> patches;
   auto db = database();
   if (!db) return patches;
-  db->write([&](HZXDatabaseTransaction& t) {
+  db->read([&](HZXDatabaseTransaction& t) {
     for (const std::string& key : t.allKeys(kHZXCollectionPatches)) {
-      if (auto patch = t.objectForKey<Patch>(key, kHZXCollectionPatches)) patches.push_back(std::move(patch));
+      if (auto patch = t.objectForKey<Patch>(key, kHZXCollectionPatches)) {
+        patches.push_back(std::move(patch));
+        continue;
+      }
+      // A stored patch that cannot be decoded is listed as a stand-in marked unreadable, with what its summary says.
+      auto standIn = Patch::make();
+      standIn->setUuid(key);
+      standIn->setUnreadable(true);
+      if (const KVValue metadata = t.metadataForKey(key, kHZXCollectionPatches)) {
+        if (auto summary = HZXPatchSummary::decode(*metadata)) {
+          standIn->setName(summary->name);
+          standIn->setPresetPackID(summary->presetPackID);
+        }
+      }
+      unreadable_.insert(key);
+      patches.push_back(std::move(standIn));
     }
   });
   return patches;
@@ -211,6 +270,11 @@ void HZXLibrary::removePatchName(const std::optional<std::string>& name) {
 
 bool HZXLibrary::addPatchRawObject(const std::shared_ptr<Patch>& patch) {
   if (!patch) return false;
+  if (patch->isUnreadable()) {
+    // A stand-in holds nothing of the stored patch; saving it would replace the patch with an empty one.
+    qWarning("[WARN]: The unreadable patch \"%s\" is not saved over its stored form.", patch->friendlyName().c_str());
+    return false;
+  }
   if (!ensureDatabaseReady("The patch could not be saved to the library.")) return false;
   patch->setModifiedDateToNow();
   patch->uuid();  // fixed before copying: a copy of a patch without one would make its own
@@ -220,6 +284,7 @@ bool HZXLibrary::addPatchRawObject(const std::shared_ptr<Patch>& patch) {
     return false;
   }
   if (!patch->isPreset() && patch->name()) patchNames_.insert(*patch->name());
+  unreadable_.erase(patch->uuid());
   postPatchNotification(HZX_PATCH_WRITTEN_NOTIFICATION, patch);
   return true;
 }
@@ -270,9 +335,9 @@ std::optional<std::string> HZXLibrary::duplicatePatchWithId(const std::string& u
   duplicate->setName(uniquePatchNameFromName(original->name()));
   duplicate->setPresetPackID(std::nullopt);
 
-  HZXPatchDataCopier copier;
+  QRVNItemCopier copier;
   const QString target = dataFolderOf(duplicate);
-  if (!target.isEmpty() && !copier.copyFolder(dataFolderOf(original), target)) {
+  if (!target.isEmpty() && !copier.copyItem(dataFolderOf(original), target)) {
     qWarning("[WARN]: The data folder of \"%s\" could not be copied: %s", duplicate->friendlyName().c_str(),
              qUtf8Printable(copier.error()));
   }
@@ -318,7 +383,7 @@ std::shared_ptr<Author> HZXLibrary::authorProfile() const {
   std::shared_ptr<Author> author;
   auto db = database();
   if (!db) return author;
-  db->write([&](HZXDatabaseTransaction& t) { author = t.objectForKey<Author>(kHZXMainAuthorProfileKey, kHZXCollectionAuthors); });
+  db->read([&](HZXDatabaseTransaction& t) { author = t.objectForKey<Author>(kHZXMainAuthorProfileKey, kHZXCollectionAuthors); });
   return author;
 }
 
@@ -381,8 +446,8 @@ std::optional<HZXLibrary::PreparedPatch> HZXLibrary::preparePackage(const QStrin
   }
   PreparedPatch prepared{patch, dataFolderOf(patch), false};
   if (!prepared.dataFolder.isEmpty()) {
-    HZXPatchDataCopier copier;
-    if (!copier.copyFolder(QDir(path).filePath(QStringLiteral("patchData")), prepared.dataFolder)) {
+    QRVNItemCopier copier;
+    if (!copier.copyItem(QDir(path).filePath(QStringLiteral("patchData")), prepared.dataFolder)) {
       qWarning("[WARN]: The data of \"%s\" could not be copied: %s", qUtf8Printable(path), qUtf8Printable(copier.error()));
     }
     prepared.copiedData = copier.copiedAnything();
@@ -441,10 +506,15 @@ void HZXLibrary::importPresetsFromDirectory(const QString& folder) {
     qWarning("[WARN]: Importing Presets: the library is not open; %s is not installed.", packID.c_str());
     return;
   }
+  if (database()->isReadOnly()) {
+    // The user was told once, when the library opened, that nothing can be saved.
+    qWarning("[WARN]: Importing Presets: the library cannot be written; %s is not installed.", packID.c_str());
+    return;
+  }
 
   // Is it missing or older? Only then is anything read from the pack's patches.
   std::shared_ptr<PresetPack> installed;
-  bool readOk = database()->write([&](HZXDatabaseTransaction& t) {
+  bool readOk = database()->read([&](HZXDatabaseTransaction& t) {
     installed = t.objectForKey<PresetPack>(packID, kHZXCollectionPresetPacks);
   });
   if (!readOk) return;

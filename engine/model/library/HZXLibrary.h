@@ -36,7 +36,8 @@ extern const char* const HZX_PATCHES_IMPORTED_NOTIFICATION;
 // the set of names in use so that new patches get unique names, imports patch packages, installs factory preset
 // packs and keeps the main author profile.
 //
-// Every database access is one synchronous write() transaction of HZXDatabase. Each stored patch carries an
+// Every database access is one synchronous transaction of HZXDatabase: reads in read transactions (read()), so a
+// library that cannot be written is still listed whole; stores and removals in write(). Each stored patch carries an
 // HZXPatchSummary as metadata, so names and dates are listed without decoding patches (patchSummaries()).
 // A save that cannot reach the database (it could not be opened, the disk is full) is refused and the user is told
 // through the alerts; nothing is written over a file the database refused.
@@ -45,7 +46,9 @@ extern const char* const HZX_PATCHES_IMPORTED_NOTIFICATION;
 class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
  public:
   // Holds the delegate weakly, then gathers the names in use. When the database could not be opened, tells the user
-  // and offers to start a new library (the unreadable file is kept aside, renamed).
+  // and offers to start a new library (the unreadable file is kept aside, renamed). Tells the user once when the
+  // library cannot be written (it is read-only: every patch listed, nothing saved) and once when its index was
+  // damaged and rebuilt at open (the file as it was is kept aside).
   explicit HZXLibrary(std::weak_ptr<HZXLibraryDelegate> delegate, std::shared_ptr<HZXLibraryAlerts> alerts = nullptr);
   ~HZXLibrary() override;
 
@@ -55,10 +58,13 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
 
   // ---- reading
   std::set<std::string> gatherPatchNames() const;
+  // The stored patch; nothing when there is none, or when it cannot be decoded (the user is told so).
   std::shared_ptr<Patch> patchWithID(const std::string& uuid) const;
-  // Every stored patch, decoded, in the store's key order.
+  // Every stored patch, decoded, in the store's key order. One that cannot be decoded is listed as a stand-in
+  // marked unreadable (Patch::isUnreadable), so this list and patchSummaries() always hold the same patches.
   std::vector<std::shared_ptr<Patch>> patchList() const;
-  // Every stored patch's summary in the store's key order, without decoding the patches.
+  // Every stored patch's summary in the store's key order, without decoding the patches; a patch found
+  // undecodable (by patchList, patchWithID, or here when it has no summary) is marked unreadable.
   std::vector<HZXPatchSummary> patchSummaries() const;
   const std::set<std::string>& patchNames() const { return patchNames_; }
   void removePatchName(const std::optional<std::string>& name);
@@ -127,7 +133,7 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
   void offerNewLibrary();
   void postPatchNotification(const char* name, const std::shared_ptr<Patch>& patch);
   void postImported(const std::vector<std::string>& uuids, bool silent);
-  void presentLater(HZXAlert alert, HZXAlertCompletion completion = nullptr);
+  void presentLater(HZXAlert alert, HZXAlertCompletion completion = nullptr) const;
   // Reads a package, gives it a new uuid and copies its data folder; nothing when it cannot be read.
   std::optional<PreparedPatch> preparePackage(const QString& path, const std::optional<std::string>& presetPackID);
   static QStringList sortedPackagePaths(const QStringList& paths);
@@ -135,5 +141,7 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
   std::weak_ptr<HZXLibraryDelegate> delegate_;
   std::shared_ptr<HZXLibraryAlerts> alerts_;
   std::set<std::string> patchNames_;
+  // Stored patches found undecodable; their summaries are listed marked unreadable.
+  mutable std::set<std::string> unreadable_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // posted alerts check it
 };

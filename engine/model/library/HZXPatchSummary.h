@@ -30,6 +30,8 @@ struct HZXPatchSummary {
   std::optional<double> dateOpened;
   std::int32_t patchVersion = 0;
   std::int32_t modelVersion = 0;
+  // Listed, but the stored patch cannot be decoded (found when the library tried); never stored.
+  bool unreadable = false;
 
   bool isPreset() const { return presetPackID.has_value(); }
   // The name, or "Unnamed Patch" when it has none.

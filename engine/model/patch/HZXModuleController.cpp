@@ -1,5 +1,6 @@
 #include "engine/model/patch/HZXModuleController.h"
 
+#include "engine/core/CoreLog.h"
 #include "engine/model/patch/HZXPatchTraversalState.h"
 #include "engine/model/runtime/properties/HZXParamChoice.h"
 #include "engine/model/runtime/properties/HZXParamScalar.h"
@@ -197,6 +198,22 @@ void HZXModuleController::addProperty(const std::shared_ptr<HZXProperty>& proper
         std::lock_guard<std::mutex> lock(modelMutex_);
         auto found = propertyObjects_.find(property->name());
         if (found != propertyObjects_.end()) stored = found->second;
+    }
+    if (stored && !property->acceptsModelObject(stored)) {
+        // A file may hold another class under this name (a crafted or damaged patch): attached, the property would
+        // silently stop saving its edits. The stored object is dropped and a fresh one of the right class made.
+        hzx_logging::CoreLog::warn("module", "The stored property \"" + property->name().toStdString() + "\" of module \"" +
+                                                 name().value_or(QString()).toStdString() + "\" is a " + stored->className() +
+                                                 ", not of its kind's class; it is replaced by a new one.");
+        if (const ModuleRef module = modelObject()) {
+            if (auto param = std::dynamic_pointer_cast<HZXModelParam>(stored)) module->removeParam(param);
+            if (auto port = std::dynamic_pointer_cast<HZXModelPort>(stored)) module->removePort(port);
+        }
+        {
+            std::lock_guard<std::mutex> lock(modelMutex_);
+            propertyObjects_.erase(property->name());
+        }
+        stored.reset();
     }
     if (stored) {
         property->attachModelObject(stored);

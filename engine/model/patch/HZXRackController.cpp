@@ -100,19 +100,19 @@ QString HZXRackController::windowTitle() const {
 void HZXRackController::setupModelObject() {
     std::shared_ptr<Rack> rack;
     if (auto db = database()) {
-        db->write([&](HZXDatabaseTransaction& transaction) {
+        // Read first, in a read transaction: a library that cannot be written still gives its rack state.
+        db->read([&](HZXDatabaseTransaction& transaction) {
             const auto keys = transaction.allKeys(kHZXCollectionRacks);
-            if (!keys.empty()) {
-                rack = transaction.objectForKey<Rack>(keys.front(), kHZXCollectionRacks);
-                if (!rack) {
-                    hzx_logging::CoreLog::warn("rack", "The stored rack state could not be read; starting a new one.");
-                }
-            }
+            if (keys.empty()) return;
+            rack = transaction.objectForKey<Rack>(keys.front(), kHZXCollectionRacks);
             if (!rack) {
-                rack = Rack::make();
-                transaction.setObject(rack->copy(), rack->uuid(), kHZXCollectionRacks);
+                hzx_logging::CoreLog::warn("rack", "The stored rack state could not be read; starting a new one.");
             }
         });
+        if (!rack && !db->isReadOnly()) {
+            rack = Rack::make();
+            db->write([&](HZXDatabaseTransaction& transaction) { transaction.setObject(rack->copy(), rack->uuid(), kHZXCollectionRacks); });
+        }
     }
     if (!rack) rack = Rack::make();
     std::lock_guard<std::mutex> lock(mutex_);

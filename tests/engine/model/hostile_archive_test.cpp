@@ -2,14 +2,19 @@
 // nothing) and never crash, hang or half-load; writes are atomic; a written patch is a standard property list.
 
 #include "ArchiveTestSupport.h"
+#include "HostileArchives.h"
 
 #include "engine/model/HZXAtomicFile.h"
 #include "engine/model/Patch.h"
 #include "engine/model/PortIn.h"
 #include "engine/model/PresetPack.h"
+#include "engine/model/UrbaPlistReader.h"
 #include "engine/model/UrbaPlistWriter.h"
 
 #include "foundation/model/QRVNArray.h"
+#include "foundation/model/QRVNData.h"
+#include "foundation/model/QRVNDate.h"
+#include "foundation/model/QRVNNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -77,22 +82,213 @@ TEST(HostileArchive, malformedPatchArchivesAreRefusedWithAReadableError)
     }
 }
 
-TEST(HostileArchive, deeplyNestedBinaryPropertyListIsRefusedWithoutCrashing)
+// A binary list may refer to one object from many places; copied out, a chain of shared references grows
+// exponentially. The graph is measured first, so the refusal comes before anything is built.
+TEST(HostileArchive, sharedReferenceChainsAreRefusedBeforeTheyExpand)
 {
-    // Build a binary plist nested 200000 arrays deep through libplist's own writer.
-    auto root = QRVNArray::make();
-    auto current = root;
-    for (int i = 0; i < 2000; ++i) {
-        auto next = QRVNArray::make();
-        current->append(next);
-        current = next;
+    struct Case { int references; int levels; };
+    for (const Case c : {Case{4, 32}, Case{2, 64}, Case{16, 16}}) {
+        SCOPED_TRACE(std::to_string(c.references) + " references over " + std::to_string(c.levels) + " levels");
+        QRVNError error;
+        EXPECT_EQ(UrbaCoder::unarchiveObjectOfClassWithData(hostile::sharedReferenceChain(c.references, c.levels), "", &error), nullptr);
+        EXPECT_NE(error.localizedDescription.find("more than 50000 values"), std::string::npos) << error.localizedDescription;
     }
-    const auto bin = UrbaPlistWriter::binary(root);
-    ASSERT_TRUE(bin);
+    // A small graph of shared references still reads, as one copy at each place.
+    auto small = qrvn_cast<QRVNArray>(UrbaCoder::unarchiveObjectWithData(hostile::sharedReferenceChain(3, 4)));
+    ASSERT_TRUE(small);
+    ASSERT_EQ(small->count(), 3u);
+    EXPECT_NE(small->at(0), small->at(1)) << "each place holds its own copy";
+    std::size_t leaves = 0;
+    std::vector<QRVNObjectRef> pending{small};
+    while (!pending.empty()) {
+        auto value = pending.back();
+        pending.pop_back();
+        if (auto array = qrvn_cast<QRVNArray>(value))
+            for (const auto& item : array->items())
+                pending.push_back(item);
+        else if (auto text = qrvn_cast<QRVNString>(value); text && text->value() == "x")
+            ++leaves;
+    }
+    EXPECT_EQ(leaves, 81u);
+}
+
+// Every value read is recorded under its key path; a small archive with long keys above a wide array would make
+// those paths take far more memory than the archive itself (14 KB here, 19 million characters of paths).
+TEST(HostileArchive, keyPathsAreBoundedInAll)
+{
+    std::string json;
+    for (int level = 0; level < 20; ++level)
+        json += "{\"" + std::string(190, char('a' + level)) + "\":";
+    json += "[";
+    for (int i = 0; i < 5000; ++i)
+        json += i ? ",1" : "1";
+    json += "]" + std::string(20, '}');
     QRVNError error;
-    EXPECT_EQ(UrbaCoder::unarchiveObjectOfClassWithData(*bin, "Patch", &error), nullptr);
-    EXPECT_NE(error.localizedDescription.find("nested too deeply"), std::string::npos) << error.localizedDescription;
-    UrbaCoder::breakReferenceCycles(root);
+    EXPECT_EQ(UrbaCoder::unarchiveObjectOfClassWithData(bytes(json), "", &error), nullptr);
+    EXPECT_NE(error.localizedDescription.find("key paths hold more than 16777216 characters"), std::string::npos)
+        << error.localizedDescription;
+}
+
+// Text forms hold no shared references, but a flat list of tiny values still builds a tree far larger than the
+// text (16 MB of "<true/>" made libplist alone take 260 MB): the values are counted before any tree is built.
+TEST(HostileArchive, textArchivesWithTooManyValuesAreRefusedNamingTheLimit)
+{
+    std::string xml = kPlistHead + "<array>";
+    std::string json = "[";
+    for (int i = 0; i < 60000; ++i) {
+        xml += "<true/>";
+        json += i ? ",1" : "1";
+    }
+    xml += "</array></plist>";
+    json += "]";
+    for (const auto& [what, text] : {std::pair{"XML", xml}, std::pair{"JSON", json}}) {
+        SCOPED_TRACE(what);
+        const auto parsed = UrbaPlistReader::parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        EXPECT_FALSE(parsed.tree);
+        EXPECT_NE(parsed.error.find("more than 50000 values"), std::string::npos) << parsed.error;
+    }
+    const std::string small = kPlistHead + "<array><true/><!-- <true/> --><dict><key>k</key><string>v</string></dict></array></plist>";
+    const auto parsed = UrbaPlistReader::parse(reinterpret_cast<const std::uint8_t*>(small.data()), small.size());
+    ASSERT_TRUE(parsed.tree) << parsed.error;
+}
+
+// Nesting is measured on the binary list's own structure before any value is made, so even lists far inside
+// the size limit (100,000 levels in 900 KB) are refused at once, naming the limit.
+TEST(HostileArchive, deepBinaryNestingIsRefusedNamingTheLimit)
+{
+    struct Case { const char* what; std::vector<std::uint8_t> archive; };
+    hostile::BinaryListBuilder cycle;
+    cycle.add(hostile::BinaryListBuilder::array({1}));
+    cycle.add(hostile::BinaryListBuilder::array({0}));
+    const Case cases[] = {
+        {"16,000 one-element arrays", hostile::nestedArrays(16000)},
+        {"100,000 one-element arrays", hostile::nestedArrays(100000)},
+        {"a patch whose name sits 2,000 levels deep", hostile::patchWithDeepName(2000)},
+        {"513 levels", hostile::nestedArrays(513)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QRVNError error;
+        EXPECT_EQ(UrbaCoder::unarchiveObjectOfClassWithData(c.archive, "Patch", &error), nullptr);
+        EXPECT_NE(error.localizedDescription.find("nested too deeply: more than 512 levels"), std::string::npos) << error.localizedDescription;
+    }
+    QRVNError error;
+    EXPECT_EQ(UrbaCoder::unarchiveObjectOfClassWithData(cycle.build(0), "", &error), nullptr);
+    EXPECT_NE(error.localizedDescription.find("contains itself"), std::string::npos) << error.localizedDescription;
+    EXPECT_TRUE(UrbaPlistReader::parse(hostile::nestedArrays(512).data(), hostile::nestedArrays(512).size()).tree)
+        << "512 levels are within the limit";
+    // XML is measured by a scan of the text before libplist builds its tree.
+    const std::string xml = kPlistHead + nested("<array>", "</array>", 600) + "</plist>";
+    const auto parsed = UrbaPlistReader::parse(reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size());
+    EXPECT_FALSE(parsed.tree);
+    EXPECT_NE(parsed.error.find("more than 512 levels"), std::string::npos) << parsed.error;
+    const std::string commented = kPlistHead + "<!-- " + nested("<array>", "", 600) + " -->" + nested("<array>", "</array>", 3) + "</plist>";
+    EXPECT_TRUE(UrbaPlistReader::parse(reinterpret_cast<const std::uint8_t*>(commented.data()), commented.size()).tree)
+        << "elements inside comments do not count";
+}
+
+// Every kind of value a binary list holds reads back as written, through the reader of our own.
+TEST(HostileArchive, binaryListValuesReadBackExactly)
+{
+    auto tree = QRVNDictionary::make();
+    tree->setObject("ascii", QRVNString::make("plain"));
+    tree->setObject("unicode", QRVNString::make("Ünïcødé \xF0\x9F\x8E\x9B knob"));
+    tree->setObject("negative", QRVNNumber::integer(-5));
+    tree->setObject("min", QRVNNumber::integer(std::numeric_limits<std::int64_t>::min()));
+    tree->setObject("max", QRVNNumber::integer(std::numeric_limits<std::int64_t>::max()));
+    tree->setObject("real", QRVNNumber::real(0.25));
+    tree->setObject("flag", QRVNNumber::boolean(true));
+    tree->setObject("date", std::make_shared<QRVNDate>(600000000.5));
+    tree->setObject("data", std::make_shared<QRVNData>(std::vector<std::uint8_t>{0, 1, 2, 255}));
+    auto list = QRVNArray::make();
+    for (int i = 0; i < 40; ++i)
+        list->append(QRVNString::make("item " + std::to_string(i)));
+    tree->setObject("list", list);
+    const auto written = UrbaPlistWriter::binary(tree);
+    ASSERT_TRUE(written);
+    const auto parsed = UrbaPlistReader::parse(written->data(), written->size());
+    ASSERT_TRUE(parsed.tree) << parsed.error;
+    EXPECT_EQ(parsed.format, UrbaPlistReader::Format::Binary);
+    auto back = qrvn_cast<QRVNDictionary>(parsed.tree);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->count(), tree->count());
+    for (std::size_t i = 0; i < tree->count(); ++i) {
+        const auto& [key, value] = tree->entries()[i];
+        SCOPED_TRACE(key);
+        EXPECT_EQ(back->entries()[i].first, key) << "dictionaries keep the file's key order";
+        EXPECT_TRUE(back->objectForKey(key)->isEqual(*value));
+    }
+    EXPECT_EQ(qrvn_cast<QRVNNumber>(back->objectForKey("negative"))->kind(), QRVNNumber::Kind::Integer);
+}
+
+// Integers beyond the field's width fail the read naming the key, in every form of archive; before, 2^64 read
+// as -1 and passed the newer-version check.
+TEST(HostileArchive, integersOutsideTheFieldsRangeFailTheReadNamingTheKey)
+{
+    const auto xmlPatch = [](const std::string& version) {
+        return bytes(kPlistHead + "<dict><key>$class</key><string>Patch</string><key>patchVersion</key><integer>" + version +
+                     "</integer></dict></plist>");
+    };
+    struct Case { const char* what; std::vector<std::uint8_t> archive; };
+    const Case cases[] = {
+        {"XML 2^64", xmlPatch("18446744073709551616")},
+        {"XML 2^64 - 1", xmlPatch("18446744073709551615")},
+        {"XML 2^32", xmlPatch("4294967296")},
+        {"XML -2^31 - 1", xmlPatch("-2147483649")},
+        {"binary 128-bit 2^64", hostile::binaryPatchWithVersion(1, 0)},
+        {"binary 128-bit 2^64 - 1", hostile::binaryPatchWithVersion(0, ~std::uint64_t{0})},
+        {"JSON 2^64", bytes(R"({"$class":"Patch","patchVersion":18446744073709551616})")},
+        {"JSON real", bytes(R"({"$class":"Patch","patchVersion":1e30})")},
+        {"numeric text", bytes(R"({"$class":"Patch","patchVersion":"99999999999999999999"})")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QRVNError error;
+        EXPECT_EQ(UrbaCoder::unarchiveObjectOfClassWithData(c.archive, "Patch", &error), nullptr);
+        EXPECT_NE(error.localizedDescription.find("\"patchVersion\" in the archive is outside the range of a 32-bit integer"), std::string::npos)
+            << error.localizedDescription;
+    }
+    for (const auto& [version, expected] : {std::pair{"-1", -1}, std::pair{"2147483647", 2147483647}}) {
+        auto patch = std::dynamic_pointer_cast<Patch>(UrbaCoder::unarchiveObjectOfClassWithData(xmlPatch(version), "Patch", nullptr));
+        ASSERT_TRUE(patch) << version;
+        EXPECT_EQ(patch->patchVersion(), expected);
+    }
+    const auto bigBinary = hostile::binaryPatchWithVersion(~std::uint64_t{0}, ~std::uint64_t{0});   // -1 in 128 bits
+    auto patch = std::dynamic_pointer_cast<Patch>(UrbaCoder::unarchiveObjectOfClassWithData(bigBinary, "Patch", nullptr));
+    ASSERT_TRUE(patch);
+    EXPECT_EQ(patch->patchVersion(), -1);
+}
+
+// One module, param or port object in two places of a patch would tie the places together: editing one edits
+// the other, and the module would be built twice.
+TEST(HostileArchive, oneObjectStandingInTwoPlacesOfAPatchIsRefusedAsMalformed)
+{
+    const std::string module = R"({"$class":"Module","uuid":"A","params":{"p":{"$class":"ParamScalar","uuid":"p","value":1}},)"
+                               R"("ports":{"i":{"$class":"PortIn","uuid":"i"}}})";
+    struct Case { const char* what; std::string archive; const char* mentions; };
+    const Case cases[] = {
+        {"one module 1,000 times", hostile::patchWithOneModuleManyTimes(1000), "module at \"modules.1\" is the one at \"modules.0\""},
+        {"a param in two modules",
+         R"({"$class":"Patch","modules":[)" + module + R"(,{"$class":"Module","uuid":"B","params":{"q":{"$alias":"modules.0.params.p"}}}]})",
+         "param at \"modules.1.params.q\""},
+        {"a port in two modules",
+         R"({"$class":"Patch","modules":[)" + module + R"(,{"$class":"Module","uuid":"B","ports":{"j":{"$alias":"modules.0.ports.i"}}}]})",
+         "port at \"modules.1.ports.j\""},
+        {"a rack's working patch",
+         R"({"$class":"Rack","workingPatch":{"$class":"Patch","modules":[)" + module + R"(,{"$alias":"workingPatch.modules.0"}]}})",
+         "module at \"modules.1\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QRVNError error;
+        EXPECT_EQ(UrbaCoder::unarchiveObjectOfClassWithData(bytes(c.archive), "", &error), nullptr);
+        EXPECT_NE(error.localizedDescription.find("malformed"), std::string::npos) << error.localizedDescription;
+        EXPECT_NE(error.localizedDescription.find(c.mentions), std::string::npos) << error.localizedDescription;
+    }
+    const std::string two = R"({"$class":"Patch","modules":[)" + module + R"(,{"$class":"Module","uuid":"B"}]})";
+    auto patch = std::dynamic_pointer_cast<Patch>(UrbaCoder::unarchiveObjectOfClassWithData(bytes(two), "Patch", nullptr));
+    ASSERT_TRUE(patch) << "distinct modules read as before";
+    EXPECT_EQ(patch->modules().size(), 2u);
 }
 
 TEST(HostileArchive, nulCharactersInKeysOrXmlAreRefusedAndNeverWritten)

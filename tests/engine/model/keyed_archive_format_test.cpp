@@ -179,7 +179,7 @@ TEST_F(KeyedArchiveFormat, scalarsConvertFromNumbersAndNumericText)
     const Case cases[] = {
         {"text", 12, 12, 12.0, true},
         {"real", 2, 2, 2.5, true},
-        {"big", 2, 4294967298LL, 4294967298.0, true},   // cut to 32 bits
+        {"big", 0, 4294967298LL, 4294967298.0, true},   // outside 32 bits: refused, below
         {"flag", 0, 0, 0.0, true},
         {"num", 3, 3, 3.75, true},
         {"bad", 0, 0, 0.0, false},
@@ -187,7 +187,10 @@ TEST_F(KeyedArchiveFormat, scalarsConvertFromNumbersAndNumericText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(coder->decodeInt32(c.key), c.i32);
+        if (std::string(c.key) == "big")
+            EXPECT_THROW(coder->decodeInt32(c.key), QRVNException);
+        else
+            EXPECT_EQ(coder->decodeInt32(c.key), c.i32);
         EXPECT_EQ(coder->decodeInt64(c.key), c.i64);
         EXPECT_DOUBLE_EQ(coder->decodeDouble(c.key), c.d);
         EXPECT_EQ(coder->decodeBool(c.key), c.b);

@@ -7,11 +7,14 @@
 #include "engine/model/HZXModelFiles.h"
 #include "engine/model/Patch.h"
 #include "engine/model/PresetPack.h"
+#include "foundation/extensions/QRVNStringExtensions.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace model_test;
 namespace fs = std::filesystem;
@@ -162,6 +165,43 @@ TEST_F(PatchPackage, readingAPackageRefusesMissingArchivesAndOtherRoots)
     EXPECT_NE(error.localizedDescription.find("PresetPack, not a Patch"), std::string::npos);
 }
 
+// A package from another machine may hold a FIFO, a device or a link where its archive or preview should be.
+// Opening a FIFO for reading waits for a writer that never comes (on the main thread, for good); every such
+// file is refused before it is opened.
+TEST_F(PatchPackage, archivesAndPreviewsThatAreNotRegularFilesAreRefusedWithoutBlocking)
+{
+    auto patch = Patch::make();
+    ASSERT_TRUE(UrbaCoder::archiveRootObjectToFile(patch, exportFolder / "real.plist"));
+    struct Case { const char* what; std::function<void(const fs::path&)> make; const char* mentions; };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }, "is not a file"},
+        {"a link to an archive", [&](const fs::path& at) { fs::create_symlink(exportFolder / "real.plist", at); }, "is a link"},
+        {"a link to a device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, "is a link"},
+        {"a folder", [](const fs::path& at) { fs::create_directories(at); }, "is not a file"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path package = exportFolder / ("hostile" + std::to_string(n++) + ".vexelPatch");
+        fs::create_directories(package);
+        c.make(package / "patch.plist");
+        QRVNError error;
+        EXPECT_EQ(Patch::patchFromPackage(package, &error), nullptr);
+        EXPECT_NE(error.localizedDescription.find(c.mentions), std::string::npos) << error.localizedDescription;
+    }
+
+    ASSERT_TRUE(patch->setPreview(solid(64, 48)));
+    const auto preview = *patch->previewFile();
+    ASSERT_FALSE(patch->preview().isNull());
+    fs::remove(preview);
+    ASSERT_EQ(::mkfifo(preview.c_str(), 0644), 0);
+    EXPECT_TRUE(patch->preview().isNull()) << "a FIFO in place of the preview reads as no preview, without waiting";
+    fs::remove(preview);
+    fs::create_symlink("/dev/zero", preview);
+    EXPECT_TRUE(patch->preview().isNull());
+    patch->deletePatchDirectory();
+}
+
 TEST_F(PatchPackage, fileInTheWayOfAPackageIsReportedAndNothingIsWritten)
 {
     std::vector<QRVNError> presented;
@@ -199,9 +239,14 @@ TEST(ModelFiles, namesAreMadeSafeAndIncremented)
     EXPECT_EQ(HZXModelFiles::filenameSafe(std::string(300, 'x')).size(), 255u);
     struct Case { const char* from; const char* to; };
     const Case cases[] = {{"Patch", "Patch 2"}, {"Patch 2", "Patch 3"}, {"Take 09", "Take 10"}, {"7", "8"},
-                          {"Patch -1", "Patch -1 2"}, {"Mix 1.5", "Mix 1.5 2"}};
-    for (const auto& c : cases)
+                          {"Patch -1", "Patch -1 2"}, {"Mix 1.5", "Mix 1.5 2"},
+                          // Past 18 digits the package names counted like any other name before; now one rule.
+                          {"Take 9999999999999999999", "Take 10000000000000000000"},
+                          {"Take 1234567890123456789012", "Take 1234567890123456789013"}};
+    for (const auto& c : cases) {
         EXPECT_EQ(HZXModelFiles::incrementedName(c.from), c.to) << c.from;
+        EXPECT_EQ(QRVNStringExtensions::incrementedName(QString::fromUtf8(c.from)).toStdString(), c.to) << c.from;
+    }
     const auto taken = [](const std::string& n) { return n == "Patch" || n == "Patch 2" ? 0 : 1; };
     EXPECT_EQ(HZXModelFiles::uniqueIncrementedName("Patch", taken).value_or(""), "Patch 3");
     EXPECT_EQ(HZXModelFiles::uniqueIncrementedName("Patch 2", taken).value_or(""), "Patch 3");

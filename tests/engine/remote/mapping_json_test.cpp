@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+
 namespace hzx::rc {
 namespace {
 
@@ -93,6 +96,51 @@ TEST(MappingJson, addingClampsTheInputAndDerivesTheOutputForm) {
       R"({"address":9,"input_handler":{"ControlChange":{"channel":0,"controller":1}},"mapping_id":5,)"
       R"("transforms":[{"tag":"GateToNumberSimple"}]})");
   EXPECT_FALSE(std::get<std::optional<MappingAddressed>>(none));
+}
+
+}  // namespace
+}  // namespace hzx::rc
+
+namespace hzx::rc {
+namespace {
+
+std::string mappingWithTransforms(int count, const std::string& last) {
+  std::string text = R"({"address":1,"input_handler":{"ControlChange":{"channel":0,"controller":1}},"mapping_id":0,"transforms":[)";
+  for (int i = 0; i < count; ++i) text += R"({"tag":"NumberRange","min_value":0.0,"max_value":1.0},)";
+  return text + last + "]}";
+}
+
+// A mapping text from another machine may hold any number of transforms; reading it is linear in its length
+// (before, the callback form of the JSON parser made it quadratic: 100,000 transforms took seconds).
+TEST(MappingJson, readsAHundredThousandTransformsAndRefusesABadOneAtTheEnd) {
+  auto read = json::readMappingForAdding(mappingWithTransforms(100000, R"({"tag":"NumberRange","min_value":0.5,"max_value":2.0})"));
+  auto* mapping = std::get_if<std::optional<MappingAddressed>>(&read);
+  ASSERT_TRUE(mapping != nullptr && mapping->has_value());
+  EXPECT_EQ((*mapping)->output.max_value, 2.0);
+
+  auto bad = json::readMappingForAdding(mappingWithTransforms(20000, R"({"tag":"NumberRange","min_value":0.5,"max_value":"x"})"));
+  ASSERT_TRUE(std::holds_alternative<json::ReadError>(bad));
+  EXPECT_NE(std::get<json::ReadError>(bad).description.find("max_value"), std::string::npos);
+}
+
+// Linear, measured without a clock deadline: four times the transforms take about four times the processor
+// time of this thread (a quadratic reader takes sixteen times). The better of two runs of each size is compared.
+TEST(MappingJson, readingTimeGrowsLinearlyWithTheNumberOfTransforms) {
+  const auto cpuSeconds = [](const std::string& text) {
+    double best = 1e9;
+    for (int run = 0; run < 2; ++run) {
+      timespec start{}, end{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+      (void)json::readMappingForAdding(text);
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+      best = std::min(best, static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9);
+    }
+    return best;
+  };
+  const std::string last = R"({"tag":"NumberRange","min_value":0.0,"max_value":1.0})";
+  const double small = cpuSeconds(mappingWithTransforms(25000, last));
+  const double large = cpuSeconds(mappingWithTransforms(100000, last));
+  EXPECT_LT(large, small * 8.0) << "25,000 transforms: " << small << " s, 100,000: " << large << " s";
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include "platform/kvstore/KVStore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace kvtest {
 
@@ -61,6 +63,42 @@ inline std::unique_ptr<KVConnection> connect(const std::shared_ptr<KVStore>& sto
   auto connection = store->newConnection({name, 100, 100}, &error);
   EXPECT_TRUE(connection) << error.message();
   return connection;
+}
+
+// Changes one character of the key inside many entries of the (collection, key) index, as flipped bits in the
+// index's pages would: the table still holds every row, the index no longer agrees with it.
+inline void damageTheKeyIndex(const std::string& path, const std::string& collection) {
+  std::vector<int> pages;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'sqlite_autoindex_kv_1' AND pagetype = 'leaf'",
+                                 -1, &statement, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    while (sqlite3_step(statement) == SQLITE_ROW) pages.push_back(sqlite3_column_int(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  ASSERT_FALSE(pages.empty());
+  std::string contents = readFile(path);
+  const size_t pageSize = 4096;
+  for (int page : pages) {
+    const size_t base = (static_cast<size_t>(page) - 1) * pageSize;
+    const auto byteAt = [&](size_t at) { return static_cast<unsigned char>(contents[base + at]); };
+    ASSERT_EQ(byteAt(0), 0x0A) << "an index leaf page";
+    const int cells = (byteAt(3) << 8) | byteAt(4);
+    for (int cell = 0; cell < cells; cell += 2) {
+      const size_t at = (byteAt(8 + 2 * cell) << 8) | byteAt(9 + 2 * cell);
+      // Cell: payload size (1 byte here), record header (size, then serial types), collection, key, rowid.
+      const size_t header = byteAt(at + 1);
+      const size_t keyText = at + 1 + header + collection.size();
+      char& c = contents[base + keyText + 7];   // a character inside the key
+      c = c == '9' ? '0' : c == 'Z' || c == 'z' ? char(c - 1) : char(c + 1);
+    }
+  }
+  writeFile(path, contents);
 }
 
 }  // namespace kvtest

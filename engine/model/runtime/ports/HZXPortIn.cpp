@@ -115,3 +115,5 @@ void HZXPortIn::normalTo(const std::shared_ptr<HZXPortOut>& output) {
     }
     model_access::setNormalID(*inputModel, model_access::uuid(*outputModel));
 }
+
+bool HZXPortIn::acceptsModelObject(const PropertyRef& model) const { return hzx_model_access::as<HZXModelPortIn>(model) != nullptr; }

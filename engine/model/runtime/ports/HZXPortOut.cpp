@@ -109,3 +109,5 @@ void HZXPortOut::clearContent() {
         found->second.emplace<std::shared_ptr<KXDrawable>>(emptyImage());
     }
 }
+
+bool HZXPortOut::acceptsModelObject(const PropertyRef& model) const { return hzx_model_access::as<HZXModelPortOut>(model) != nullptr; }

@@ -13,6 +13,7 @@ class HZXPortOut : public HZXPort {
 public:
     void initWithName(const QString& name, const std::shared_ptr<HZXPropertyDelegate>& delegate) override;
     PropertyRef createModelObject() override;
+    bool acceptsModelObject(const PropertyRef& model) const override;
     void modelObjectAttached() override;
     QWidget* createView() override;
     bool isConnected() const override;

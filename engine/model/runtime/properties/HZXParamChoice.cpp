@@ -295,3 +295,5 @@ void HZXParamChoice::incrementFromRemoteControl() {
     }
     setValueWithUndoGroupNoDispatch(static_cast<int>(next), nullptr);
 }
+
+bool HZXParamChoice::acceptsModelObject(const PropertyRef& model) const { return hzx_model_access::as<HZXModelParamChoice>(model) != nullptr; }

@@ -32,6 +32,7 @@ public:
 
     void initWithName(const QString& name, const std::shared_ptr<HZXPropertyDelegate>& delegate) override;
     PropertyRef createModelObject() override;
+    bool acceptsModelObject(const PropertyRef& model) const override;
     void modelObjectAttached() override;
     void setDefaultValuesInModelObject() override;
     // A container view holding the choice button, bound to this parameter's "value".

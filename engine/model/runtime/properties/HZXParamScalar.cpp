@@ -453,3 +453,7 @@ QWidget* HZXParamScalarSnapshots::createView() {
     }
     return made;
 }
+
+bool HZXParamScalar::acceptsModelObject(const PropertyRef& model) const { return hzx_model_access::as<HZXModelParamScalar>(model) != nullptr; }
+
+bool HZXParamScalarSnapshots::acceptsModelObject(const PropertyRef& model) const { return hzx_model_access::as<HZXModelParamScalarSnapshots>(model) != nullptr; }

@@ -28,6 +28,7 @@ class HZXParamScalar : public HZXParam, public HZXCoreParamNumberPresenter {
 public:
     void initWithName(const QString& name, const std::shared_ptr<HZXPropertyDelegate>& delegate) override;
     PropertyRef createModelObject() override;
+    bool acceptsModelObject(const PropertyRef& model) const override;
     void setDefaultValuesInModelObject() override;
     void copyInfoToCore() override;
     void copyInfoFromCore() override;
@@ -106,6 +107,7 @@ private:
 class HZXParamScalarSnapshots : public HZXParamScalar {
 public:
     PropertyRef createModelObject() override;
+    bool acceptsModelObject(const PropertyRef& model) const override;
     void setDefaultValuesInModelObject() override;
     void copyInfoToCore() override;
     void copyInfoFromCore() override;

@@ -42,3 +42,5 @@ void HZXParamString::setValueImmediately(std::optional<QString> value) {
     }
     markParamsChangedSinceLastFrame();
 }
+
+bool HZXParamString::acceptsModelObject(const PropertyRef& model) const { return hzx_model_access::as<HZXModelParamString>(model) != nullptr; }

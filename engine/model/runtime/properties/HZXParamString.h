@@ -15,6 +15,7 @@ public:
     HZXParamString();
 
     PropertyRef createModelObject() override;
+    bool acceptsModelObject(const PropertyRef& model) const override;
     void modelObjectAttached() override;
 
     // The model's value; none without a model object.

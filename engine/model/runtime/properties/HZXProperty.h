@@ -60,6 +60,9 @@ public:
 
     // Hooks of the kinds.
     virtual PropertyRef createModelObject() { return nullptr; }
+    // Whether a stored model object is of the class this kind keeps its value in (a file may hold another class
+    // under the name); one that is not is replaced by a fresh one from createModelObject.
+    virtual bool acceptsModelObject(const PropertyRef& model) const { return model != nullptr; }
     virtual void modelObjectAttached() {}
     virtual void setDefaultValuesInModelObject() {}
     virtual QWidget* createView() { return nullptr; }

@@ -498,6 +498,99 @@ TEST_F(HZXLibraryTest, unreadableLibraryTellsTheUserRefusesSavesAndCanStartANewO
   EXPECT_TRUE(keptFound);
 }
 
+// ---- a library that must not hide its patches ----------------------------------------------------------------
+
+// One stored patch whose bytes cannot be decoded (damaged, or from a newer version): both lists hold it, the
+// decoded list as a stand-in marked unreadable; loading it says so; the stand-in is never saved over it.
+TEST_F(HZXLibraryTest, undecodablePatchIsInBothListsMarkedUnreadableAndLoadingItSaysSo) {
+  stored("First");
+  auto broken = stored("Broken");
+  stored("Third");
+  {
+    // The summary stays; the archive is replaced by bytes no archiver reads.
+    auto store = database->db();
+    auto connection = store->newConnection();
+    ASSERT_FALSE(connection->readWrite([&](KVReadWriteTransaction& t) {
+      t.setData(broken->uuid(), kHZXCollectionPatches, KVBytes{'n', 'o', 'p', 'e'}, HZXLibrary::metadataForPatch(*broken));
+    }));
+  }
+  reopen();
+  runMainQueue();
+  alerts->shown.clear();
+
+  const auto list = library->patchList();
+  const auto summaries = library->patchSummaries();
+  ASSERT_EQ(list.size(), 3u);
+  ASSERT_EQ(summaries.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(list[i]->uuid(), summaries[i].uuid);
+    EXPECT_EQ(list[i]->friendlyName(), summaries[i].friendlyName());
+    EXPECT_EQ(list[i]->isUnreadable(), summaries[i].unreadable);
+  }
+  EXPECT_TRUE(list[1]->isUnreadable());
+  EXPECT_EQ(list[1]->friendlyName(), "Broken");
+  EXPECT_FALSE(list[0]->isUnreadable());
+
+  EXPECT_FALSE(library->patchWithID(broken->uuid()));
+  runMainQueue();
+  ASSERT_EQ(alerts->shown.size(), 1u);
+  EXPECT_EQ(alerts->shown[0].message, "The patch \"Broken\" cannot be read.");
+
+  EXPECT_FALSE(library->addPatchRawObject(list[1])) << "a stand-in never replaces the stored patch";
+  database->read([&](HZXDatabaseTransaction& t) {
+    EXPECT_EQ(kvtest::text(t.raw().dataForKey(broken->uuid(), kHZXCollectionPatches)), "nope");
+  });
+}
+
+// A library that cannot be written (a read-only folder, another user's file) opens read-only: every patch is
+// listed (before, listing ran in a write transaction and showed nothing), and the user is told once.
+TEST_F(HZXLibraryTest, readOnlyLibraryListsEveryPatchAndSaysOnceThatChangesCannotBeSaved) {
+  for (int i = 0; i < 5; ++i) stored("Patch " + std::to_string(i));
+  library.reset();
+  delegate.reset();
+  database.reset();
+  HZXDatabase::Options options;
+  options.store.readOnly = true;
+  database = HZXDatabase::databaseWithURL(databasePath, options);
+  ASSERT_TRUE(database->isOpen()) << database->openError().message();
+  EXPECT_TRUE(database->isReadOnly());
+  delegate = std::make_shared<StaticDelegate>(database);
+  library = std::make_unique<HZXLibrary>(delegate, alerts);
+  runMainQueue();
+  ASSERT_EQ(alerts->shown.size(), 1u);
+  EXPECT_EQ(alerts->shown[0].message, "The patch library cannot be changed.");
+  EXPECT_EQ(library->patchSummaries().size(), 5u);
+  EXPECT_EQ(library->patchList().size(), 5u);
+  EXPECT_EQ(library->patchNames().size(), 5u);
+  EXPECT_TRUE(library->patchWithID(library->patchSummaries()[2].uuid));
+  library->importPresetsFromDirectory(folder("nothing"));
+  runMainQueue();
+  EXPECT_EQ(alerts->shown.size(), 1u) << "listing and reading say nothing more";
+}
+
+// Flipped bits in an index page: the full check at open finds it, the indexes are rebuilt on a copy, and the
+// user is told once; every patch the table holds is listed.
+TEST_F(HZXLibraryTest, damagedIndexIsRepairedAndTheUserToldOnce) {
+  for (int i = 0; i < 30; ++i) stored("Patch " + std::to_string(i));
+  library.reset();
+  delegate.reset();
+  database.reset();
+  kvtest::damageTheKeyIndex(databasePath.toStdString(), kHZXCollectionPatches);
+  alerts->shown.clear();
+  reopen();
+  runMainQueue();
+  ASSERT_TRUE(database->isOpen()) << database->openError().message();
+  ASSERT_EQ(alerts->shown.size(), 1u);
+  EXPECT_EQ(alerts->shown[0].message, "The patch library was damaged and has been repaired.");
+  EXPECT_TRUE(alerts->shown[0].informativeText.contains(database->keptOriginalAfterRepair()));
+  EXPECT_EQ(library->patchSummaries().size(), 30u);
+  EXPECT_EQ(library->patchList().size(), 30u);
+  EXPECT_EQ(library->patchNames().size(), 30u);
+  reopen();
+  runMainQueue();
+  EXPECT_EQ(alerts->shown.size(), 1u) << "told once: the repaired library opens without a word";
+}
+
 TEST_F(HZXLibraryTest, withoutADelegateNothingIsReadOrWritten) {
   HZXLibrary orphan(std::weak_ptr<HZXLibraryDelegate>{}, alerts);
   EXPECT_FALSE(orphan.database());

@@ -3,6 +3,7 @@
 // served from the previous frame, on real GL.
 #include "TestModules.h"
 
+#include "engine/model/ParamChoice.h"
 #include "engine/model/UrbaCoder.h"
 #include "engine/model/patch/HZXPatchTraversalState.h"
 #include "platform/kestrix/KXImage.h"
@@ -368,6 +369,51 @@ TEST_F(PatchTest, aStoredPropertyOfTheWrongKindIsAttachedByNameAndThePullGoesOn)
         ASSERT_TRUE(image);
         EXPECT_EQ(pixel(image), (std::array<int, 3>{0, 0, 0})) << "the damaged input receives nothing";
     }
+}
+
+// A stored property found by name but of another class would be attached and then ignored by its parameter,
+// which silently stopped saving edits. It is replaced by a fresh property of the right class in the module.
+TEST_F(PatchTest, aStoredPropertyOfTheWrongClassIsReplacedByAFreshOneThatSavesEdits) {
+    auto built = newPatch();
+    auto solid = as<HZXSolidController>(built->createModule("Solid", "solid"));
+    auto out = as<HZXOutputController>(built->createModule("Output", "mainOut"));
+    plug(solid->out, out->in);
+    auto stored = roundTrip(built->modelObject());
+    auto module = stored->moduleByName("solid");
+    ASSERT_TRUE(module);
+    std::shared_ptr<Param> red;
+    for (const auto& [uuid, param] : module->params())
+        if (param->name() == std::string("red")) red = param;
+    ASSERT_TRUE(red);
+    module->removeParam(red);
+    auto impostor = std::make_shared<ParamChoice>();
+    impostor->setName("red");
+    module->addParam(impostor);
+
+    auto loaded = newPatch(stored);
+    loaded->createModuleControllersFromModelObject();
+    std::shared_ptr<HZXSolidController> reloaded;
+    for (const auto& controller : loaded->moduleControllers())
+        if (auto candidate = std::dynamic_pointer_cast<HZXSolidController>(controller)) reloaded = candidate;
+    ASSERT_TRUE(reloaded);
+    auto model = std::dynamic_pointer_cast<ParamScalar>(reloaded->red->modelObject());
+    ASSERT_TRUE(model) << "the parameter holds a model of its own class";
+    int named = 0;
+    for (const auto& [uuid, param] : module->params()) {
+        if (param->name() != std::string("red")) continue;
+        ++named;
+        EXPECT_EQ(param, model) << "the fresh property is the one the module stores";
+    }
+    EXPECT_EQ(named, 1) << "the impostor is gone from the module";
+    model->setValue(0.75);
+    auto saved = roundTrip(stored);
+    bool found = false;
+    for (const auto& [uuid, param] : saved->moduleByName("solid")->params())
+        if (auto scalar = std::dynamic_pointer_cast<ParamScalar>(param); scalar && scalar->name() == std::string("red")) {
+            found = true;
+            EXPECT_EQ(scalar->value(), 0.75);
+        }
+    EXPECT_TRUE(found) << "the edit is saved";
 }
 
 TEST_F(PatchTest, aStoredModuleOfAnUnknownTypeIsKeptUnrunAndTheFrameGoesOn) {

@@ -1,4 +1,4 @@
-#include "engine/model/library/HZXPatchDataCopier.h"
+#include "foundation/extensions/QRVNItemCopier.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,37 +11,38 @@
 #include <unistd.h>
 
 namespace {
-// Deeper trees than this are not patch data; refusing them keeps a hostile package from exhausting the stack.
+// Deeper trees than this are not data of this application; refusing them keeps a hostile package from exhausting
+// the stack.
 constexpr int kMaxDepth = 32;
 
 bool lstatPath(const QString& path, struct stat* info) { return ::lstat(QFile::encodeName(path).constData(), info) == 0; }
 }  // namespace
 
-bool HZXPatchDataCopier::copyFolder(const QString& source, const QString& destination) {
+bool QRVNItemCopier::copyItem(const QString& source, const QString& destination) {
   copiedAnything_ = false;
   skipped_ = 0;
   error_.clear();
 
   struct stat info {};
-  if (!lstatPath(source, &info)) return true;  // no data folder: nothing to copy
-  if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode)) {
+  if (!lstatPath(source, &info)) return true;  // nothing to copy
+  if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
     ++skipped_;
-    return true;  // a link or a file where the folder should be: never followed
+    return true;  // a link or a special file: never followed, never opened
   }
+  const bool isFolder = S_ISDIR(info.st_mode);
 
   const QFileInfo target(destination);
   const QString parent = target.absolutePath();
-  if (!QDir().mkpath(parent)) {
-    error_ = QStringLiteral("Could not create the folder %1.").arg(parent);
-    return false;
-  }
+  // The folder that holds the destination must exist: the copy is made beside the destination, never elsewhere.
   QTemporaryDir staging(parent + QStringLiteral("/.incoming-XXXXXX"));
   if (!staging.isValid()) {
     error_ = QStringLiteral("Could not create a temporary folder in %1: %2").arg(parent, staging.errorString());
     return false;
   }
   const QString staged = staging.path() + QStringLiteral("/data");
-  if (!copyTree(source, staged, 0)) return false;  // the staging folder goes with its contents
+  // The staging folder goes with its contents on failure.
+  if (isFolder ? !copyTree(source, staged, 0) : !copyRegularFile(source, staged)) return false;
+  if (!isFolder && !QFileInfo::exists(staged)) return true;  // the file was skipped (swapped for a link or a FIFO)
 
   // Put the new folder in place: the old one (if any) moves out of the way first and is removed afterwards.
   const QString old = staging.path() + QStringLiteral("/old");
@@ -56,10 +57,10 @@ bool HZXPatchDataCopier::copyFolder(const QString& source, const QString& destin
     return false;
   }
   copiedAnything_ = true;
-  return true;  // `staging` removes the old folder with itself
+  return true;  // `staging` removes the old item with itself
 }
 
-bool HZXPatchDataCopier::copyTree(const QString& source, const QString& destination, int depth) {
+bool QRVNItemCopier::copyTree(const QString& source, const QString& destination, int depth) {
   if (depth > kMaxDepth) {
     error_ = QStringLiteral("The folder %1 is nested too deeply.").arg(source);
     return false;
@@ -92,7 +93,7 @@ bool HZXPatchDataCopier::copyTree(const QString& source, const QString& destinat
   return true;
 }
 
-bool HZXPatchDataCopier::copyRegularFile(const QString& source, const QString& destination) {
+bool QRVNItemCopier::copyRegularFile(const QString& source, const QString& destination) {
   // O_NOFOLLOW: should the entry have been swapped for a link since it was examined, it is not opened.
   const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) {
