@@ -283,6 +283,10 @@ TEST(Events, modifierTests) {
     EXPECT_FALSE(QRVNEventExtensions::isAltPressed(flags));
     EXPECT_FALSE(QRVNEventExtensions::isControlPressed(flags));
     EXPECT_FALSE(QRVNEventExtensions::isShiftPressed(static_cast<const QInputEvent*>(nullptr)));
+    // Control reads Meta or Alt: window managers take one of them for dragging windows.
+    EXPECT_TRUE(QRVNEventExtensions::isControlPressed(Qt::MetaModifier));
+    EXPECT_TRUE(QRVNEventExtensions::isControlPressed(Qt::AltModifier));
+    EXPECT_FALSE(QRVNEventExtensions::isCommandPressed(Qt::MetaModifier | Qt::AltModifier));
 }
 
 namespace {
