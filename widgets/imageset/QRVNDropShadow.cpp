@@ -43,15 +43,13 @@ void boxBlur(QImage& image, int r) {
 
 } // namespace
 
-void QRVNDropShadow::drawShadow(QPainter& painter, const QPainterPath& shape, QPointF offset, double blurRadius, const QColor& color) {
-    if (color.alpha() == 0 || shape.isEmpty())
-        return;
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+QImage QRVNDropShadow::blurred(const QPainterPath& shape, double blurRadius, const QColor& color, qreal ratio, QPointF* topLeft) {
     const double blur = std::max(0.0, blurRadius);
     const QRectF area = shape.boundingRect().adjusted(-blur - 1, -blur - 1, blur + 1, blur + 1);
+    *topLeft = area.topLeft();
     const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio)));
     if (pixels.isEmpty())
-        return;
+        return {};
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -66,5 +64,30 @@ void QRVNDropShadow::drawShadow(QPainter& painter, const QPainterPath& shape, QP
     for (int i = 0; i < 3; ++i)
         boxBlur(image, r);
     image.setDevicePixelRatio(ratio);
-    painter.drawImage(area.topLeft() + offset, image);
+    return image;
+}
+
+void QRVNDropShadow::drawShadow(QPainter& painter, const QPainterPath& shape, QPointF offset, double blurRadius, const QColor& color) {
+    if (color.alpha() == 0 || shape.isEmpty())
+        return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QPointF topLeft;
+    const QImage image = blurred(shape, blurRadius, color, ratio, &topLeft);
+    if (!image.isNull())
+        painter.drawImage(topLeft + offset, image);
+}
+
+void QRVNDropShadow::draw(QPainter& painter, const QPainterPath& shape, QPointF offset, double blurRadius, const QColor& color) {
+    if (color.alpha() == 0 || shape.isEmpty())
+        return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (image_.isNull() || ratio != ratio_ || blurRadius != blur_ || color != color_ || shape != shape_) {
+        image_ = blurred(shape, blurRadius, color, ratio, &topLeft_);
+        shape_ = shape;
+        blur_ = blurRadius;
+        color_ = color;
+        ratio_ = ratio;
+    }
+    if (!image_.isNull())
+        painter.drawImage(topLeft_ + offset, image_);
 }

@@ -250,7 +250,7 @@ void QRVNKnob::drawKnobBodyInRect(QPainter& painter, QRectF rect, double) {
     oval.addEllipse(rect);
     const bool enabled = isEnabled();
     // A shadow 4 points below the body, blurred by 5, under the fill only.
-    QRVNDropShadow::drawShadow(painter, oval, QPointF(0, 4), 5, QColor(0, 0, 0, 85));
+    bodyShadow_.draw(painter, oval, QPointF(0, 4), 5, QColor(0, 0, 0, 85));
     painter.save();
     painter.fillPath(oval, enabled ? QColor::fromRgbF(0.3f, 0.3f, 0.3f, 1.0f) : QColor(Qt::lightGray));
     QPen outline(enabled ? QColor(Qt::black) : QColor(Qt::gray), 1.5);

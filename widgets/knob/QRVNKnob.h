@@ -13,6 +13,7 @@
 
 #include "foundation/views/QRVNMouseLoop.h"
 #include "foundation/views/QRVNWeakDelegate.h"
+#include "widgets/imageset/QRVNDropShadow.h"
 #include "widgets/imageset/QRVNImageSetImage.h"
 #include "widgets/knob/QRVNKnobDecoration.h"
 #include "widgets/knob/QRVNKnobDelegate.h"
@@ -202,6 +203,7 @@ private:
     bool wantsLayer_ = false;
     std::shared_ptr<QRVNImageSetImage> layerContents_;
     QSize lastSize_;
+    QRVNDropShadow bodyShadow_;   // the body does not turn: its blurred shadow is kept between repaints
 };
 
 // Fills the oval inscribed in the rectangle with red at alpha 0.4.

@@ -249,7 +249,7 @@ void QRVNLEDView::drawLED(QPainter& painter, QRectF rect, double brightness, con
     const double b = clamp(brightness, 0, 1);
     QPainterPath oval;
     oval.addEllipse(bulb);
-    QRVNDropShadow::drawShadow(painter, oval, QPointF(0, 0), 2 + b * (maxGlowWidth_ - 2), QRVNColor::transparentize(color, 1 - b / 2));
+    glow_.draw(painter, oval, QPointF(0, 0), 2 + b * (maxGlowWidth_ - 2), QRVNColor::transparentize(color, 1 - b / 2));
     painter.fillPath(oval, QRVNColor::lighten(color, -1 + 1.1 * b));
     painter.restore();
 }

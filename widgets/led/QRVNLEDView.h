@@ -9,6 +9,7 @@
 // thread.
 
 #include "foundation/utils/QRVNClock.h"
+#include "widgets/imageset/QRVNDropShadow.h"
 #include "widgets/imageset/QRVNImageSet.h"
 
 #include <QColor>
@@ -125,4 +126,5 @@ private:
     QColor originalColor_;
     std::shared_ptr<QRVNClock> clock_;
     QSize lastSize_;
+    mutable QRVNDropShadow glow_;   // reused while brightness, colour and size stay
 };

@@ -172,3 +172,32 @@ TEST(DropShadow, aBlurredOffsetCopyUnderTheShape) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DropShadow, aKeptShadowIsRedrawnOnlyWhenItsInputsChange) {
+    QPainterPath circle;
+    circle.addEllipse(10, 10, 12, 12);
+    auto render = [&](QRVNDropShadow& shadow, QColor color, QPointF offset) {
+        QImage target(40, 40, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::white);
+        QPainter p(&target);
+        shadow.draw(p, circle, offset, 4, color);
+        return target;
+    };
+    auto once = [&](QColor color, QPointF offset) {
+        QImage target(40, 40, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::white);
+        QPainter p(&target);
+        QRVNDropShadow::drawShadow(p, circle, offset, 4, color);
+        return target;
+    };
+    QRVNDropShadow kept;
+    EXPECT_EQ(render(kept, Qt::black, {0, 4}), once(Qt::black, {0, 4}));
+    EXPECT_EQ(render(kept, Qt::black, {3, 0}), once(Qt::black, {3, 0})) << "a new offset moves the kept image";
+    EXPECT_EQ(render(kept, Qt::red, {0, 4}), once(Qt::red, {0, 4})) << "a new colour blurs again";
+    circle.addEllipse(25, 25, 4, 4);
+    EXPECT_EQ(render(kept, Qt::red, {0, 4}), once(Qt::red, {0, 4})) << "so does a new shape";
+}
+
+} // namespace

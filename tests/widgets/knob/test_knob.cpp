@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -184,6 +185,30 @@ TEST_F(Knobs, aKeyPressDuringADragLeavesItGoingOn) {
     send(k, QEvent::MouseButtonPress, centre(k), Qt::LeftButton);
     EXPECT_EQ(k->value(), 0.5);
     EXPECT_EQ(log_.entries.back(), "ended");
+}
+
+TEST_F(Knobs, aKnobDestroyedMidDragEndsTheDragSafely) {
+    // The rack may rebuild its views while a knob is held (a patch loaded from a MIDI-mapped button).
+    QPointer<QRVNKnob> later(knob());
+    QTimer::singleShot(0, later, [k = later.data()] {
+        send(k, QEvent::MouseMove, centre(k) - QPointF(0, 30), Qt::LeftButton);
+        k->deleteLater();
+        send(k, QEvent::MouseButtonRelease, centre(k) - QPointF(0, 30), Qt::NoButton);
+    });
+    send(later, QEvent::MouseButtonPress, centre(later), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(later.isNull());
+    EXPECT_EQ(log_.entries.back(), "ended");
+
+    log_.entries.clear();
+    QPointer<QRVNKnob> now(knob());
+    QTimer::singleShot(0, &behind_, [&now] {
+        send(now, QEvent::MouseMove, centre(now) - QPointF(0, 30), Qt::LeftButton);
+        delete now.data();
+    });
+    send(now, QEvent::MouseButtonPress, centre(now), Qt::LeftButton);   // returns once the knob is gone
+    EXPECT_TRUE(now.isNull());
+    EXPECT_EQ(log_.entries, (Strings{"started", "action", "moved"})) << "a destroyed knob tells nobody";
 }
 
 TEST_F(Knobs, aKnobOfZeroSpanDrawsAndWrapsWithoutNotANumber) {
