@@ -37,9 +37,14 @@ namespace {
 class HZXQtCameraDeviceList : public HZXCameraDeviceList {
  public:
   HZXQtCameraDeviceList() {
-    QObject::connect(&devices_, &QMediaDevices::videoInputsChanged, &devices_, [this] {
-      if (handler_) handler_();
-    });
+    // Queued: Qt announces changes while it holds its own lock (even from inside the first
+    // videoInputs() call), and the handler asks for the list again.
+    QObject::connect(
+        &devices_, &QMediaDevices::videoInputsChanged, &devices_,
+        [this] {
+          if (handler_) handler_();
+        },
+        Qt::QueuedConnection);
   }
   std::vector<HZXCameraDeviceInfo> devices() const override {
     std::vector<HZXCameraDeviceInfo> all;

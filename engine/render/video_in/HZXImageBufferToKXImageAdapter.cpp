@@ -37,9 +37,11 @@ bool HZXImageBufferToKXImageAdapter::textureNeedsToBeCreated(KXSize size, HZXCam
 
 std::shared_ptr<KXDrawable> HZXImageBufferToKXImageAdapter::convert(const HZXCameraFrame& frame) {
   if (auto problem = frame.problem()) {
-    HZXVideoInLog::error("A camera frame was left out: " + *problem + ".");
+    if (*problem != lastProblem_) HZXVideoInLog::error("A camera frame was left out: " + *problem + ".");
+    lastProblem_ = *problem;
     return nullptr;
   }
+  lastProblem_.clear();
   auto context = context_.lock();
   if (!context) return nullptr;
   if (!fromSRGB_) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class HZXFilterCameraYUV;
 class KXContext;
@@ -28,8 +29,8 @@ class HZXImageBufferToKXImageAdapter {
   HZXImageBufferToKXImageAdapter(const HZXImageBufferToKXImageAdapter&) = delete;
   HZXImageBufferToKXImageAdapter& operator=(const HZXImageBufferToKXImageAdapter&) = delete;
 
-  // Uploads the frame and answers the patch's image of it (linear light); none, with a log line,
-  // for a frame that cannot be uploaded (nothing on the GPU changes then).
+  // Uploads the frame and answers the patch's image of it (linear light); none for a frame that
+  // cannot be uploaded (nothing on the GPU changes then), logged once per kind of fault in a row.
   std::shared_ptr<KXDrawable> convert(const HZXCameraFrame& frame);
   bool textureNeedsToBeCreated(KXSize size, HZXCameraPixelFormat format) const;
   // Deletes the textures (inside the context).
@@ -56,4 +57,5 @@ class HZXImageBufferToKXImageAdapter {
   KXSize textureSize_;
   HZXCameraPixelFormat textureFormat_ = HZXCameraPixelFormat::Unknown;
   uint64_t texturesMade_ = 0;
+  std::string lastProblem_;  // logged once until a frame is good again
 };

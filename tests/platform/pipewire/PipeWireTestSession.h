@@ -28,10 +28,14 @@ class PipeWireTestSession {
   // failure() why not.
   explicit PipeWireTestSession(bool withSessionManager = true) { ready_ = startAll(withSessionManager); }
 
-  ~PipeWireTestSession() {
+  ~PipeWireTestSession() { stopAll(); }
+
+  // Stops the three programs and removes the runtime folder (for a test that leaves with _Exit).
+  void stopAll() {
     stop(sessionManager_);
     stop(bus_);
     stop(daemon_);
+    runtime_.remove();
   }
 
  private:

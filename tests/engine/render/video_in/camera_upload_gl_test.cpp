@@ -86,8 +86,8 @@ TEST_F(CameraUpload, aFrameThatDoesNotHoldWhatItStatesIsLeftOutAndLogged) {
   unknown->format = HZXCameraPixelFormat::Unknown;
   auto empty = patternFrame(PWPixelFormat::BGRA, 64, 48, 0, 9);
   empty->height = 0;
-  for (const auto& bad : {shortFrame, unknown, empty}) EXPECT_FALSE(adapter.convert(*bad));
-  EXPECT_EQ(log.size(), 3u);
+  for (const auto& bad : {shortFrame, shortFrame, unknown, empty, empty}) EXPECT_FALSE(adapter.convert(*bad));
+  EXPECT_EQ(log.size(), 3u) << "one line per kind of fault in a row, not one per frame";
   EXPECT_NE(log[0].find("fewer than its stated size"), std::string::npos) << log[0];
   EXPECT_EQ(adapter.texturesMade(), 1u);
   EXPECT_LE(worstDifference(readBack(*context, good), 7), 1) << "the last good frame stays whole on the GPU";
