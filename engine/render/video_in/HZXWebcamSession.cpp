@@ -56,6 +56,7 @@ struct HZXWebcamSession::Worker {
   std::atomic<uint64_t> generation{0};        // of the latest request
   std::atomic<uint64_t> activeGeneration{0};  // of the camera now delivering
   std::atomic<bool> running{false};
+  std::atomic<bool> attaching{false};  // inside the capture layer's attach, which may never return
 
   // Session thread from here on.
   void makeSession() {
@@ -114,8 +115,10 @@ struct HZXWebcamSession::Worker {
           if (auto owner = delegate.lock()) owner->sessionCapturedFrame(cameraFrameOf(videoFrame));
         },
         Qt::DirectConnection);
+    attaching.store(true);
     capture->setCamera(camera);  // may block this thread for good; the start timeout reports it
     camera->start();
+    attaching.store(false);
   }
 };
 
@@ -146,11 +149,12 @@ HZXWebcamSession::~HZXWebcamSession() {
       Qt::QueuedConnection);
   thread_->quit();
   delete guard_;
-  if (thread_->wait(3000)) {
+  // A thread stuck attaching a camera that never started is left behind rather than waited for;
+  // otherwise stopping takes a moment, bounded all the same.
+  if (!worker_->attaching.load() && thread_->wait(3000)) {
     delete thread_;
     return;
   }
-  // Its thread is stuck attaching a camera that never started: let it be rather than hang.
   HZXVideoInLog::error("A camera session did not stop; its thread is left behind.");
 }
 
