@@ -10,9 +10,12 @@
 #include "tests/engine/render/video_in/CameraTestSupport.h"
 #include "tests/platform/pipewire/PipeWireTestSession.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -162,6 +165,10 @@ TEST_F(CameraEndToEnd, aChosenSourceDeliversThePatternInEveryFormat) {
       best = std::min(best, worstDifference(picture, frame));
     }
     EXPECT_LE(best, c.tolerance) << "the pixels do not match the pattern";
+    std::printf("%s: delivered as %s\n", name.c_str(),
+                hzxCameraPixelFormatName(manager->imageBufferAdapter()->textureFormat()));
+    QDir().mkpath(QStringLiteral(VEXEL_SCREENSHOT_DIR));
+    picture.save(QStringLiteral(VEXEL_SCREENSHOT_DIR "/camera_end_to_end_%1.png").arg(QString::fromStdString(name).replace(' ', '_')));
     manager->setSelectedInput(std::nullopt);
   }
 }
