@@ -57,6 +57,7 @@ struct HZXWebcamSession::Worker {
   std::atomic<uint64_t> activeGeneration{0};  // of the camera now delivering
   std::atomic<bool> running{false};
   std::atomic<bool> attaching{false};  // inside the capture layer's attach, which may never return
+  std::atomic<bool> abandoned{false};  // left behind stuck: whatever it still delivers goes nowhere
 
   // Session thread from here on.
   void makeSession() {
@@ -103,7 +104,7 @@ struct HZXWebcamSession::Worker {
       HZXVideoInLog::error(QStringLiteral("The camera \"%1\" failed: %2").arg(name, text).toStdString());
     });
     QObject::connect(camera, &QCamera::activeChanged, context, [this, request](bool active) {
-      if (!active || generation.load() != request) return;
+      if (!active || abandoned.load() || generation.load() != request) return;
       activeGeneration.store(request);
       running.store(true);
     });
@@ -111,7 +112,7 @@ struct HZXWebcamSession::Worker {
         sink, &QVideoSink::videoFrameChanged, context,
         [this, request](const QVideoFrame& videoFrame) {
           // Frames reach the buffer only while the chosen camera is the active one.
-          if (activeGeneration.load() != request || !videoFrame.isValid()) return;
+          if (abandoned.load() || activeGeneration.load() != request || !videoFrame.isValid()) return;
           if (auto owner = delegate.lock()) owner->sessionCapturedFrame(cameraFrameOf(videoFrame));
         },
         Qt::DirectConnection);
@@ -125,16 +126,30 @@ struct HZXWebcamSession::Worker {
 void HZXWebcamSession::setStartTimeoutMs(int milliseconds) { startTimeoutMs.store(std::max(1, milliseconds)); }
 
 HZXWebcamSession::HZXWebcamSession(std::weak_ptr<HZXWebcamSessionDelegate> delegate, QSizeF dimensions)
-    : worker_(std::make_shared<Worker>()) {
+    : delegate_(std::move(delegate)), dimensions_(dimensions) {
+  guard_ = new QObject();
+  startThread(delegate_, dimensions_);
+}
+
+void HZXWebcamSession::startThread(std::weak_ptr<HZXWebcamSessionDelegate> delegate, QSizeF dimensions) {
+  worker_ = std::make_shared<Worker>();
   worker_->delegate = std::move(delegate);
   worker_->dimensions = dimensions;
-  guard_ = new QObject();
   thread_ = new QThread();
   thread_->setObjectName(QStringLiteral("HZXCaptureSessionQueue"));
   worker_->context = new QObject();
   worker_->context->moveToThread(thread_);
   thread_->start();
   QMetaObject::invokeMethod(worker_->context, [worker = worker_] { worker->makeSession(); }, Qt::QueuedConnection);
+}
+
+void HZXWebcamSession::abandonStuckThread() {
+  // The thread is stuck in the capture layer (a camera that vanished or never linked while it
+  // started): a new one takes over, the old one is left behind with nothing to deliver to.
+  HZXVideoInLog::error("A camera session is stuck starting a camera; a new session takes over.");
+  worker_->abandoned.store(true);
+  thread_->quit();
+  startThread(delegate_, dimensions_);
 }
 
 HZXWebcamSession::~HZXWebcamSession() {
@@ -159,6 +174,7 @@ HZXWebcamSession::~HZXWebcamSession() {
 }
 
 void HZXWebcamSession::updateForNewSelectedInput(const std::optional<HZXCameraDeviceInfo>& device) {
+  if (worker_->attaching.load()) abandonStuckThread();
   const uint64_t request = worker_->generation.fetch_add(1) + 1;
   worker_->running.store(false);
   // The capture layer opens the device where it keeps its device list, and frees a device the
@@ -193,6 +209,7 @@ void HZXWebcamSession::updateForNewSelectedInput(const std::optional<HZXCameraDe
 }
 
 void HZXWebcamSession::setDimensions(QSizeF dimensions) {
+  dimensions_ = dimensions;
   QMetaObject::invokeMethod(
       worker_->context,
       [worker = worker_, dimensions] {

@@ -3,7 +3,7 @@
 // and detaching cameras, format choice and size changes run on that thread; calls return at once.
 // Attaching can block that thread for good (a camera nobody links, with no session manager
 // running): a camera that has not started within the start timeout is reported as not starting,
-// and the main thread never waits for the session thread.
+// the next choice gets a new session thread, and the main thread never waits for a stuck one.
 #pragma once
 
 #include "engine/render/video_in/HZXCameraFrame.h"
@@ -47,7 +47,11 @@ class HZXWebcamSession {
 
  private:
   struct Worker;
+  void startThread(std::weak_ptr<HZXWebcamSessionDelegate> delegate, QSizeF dimensions);
+  void abandonStuckThread();
   std::shared_ptr<Worker> worker_;
   QThread* thread_ = nullptr;
   QObject* guard_ = nullptr;  // main-thread context of the start timeout
+  std::weak_ptr<HZXWebcamSessionDelegate> delegate_;
+  QSizeF dimensions_;  // main thread's copy, for a new session thread
 };
