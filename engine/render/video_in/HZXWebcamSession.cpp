@@ -13,6 +13,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <chrono>
+
 namespace {
 
 std::atomic<int> startTimeoutMs{8000};
@@ -56,8 +58,18 @@ struct HZXWebcamSession::Worker {
   std::atomic<uint64_t> generation{0};        // of the latest request
   std::atomic<uint64_t> activeGeneration{0};  // of the camera now delivering
   std::atomic<bool> running{false};
-  std::atomic<bool> attaching{false};  // inside the capture layer's attach, which may never return
+  // The request whose task runs now (0: idle) and since when: the capture layer's calls may never
+  // return (a camera that vanished or is never linked while it starts).
+  std::atomic<uint64_t> busyWith{0};
+  std::atomic<int64_t> busySinceMs{0};
   std::atomic<bool> abandoned{false};  // left behind stuck: whatever it still delivers goes nowhere
+
+  static int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  // Busy with the same task for longer than `ms`.
+  bool stuckFor(int64_t ms) const { return busyWith.load() != 0 && nowMs() - busySinceMs.load() > ms; }
 
   // Session thread from here on.
   void makeSession() {
@@ -77,7 +89,7 @@ struct HZXWebcamSession::Worker {
       camera = nullptr;
     }
     if (sink) QObject::disconnect(sink, nullptr, context, nullptr);
-    if (wasRunning) {
+    if (wasRunning && !abandoned.load()) {
       if (auto owner = delegate.lock()) owner->sessionWasStopped();
     }
   }
@@ -94,6 +106,13 @@ struct HZXWebcamSession::Worker {
 
   // `made`: the camera, made on the main thread for `device` (none for no camera).
   void attach(const std::optional<HZXCameraDeviceInfo>& device, QCamera* made, uint64_t request) {
+    busySinceMs.store(nowMs());
+    busyWith.store(request);
+    attachNow(device, made, request);
+    busyWith.store(0);
+  }
+
+  void attachNow(const std::optional<HZXCameraDeviceInfo>& device, QCamera* made, uint64_t request) {
     detach();
     current = device;
     if (!made) return;
@@ -116,10 +135,8 @@ struct HZXWebcamSession::Worker {
           if (auto owner = delegate.lock()) owner->sessionCapturedFrame(cameraFrameOf(videoFrame));
         },
         Qt::DirectConnection);
-    attaching.store(true);
     capture->setCamera(camera);  // may block this thread for good; the start timeout reports it
     camera->start();
-    attaching.store(false);
   }
 };
 
@@ -148,7 +165,15 @@ void HZXWebcamSession::abandonStuckThread() {
   // started): a new one takes over, the old one is left behind with nothing to deliver to.
   HZXVideoInLog::error("A camera session is stuck starting a camera; a new session takes over.");
   worker_->abandoned.store(true);
-  thread_->quit();
+  // Should it ever come back, it stops its camera, frees its session and ends its thread.
+  QMetaObject::invokeMethod(
+      worker_->context,
+      [worker = worker_] {
+        worker->detach();
+        worker->context->deleteLater();
+        QThread::currentThread()->quit();
+      },
+      Qt::QueuedConnection);
   startThread(delegate_, dimensions_);
 }
 
@@ -164,9 +189,9 @@ HZXWebcamSession::~HZXWebcamSession() {
       Qt::QueuedConnection);
   thread_->quit();
   delete guard_;
-  // A thread stuck attaching a camera that never started is left behind rather than waited for;
+  // A thread stuck in the capture layer is left behind rather than waited for;
   // otherwise stopping takes a moment, bounded all the same.
-  if (!worker_->attaching.load() && thread_->wait(3000)) {
+  if (worker_->busyWith.load() == 0 && thread_->wait(3000)) {
     delete thread_;
     return;
   }
@@ -174,7 +199,8 @@ HZXWebcamSession::~HZXWebcamSession() {
 }
 
 void HZXWebcamSession::updateForNewSelectedInput(const std::optional<HZXCameraDeviceInfo>& device) {
-  if (worker_->attaching.load()) abandonStuckThread();
+  lastDevice_ = device;
+  if (worker_->stuckFor(startTimeoutMs.load() / 2)) abandonStuckThread();
   const uint64_t request = worker_->generation.fetch_add(1) + 1;
   worker_->running.store(false);
   // The capture layer opens the device where it keeps its device list, and frees a device the
@@ -197,9 +223,17 @@ void HZXWebcamSession::updateForNewSelectedInput(const std::optional<HZXCameraDe
   std::weak_ptr<Worker> weakWorker = worker_;
   const QString name = device->name;
   const int timeout = startTimeoutMs.load();
-  QTimer::singleShot(timeout, guard_, [weakWorker, request, name, timeout] {
+  QTimer::singleShot(timeout, guard_, [this, weakWorker, request, name, timeout] {
     auto worker = weakWorker.lock();
-    if (!worker || worker->generation.load() != request || worker->activeGeneration.load() == request) return;
+    if (!worker || worker != worker_) return;
+    if (worker->generation.load() != request || worker->activeGeneration.load() == request) return;
+    const uint64_t busy = worker->busyWith.load();
+    if (busy != 0 && busy != request) {
+      // Stuck on earlier work, so this choice never ran: once more, on a new session thread.
+      abandonStuckThread();
+      updateForNewSelectedInput(lastDevice_);
+      return;
+    }
     HZXVideoInLog::error(QStringLiteral("The camera \"%1\" did not start within %2 s.")
                              .arg(name)
                              .arg(timeout / 1000.0)
