@@ -12,6 +12,7 @@
 #include "engine/model/patch/HZXRackController.h"
 #include "engine/render/HZXFilter.h"
 #include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererRackLink.h"
 #include "platform/kestrix/KXContext.h"
 
 #include <QApplication>
@@ -92,7 +93,7 @@ void BM_InitialPatch600Frames(benchmark::State& state) {
     config->setPatchClass([] { return std::make_shared<BenchTemplate>(); });
     auto rack = HZXRackController::create(config, nullptr);
     auto renderer = HZXRenderer::create(rack->renderQueue());
-    rack->connectToRenderer(renderer);
+    const auto link = HZXRendererRackLink::connect(renderer, rack);
     renderer->setupKestrixWithRenderingDimensions(QSizeF(width, height));
     renderer->setOutputDims(QSizeF(width, height));
     rack->newInitPatch();
