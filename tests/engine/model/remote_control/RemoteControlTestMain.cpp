@@ -1,6 +1,6 @@
-// Test entry: the application files folder goes to a fresh temporary folder before anything asks for it (it is
+// Test entry (a QApplication, offscreen): the application files folder goes to a fresh temporary folder before anything asks for it (it is
 // fixed by the first request for the rest of the process).
-#include <QCoreApplication>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     std::filesystem::remove_all(pattern);
