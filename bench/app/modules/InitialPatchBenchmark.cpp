@@ -93,7 +93,7 @@ void BM_InitialPatch600Frames(benchmark::State& state) {
     config->setPatchClass([] { return std::make_shared<BenchTemplate>(); });
     auto rack = HZXRackController::create(config, nullptr);
     auto renderer = HZXRenderer::create(rack->renderQueue());
-    HZXRendererRackLink::connect(renderer, rack);
+    const auto link = HZXRendererRackLink::connect(renderer, rack);
     renderer->setupKestrixWithRenderingDimensions(QSizeF(width, height));
     renderer->setOutputDims(QSizeF(width, height));
     rack->newInitPatch();

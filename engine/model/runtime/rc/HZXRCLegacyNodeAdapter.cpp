@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-HZXRCLegacyNodeAdapter::HZXRCLegacyNodeAdapter() = default;
+HZXRCLegacyNodeAdapter::HZXRCLegacyNodeAdapter() : address_(QRVNControlAddress::addressWithComponents({})) {}
 
 HZXRCLegacyNodeAdapter::~HZXRCLegacyNodeAdapter() {
     for (const Ref& child : children_) {
@@ -33,22 +33,36 @@ void HZXRCLegacyNodeAdapter::setParent(const Ref& parent) {
     updateAddress();
 }
 
+QStringList QRVNRCNodePathComponents(const HZXRCLegacyNodeAdapter* node) {
+    if (!node) {
+        return {};
+    }
+    const HZXRCLegacyNodeAdapter::Ref parent = node->parent();
+    QStringList components = QRVNRCNodePathComponents(parent.get());
+    if (node->name()) {
+        components.append(*node->name());
+    }
+    return components;
+}
+
 void HZXRCLegacyNodeAdapter::updateAddress() {
+    // The parent's address is already up to date (a change rebuilds from the changed node down).
     QStringList components;
     if (Ref parent = parent_.lock()) {
-        components = parent->address_;
+        components = parent->address_->components();
     }
     if (name_) {
         components.append(*name_);
     }
-    address_ = components;
+    address_ = QRVNControlAddress::addressWithComponents(std::move(components));
     for (const Ref& child : children_) {
         child->updateAddress();
     }
 }
 
-QString HZXRCLegacyNodeAdapter::addressPath() const {
-    return QStringLiteral("/") + address_.join(QLatin1Char('/'));
+QString HZXRCLegacyNodeAdapter::description() const {
+    const QString shown = displayName_ ? *displayName_ : name_ ? *name_ : QStringLiteral("Unnamed");
+    return QStringLiteral("<QRVNRCNodeAdapter: %1>").arg(shown);
 }
 
 void HZXRCLegacyNodeAdapter::addChild(const Ref& child) {
@@ -100,6 +114,41 @@ void HZXRCLegacyNodeAdapter::setAction(std::shared_ptr<HZXRCAction> action) {
         return;
     }
     action_ = std::move(action);
+    if (!nodeTarget_) {
+        nodeTarget_ = std::make_unique<HZXRCNodeTargetWrapper>();
+    }
+    nodeTarget_->setAction(action_);
+}
+
+void QRVNRCGatherNodesWithActionsInternal(const HZXRCLegacyNodeAdapter::Ref& node, std::vector<HZXRCLegacyNodeAdapter::Ref>& nodes) {
+    if (!node) {
+        return;
+    }
+    if (node->action()) {
+        nodes.push_back(node);
+    }
+    for (const HZXRCLegacyNodeAdapter::Ref& child : node->children()) {
+        QRVNRCGatherNodesWithActionsInternal(child, nodes);
+    }
+}
+
+std::vector<HZXRCLegacyNodeAdapter::Ref> HZXRCLegacyNodeAdapter::gatherChildrenWithActionsSorted() const {
+    std::vector<Ref> nodes;
+    QRVNRCGatherNodesWithActionsInternal(std::const_pointer_cast<HZXRCLegacyNodeAdapter>(shared_from_this()), nodes);
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const Ref& a, const Ref& b) { return a->displayPriority() > b->displayPriority(); });
+    return nodes;
+}
+
+std::size_t HZXRCLegacyNodeAdapter::checkRecursivelyForMessages() {
+    std::size_t delivered = 0;
+    if (nodeTarget_ && action_) {
+        delivered += nodeTarget_->drainInto([this](HZXRCMessage message) { deliverMessage(message); });
+    }
+    for (const Ref& child : children_) {
+        delivered += child->checkRecursivelyForMessages();
+    }
+    return delivered;
 }
 
 void HZXRCLegacyNodeAdapter::deliverMessage(HZXRCMessage message) const {

@@ -3,9 +3,13 @@
 // one per parameter, and the action leaves ("set", "reset", "increment", ...). A node's address is the
 // names of its ancestors followed by its own ("/synth/oscillatorA/shape/set"); it is rebuilt for the whole
 // subtree whenever a name or a parent changes. Nodes own their children and their overlay view; the parent
-// and the target view are weak. Built and changed on the main thread; actions run on the render queue.
+// and the target view are weak. A node owns an engine node target from its first action on; once per frame
+// the renderer's remote-control step drains the tree into the actions. Built, changed and walked on the main
+// thread while the renderer is stopped; drained on the render queue.
 
 #include "engine/model/runtime/rc/HZXRCAction.h"
+#include "engine/model/runtime/rc/HZXRCNodeTargetWrapper.h"
+#include "engine/model/runtime/rc/QRVNControlAddress.h"
 
 #include <QPointer>
 #include <QString>
@@ -43,11 +47,20 @@ public:
     const std::vector<Ref>& children() const { return children_; }
     Ref parent() const { return parent_.lock(); }
 
-    // Keeps the action; none is ignored (the old one stays).
+    // Keeps the action; none is ignored (the old one stays). The first action makes the node target.
     void setAction(std::shared_ptr<HZXRCAction> action);
     const std::shared_ptr<HZXRCAction>& action() const { return action_; }
-    // Delivers one message to the action; the remote-control engine's node target calls it. Render queue.
+    // Delivers one message to the action. Render queue.
     void deliverMessage(HZXRCMessage message) const;
+    // The node target, none before the first action.
+    const HZXRCNodeTargetWrapper* nodeTarget() const { return nodeTarget_.get(); }
+
+    // This node (when it has an action) and its descendants with actions, depth first in child order,
+    // then sorted by display priority, highest first; equal priorities keep that order.
+    std::vector<Ref> gatherChildrenWithActionsSorted() const;
+    // Drains this node's target into its action (at most 300 messages), then every child's, recursively.
+    // Returns how many messages were delivered. Render queue; allocates nothing.
+    std::size_t checkRecursivelyForMessages();
 
     // The overlay drawn over the control in remote-control mode; owned (deleted with the node unless a
     // view hierarchy has taken it).
@@ -61,20 +74,30 @@ public:
     void setDisplayPriority(std::uint64_t priority) { displayPriority_ = priority; }
 
     // The path components and the path ("/" for none).
-    const QStringList& addressComponents() const { return address_; }
-    QString addressPath() const;
+    const QRVNControlAddress::Ref& address() const { return address_; }
+    const QStringList& addressComponents() const { return address_->components(); }
+    QString addressPath() const { return address_->path(); }
+
+    // For debugging output: "<QRVNRCNodeAdapter: display name, else name, else Unnamed>".
+    QString description() const;
 
 private:
     void setParent(const Ref& parent);
     void updateAddress();
 
+    std::unique_ptr<HZXRCNodeTargetWrapper> nodeTarget_;
     std::optional<QString> name_;
     std::optional<QString> displayName_;
     std::shared_ptr<HZXRCAction> action_;
-    QStringList address_;
+    QRVNControlAddress::Ref address_;
     std::uint64_t displayPriority_ = 0;
     std::vector<Ref> children_;
     QPointer<QWidget> overlayView_;
     QPointer<QWidget> targetView_;
     std::weak_ptr<HZXRCLegacyNodeAdapter> parent_;
 };
+
+// The path components of a node: its ancestors' names followed by its own; none for no node.
+QStringList QRVNRCNodePathComponents(const HZXRCLegacyNodeAdapter* node);
+// Appends the node when it has an action, then gathers each child in order (pre-order, depth first).
+void QRVNRCGatherNodesWithActionsInternal(const HZXRCLegacyNodeAdapter::Ref& node, std::vector<HZXRCLegacyNodeAdapter::Ref>& nodes);
