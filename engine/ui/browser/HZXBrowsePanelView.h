@@ -1,0 +1,57 @@
+#pragma once
+// The rack window's "BROWSE" panel: the browse view, inset 10 points from the left and bottom, with a strip
+// of module border below it and one to its left. The application shell makes it with the object that loads
+// patches, hands it the library and learns from readyHandler when the page has shown the list (or has
+// failed to, so the splash never waits on it). GUI thread.
+
+#include "engine/ui/browser/HZXBrowsePanelDelegate.h"
+#include "engine/ui/browser/HZXBrowsePanelViewDataDelegate.h"
+#include "foundation/extensions/QRVNNotificationCenter.h"
+#include "foundation/views/QRVNSetupView.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class HZXBrowsePage;
+class HZXBrowseView;
+class HZXLibrary;
+
+class HZXBrowsePanelView : public QRVNSetupView, public HZXBrowsePanelViewDataDelegate {
+public:
+    // Made through QRVNSetupView::create<HZXBrowsePanelView>(delegate[, page, parent]).
+    explicit HZXBrowsePanelView(HZXBrowsePanelDelegate* browsePanelDelegate = nullptr,
+                                std::unique_ptr<HZXBrowsePage> page = nullptr, QWidget* parent = nullptr);
+    ~HZXBrowsePanelView() override;
+
+    HZXBrowseView* browseView() const { return browseView_.data(); }
+    HZXBrowsePanelDelegate* browsePanelDelegate() const { return browsePanelDelegate_; }
+    HZXLibrary* library() const { return library_; }
+    // The library must outlive the panel, or be set to none first. Sends the full list.
+    void setLibrary(HZXLibrary* library);
+    void refreshData() override;
+    // Called once, when the browse view has posted HZX_BROWSE_VIEW_READY_NOTIFICATION (at once when it has).
+    void setReadyHandler(std::function<void()> handler);
+    // Showing the panel puts the keyboard focus on the browse view.
+    void setVisible(bool visible) override;
+
+    QWidget* bottomStrip() const { return bottomStrip_; }
+    QWidget* leftStrip() const { return leftStrip_; }
+
+protected:
+    void setup() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutStrips();
+
+    HZXBrowsePanelDelegate* browsePanelDelegate_ = nullptr;
+    std::unique_ptr<HZXBrowsePage> page_;
+    HZXLibrary* library_ = nullptr;
+    QPointer<HZXBrowseView> browseView_;
+    QWidget* bottomStrip_ = nullptr;
+    QWidget* leftStrip_ = nullptr;
+    std::function<void()> readyHandler_;
+    QRVNNotificationObservation readyObservation_;
+};
