@@ -31,6 +31,8 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <unistd.h>
 
@@ -198,16 +200,41 @@ void HZXBrowseView::dataRefreshed()
 
 QString HZXBrowseView::dateText(double seconds)
 {
-    const auto ms = static_cast<qint64>(std::llround(seconds * 1000.0));
-    return QRVNDateFormatter::stringFromDate(QDateTime::fromMSecsSinceEpoch(ms));
+    // The C library's local time: the system's zone, read once, and far cheaper per date than a QDateTime
+    // conversion (a list of thousands of patches formats two or three dates each).
+    if (!std::isfinite(seconds))
+        return QRVNDateFormatter::stringFromDate(QDateTime::fromMSecsSinceEpoch(0));
+    const std::time_t whole = static_cast<std::time_t>(std::floor(seconds));
+    std::tm local{};
+    if (!localtime_r(&whole, &local) || local.tm_year + 1900 < 0 || local.tm_year + 1900 > 9999)
+        return QRVNDateFormatter::stringFromDate(QDateTime::fromSecsSinceEpoch(whole));
+    char text[40];
+    const long offset = local.tm_gmtoff;
+    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                               local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    if (offset == 0) {
+        text[length++] = 'Z';
+        text[length] = '\0';
+    } else {
+        const long magnitude = offset < 0 ? -offset : offset;
+        length += std::snprintf(text + length, sizeof text - length, "%c%02ld:%02ld", offset < 0 ? '-' : '+',
+                                magnitude / 3600, (magnitude / 60) % 60);
+        if (magnitude % 60)
+            std::snprintf(text + length, sizeof text - length, ":%02ld", magnitude % 60);
+    }
+    return QString::fromLatin1(text);
 }
 
 QJsonObject HZXBrowseView::dictionaryForPatch(const HZXPatchSummary& patch)
 {
+    return dictionaryForPatch(patch, std::make_shared<Patch>());
+}
+
+QJsonObject HZXBrowseView::dictionaryForPatch(const HZXPatchSummary& patch, const std::shared_ptr<Patch>& model)
+{
     QJsonObject dictionary;
     dictionary.insert(QStringLiteral("name"), qs(patch.friendlyName()));
     dictionary.insert(QStringLiteral("uuid"), qs(patch.uuid));
-    auto model = std::make_shared<Patch>();
     model->setUuid(patch.uuid);
     if (const auto preview = Patch::previewFileForModelObject(model)) {
         std::error_code error;
@@ -232,8 +259,10 @@ QJsonObject HZXBrowseView::dictionaryForPatch(const HZXPatchSummary& patch)
 QJsonArray HZXBrowseView::dictionariesForPatches(const std::vector<HZXPatchSummary>& patches)
 {
     QJsonArray dictionaries;
+    // One model object stands in for each patch in turn, to find its preview.
+    const auto model = std::make_shared<Patch>();
     for (const HZXPatchSummary& patch : patches)
-        dictionaries.append(dictionaryForPatch(patch));
+        dictionaries.append(dictionaryForPatch(patch, model));
     return dictionaries;
 }
 

@@ -81,6 +81,8 @@ public:
     // The dictionary the page gets for a patch: "name", "uuid", then "previewPath", "dateCreated",
     // "dateModified", "dateOpened", "authorName", "authorWebsiteLink", "presetPackID", each when set.
     static QJsonObject dictionaryForPatch(const HZXPatchSummary& patch);
+    // The same, finding the preview through `model` (its uuid is overwritten).
+    static QJsonObject dictionaryForPatch(const HZXPatchSummary& patch, const std::shared_ptr<Patch>& model);
     static QJsonArray dictionariesForPatches(const std::vector<HZXPatchSummary>& patches);
     // Seconds since 1970 as ISO 8601 text in the system's time zone.
     static QString dateText(double seconds);

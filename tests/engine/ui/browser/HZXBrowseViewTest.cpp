@@ -2,6 +2,7 @@
 #include "engine/ui/browser/HZXBrowsePanelView.h"
 #include "engine/ui/browser/HZXBrowseView.h"
 #include "engine/ui/browser/HZXWindow.h"
+#include "foundation/extensions/QRVNDateFormatter.h"
 #include "foundation/extensions/QRVNFileManager.h"
 #include "tests/engine/ui/browser/BrowseTestSupport.h"
 
@@ -15,6 +16,9 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
 
 using namespace browsetest;
 
@@ -140,6 +144,22 @@ TEST_F(HZXBrowseViewTest, dictionariesCarryExactlyTheFieldsThePatchHas) {
         EXPECT_EQ(dictionary, c.expected) << c.what;
         EXPECT_EQ(dictionary.keys().size(), c.expected.keys().size()) << c.what;
     }
+}
+
+TEST_F(HZXBrowseViewTest, datesReadAsTheSystemFormatterWritesThem) {
+    const char* saved = std::getenv("TZ");
+    const std::string restore = saved ? saved : "";
+    for (const char* zone : {"UTC", "Europe/Berlin", "America/St_Johns", "Asia/Kolkata"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        for (double seconds : {0.0, 1551978251.0, 1551978251.999, 1690000000.5, -86400.0 * 365}) {
+            const QDateTime date = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(seconds)));
+            EXPECT_EQ(HZXBrowseView::dateText(seconds), QRVNDateFormatter::stringFromDate(date, QTimeZone(zone)))
+                << zone << " " << seconds;
+        }
+    }
+    setenv("TZ", restore.c_str(), 1);
+    tzset();
 }
 
 TEST_F(HZXBrowseViewTest, previewPathIsSentOnlyForAPreviewOnDisk) {
