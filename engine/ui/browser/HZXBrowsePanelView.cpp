@@ -3,36 +3,13 @@
 #include "engine/model/library/HZXLibrary.h"
 #include "engine/ui/browser/HZXBrowseView.h"
 
-#include <QPainter>
+#include "engine/ui/HZXModuleBordersView.h"
+
 #include <QResizeEvent>
 
 namespace {
 
 constexpr int kInset = 10;
-
-// A strip of module border beside the page: the bevel's light line along its open edges.
-class BorderStrip : public QWidget {
-public:
-    BorderStrip(bool bottom, QWidget* parent) : QWidget(parent), bottom_(bottom) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(38, 38, 40));
-        painter.setPen(QColor(70, 70, 74));
-        if (bottom_) {
-            painter.drawLine(0, 0, 0, height() - 1);
-            painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
-        } else {
-            painter.drawLine(width() - 1, 0, width() - 1, height() - 3);
-        }
-        painter.drawLine(0, 0, width() - 1, 0);
-    }
-
-private:
-    bool bottom_;
-};
 
 } // namespace
 
@@ -53,8 +30,17 @@ void HZXBrowsePanelView::setup()
     view->ensureSetUp();
     browseView_ = view;
     view->setDataDelegate(this);
-    bottomStrip_ = new BorderStrip(true, this);
-    leftStrip_ = new BorderStrip(false, this);
+    // Below the page: the border's sides and top, the gutter on the sides.
+    auto* bottom = QRVNSetupView::create<HZXModuleBordersView>(this);
+    bottom->borders()->gutterEdgesToDraw = HZXEdgeBools{false, true, false, true};
+    bottom->borders()->borderEdgesToDraw = HZXEdgeBools{true, true, false, true};
+    bottomStrip_ = bottom;
+    // Left of the page: the border's top and right, rounded at the bottom, no gutter.
+    auto* left = QRVNSetupView::create<HZXModuleBordersView>(this);
+    left->borders()->gutterEdgesToDraw = HZXEdgeBools{false, false, false, false};
+    left->borders()->borderEdgesToDraw = HZXEdgeBools{true, false, false, true};
+    left->borders()->cornerRadii = HZXCornerRadii{0.0, 0.0, 4.0, 2.0};
+    leftStrip_ = left;
     readyObservation_ = QRVNNotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(HZX_BROWSE_VIEW_READY_NOTIFICATION), view, [this](const QRVNNotification&) {
             if (auto handler = std::exchange(readyHandler_, nullptr))

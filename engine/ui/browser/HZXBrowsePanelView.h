@@ -17,6 +17,7 @@
 class HZXBrowsePage;
 class HZXBrowseView;
 class HZXLibrary;
+class HZXModuleBordersView;
 
 class HZXBrowsePanelView : public QRVNSetupView, public HZXBrowsePanelViewDataDelegate {
 public:
@@ -36,8 +37,8 @@ public:
     // Showing the panel puts the keyboard focus on the browse view.
     void setVisible(bool visible) override;
 
-    QWidget* bottomStrip() const { return bottomStrip_; }
-    QWidget* leftStrip() const { return leftStrip_; }
+    HZXModuleBordersView* bottomStrip() const { return bottomStrip_; }
+    HZXModuleBordersView* leftStrip() const { return leftStrip_; }
 
 protected:
     void setup() override;
@@ -50,8 +51,8 @@ private:
     std::unique_ptr<HZXBrowsePage> page_;
     HZXLibrary* library_ = nullptr;
     QPointer<HZXBrowseView> browseView_;
-    QWidget* bottomStrip_ = nullptr;
-    QWidget* leftStrip_ = nullptr;
+    HZXModuleBordersView* bottomStrip_ = nullptr;
+    HZXModuleBordersView* leftStrip_ = nullptr;
     std::function<void()> readyHandler_;
     QRVNNotificationObservation readyObservation_;
 };

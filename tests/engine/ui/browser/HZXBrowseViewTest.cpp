@@ -1,4 +1,5 @@
 #include "engine/model/patch/HZXRackController.h"
+#include "engine/ui/HZXModuleBordersView.h"
 #include "engine/ui/browser/HZXBrowsePanelView.h"
 #include "engine/ui/browser/HZXBrowseView.h"
 #include "engine/ui/browser/HZXWindow.h"
@@ -656,6 +657,35 @@ TEST_F(HZXBrowseViewTest, droppedPatchPackagesGoToTheOpenFilesPathNotThePage) {
         QApplication::sendEvent(view->webview(), &drop);
         EXPECT_EQ(opened, c.accepted ? QStringList{package} : QStringList{}) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HZXBrowseViewTest, panelPlacesThePageInsetWithBorderStripsBelowAndLeft) {
+    panel->resize(300, 200);
+    panel->show();
+    EXPECT_EQ(view->geometry(), QRect(10, 0, 290, 190));
+    EXPECT_EQ(panel->bottomStrip()->geometry(), QRect(10, 190, 290, 9)) << "down to 1 point above the bottom";
+    EXPECT_EQ(panel->leftStrip()->geometry(), QRect(0, 0, 10, 199));
+    const HZXModuleBorders* bottom = panel->bottomStrip()->borders();
+    EXPECT_TRUE(bottom->gutterEdgesToDraw.left && bottom->gutterEdgesToDraw.right);
+    EXPECT_FALSE(bottom->gutterEdgesToDraw.top || bottom->gutterEdgesToDraw.bottom);
+    EXPECT_TRUE(bottom->borderEdgesToDraw.top && bottom->borderEdgesToDraw.left && bottom->borderEdgesToDraw.right);
+    EXPECT_FALSE(bottom->borderEdgesToDraw.bottom);
+    const HZXModuleBorders* left = panel->leftStrip()->borders();
+    EXPECT_FALSE(left->gutterEdgesToDraw.top || left->gutterEdgesToDraw.left || left->gutterEdgesToDraw.bottom ||
+                 left->gutterEdgesToDraw.right);
+    EXPECT_TRUE(left->borderEdgesToDraw.top && left->borderEdgesToDraw.right);
+    EXPECT_FALSE(left->borderEdgesToDraw.left || left->borderEdgesToDraw.bottom);
+    EXPECT_EQ(left->cornerRadii.bottomLeft, 4.0);
+    EXPECT_EQ(left->cornerRadii.bottomRight, 2.0);
+    panel->hide();
+    view->clearFocus();
+    panel->show();
+    QWidget* focused = panel->focusWidget();
+    EXPECT_TRUE(focused && (focused == view || view->isAncestorOf(focused))) << "showing focuses the browse view";
 }
 
 }  // namespace
