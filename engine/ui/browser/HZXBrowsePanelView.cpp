@@ -60,6 +60,13 @@ void HZXBrowsePanelView::setReadyHandler(std::function<void()> handler)
     readyHandler_ = std::move(handler);
 }
 
+void HZXBrowsePanelView::setOpenFilesHandler(std::function<void(const QStringList& paths)> handler)
+{
+    ensureSetUp();
+    if (browseView_)
+        browseView_->setOpenFilesHandler(std::move(handler));
+}
+
 void HZXBrowsePanelView::setLibrary(HZXLibrary* library)
 {
     ensureSetUp();

@@ -10,6 +10,7 @@
 #include "foundation/views/QRVNSetupView.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,8 @@ public:
     void refreshData() override;
     // Called once, when the browse view has posted HZX_BROWSE_VIEW_READY_NOTIFICATION (at once when it has).
     void setReadyHandler(std::function<void()> handler);
+    // Patch packages dropped on the page go here (the application's open-files path).
+    void setOpenFilesHandler(std::function<void(const QStringList& paths)> handler);
     // Showing the panel puts the keyboard focus on the browse view.
     void setVisible(bool visible) override;
 

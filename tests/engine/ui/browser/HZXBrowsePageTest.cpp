@@ -112,6 +112,22 @@ TEST_F(HZXBrowsePageTest, slashFocusesTheFilterAndArrowsMoveTheSelection) {
     EXPECT_TRUE(selection()[0].toObject().contains("uuid"));
 }
 
+TEST_F(HZXBrowsePageTest, keysThePageLeavesReachTheBrowseView) {
+    lib.add("Only");
+    showWith({});
+    ASSERT_TRUE(waitForJS("document.querySelectorAll('.patch').length === 1"));
+    panel->activateWindow();
+    view->webview()->setFocus();
+    js("document.getElementById('list').focus()");
+    QWidget* target = view->webview()->focusProxy() ? view->webview()->focusProxy() : view->webview();
+    QTest::keyClick(target, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selection().size() == 1; }, kDeadlineMs)) << "Down selected the first patch";
+    QTest::keyClick(target, Qt::Key_Slash);
+    EXPECT_TRUE(waitForJS("document.activeElement && document.activeElement.id === 'filter'"));
+    QTest::keyClick(target, Qt::Key_A);
+    EXPECT_TRUE(waitForJS("document.getElementById('filter').value === 'a'")) << "typing in the filter stays in the page";
+}
+
 TEST_F(HZXBrowsePageTest, doubleClickLoadsThePatch) {
     auto patch = lib.add("Double");
     showWith({});

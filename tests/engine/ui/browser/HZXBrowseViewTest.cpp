@@ -630,7 +630,7 @@ TEST_F(HZXBrowseViewTest, onlyWebLinksOpen) {
 
 TEST_F(HZXBrowseViewTest, droppedPatchPackagesGoToTheOpenFilesPathNotThePage) {
     QStringList opened;
-    view->setOpenFilesHandler([&](const QStringList& paths) { opened = paths; });
+    panel->setOpenFilesHandler([&](const QStringList& paths) { opened = paths; });
     kvtest::TempDir dir;
     const QString package = QString::fromStdString(dir.file("Drop.vexelPatch"));
     QDir().mkpath(package);
