@@ -4,6 +4,8 @@
 #include "tests/engine/ui/browser/BrowseTestSupport.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QSettings>
 #include <QTest>
@@ -126,6 +128,29 @@ TEST_F(HZXBrowsePageTest, keysThePageLeavesReachTheBrowseView) {
     EXPECT_TRUE(waitForJS("document.activeElement && document.activeElement.id === 'filter'"));
     QTest::keyClick(target, Qt::Key_A);
     EXPECT_TRUE(waitForJS("document.getElementById('filter').value === 'a'")) << "typing in the filter stays in the page";
+}
+
+TEST_F(HZXBrowsePageTest, onlyOurPageIsHeard) {
+    auto patch = lib.add("Guarded");
+    showWith({});
+    const QString message = "\"" + QString::fromStdString(patch->uuid()) + "\"";
+    view->sendMessage("loadPatch", message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.loaded.size() == 1; }, kDeadlineMs)) << "our page is heard";
+
+    // Another local page, reached from inside ours.
+    kvtest::TempDir dir;
+    const QString other = QString::fromStdString(dir.file("other.html"));
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<!DOCTYPE html><title>other</title><p>other page</p>");
+    file.close();
+    js("location.href = " + QString::fromUtf8(QJsonDocument(QJsonArray{QUrl::fromLocalFile(other).toString()}).toJson(QJsonDocument::Compact)) + "[0]");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->webview()->url() == QUrl::fromLocalFile(other); }, kDeadlineMs));
+    view->sendMessage("loadPatch", message);
+    view->webViewIsReady();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loader.loaded.size(), 1u) << "nothing from another page reaches the library";
 }
 
 TEST_F(HZXBrowsePageTest, doubleClickLoadsThePatch) {
