@@ -9,6 +9,8 @@
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "foundation/views/QRVNSetupView.h"
 
+#include "engine/model/library/HZXLibrary.h"
+
 #include <QPointer>
 #include <QStringList>
 
@@ -17,7 +19,6 @@
 
 class HZXBrowsePage;
 class HZXBrowseView;
-class HZXLibrary;
 class HZXModuleBordersView;
 
 class HZXBrowsePanelView : public QRVNSetupView, public HZXBrowsePanelViewDataDelegate {
@@ -29,8 +30,8 @@ public:
 
     HZXBrowseView* browseView() const { return browseView_.data(); }
     HZXBrowsePanelDelegate* browsePanelDelegate() const { return browsePanelDelegate_; }
-    HZXLibrary* library() const { return library_; }
-    // The library must outlive the panel, or be set to none first. Sends the full list.
+    HZXLibrary* library() const { return library_.data(); }
+    // Held weakly (a library destroyed first reads as none). Sends the full list.
     void setLibrary(HZXLibrary* library);
     void refreshData() override;
     // Called once, when the browse view has posted HZX_BROWSE_VIEW_READY_NOTIFICATION (at once when it has).
@@ -52,7 +53,7 @@ private:
 
     HZXBrowsePanelDelegate* browsePanelDelegate_ = nullptr;
     std::unique_ptr<HZXBrowsePage> page_;
-    HZXLibrary* library_ = nullptr;
+    QPointer<HZXLibrary> library_;  // a library destroyed first simply reads as none
     QPointer<HZXBrowseView> browseView_;
     HZXModuleBordersView* bottomStrip_ = nullptr;
     HZXModuleBordersView* leftStrip_ = nullptr;

@@ -28,6 +28,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include "engine/model/library/HZXLibrary.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -35,7 +37,6 @@
 #include <optional>
 #include <vector>
 
-class HZXLibrary;
 class Patch;
 class QKeyEvent;
 #include <QMenu>
@@ -62,8 +63,8 @@ public:
     // same below the program folder; none when neither exists.
     static std::optional<QString> pagePath();
 
-    HZXLibrary* library() const { return library_; }
-    // Held weakly by the caller's promise: the library outlives the view, or is set to none first.
+    HZXLibrary* library() const { return library_.data(); }
+    // Held weakly: a library destroyed before the view reads as none.
     void setLibrary(HZXLibrary* library);
     HZXBrowsePanelDelegate* browsePanelDelegate() const { return browsePanelDelegate_; }
     void setBrowsePanelDelegate(HZXBrowsePanelDelegate* delegate) { browsePanelDelegate_ = delegate; }
@@ -167,7 +168,7 @@ private:
 
     HZXBrowsePanelDelegate* browsePanelDelegate_ = nullptr;
     HZXBrowsePanelViewDataDelegate* dataDelegate_ = nullptr;
-    HZXLibrary* library_ = nullptr;
+    QPointer<HZXLibrary> library_;  // a library destroyed first simply reads as none
     std::unique_ptr<HZXBrowsePage> page_;
     bool hostsPage_ = false;
     QUrl pageURL_;

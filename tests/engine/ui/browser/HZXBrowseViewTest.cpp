@@ -689,3 +689,24 @@ TEST_F(HZXBrowseViewTest, panelPlacesThePageInsetWithBorderStripsBelowAndLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HZXBrowseViewTest, aLibraryDestroyedFirstReadsAsNone) {
+    auto patch = lib.add("Orphan");
+    panel->setLibrary(lib.library.get());
+    becomeReady();
+    select({patch});
+    lib.library.reset();
+    EXPECT_EQ(view->library(), nullptr);
+    EXPECT_EQ(panel->library(), nullptr);
+    view->menuDuplicate();
+    view->menuDelete();
+    view->sendMessage("loadPatch", "\"" + QString::fromStdString(patch->uuid()) + "\"");
+    settle();
+    panel->refreshData();
+    EXPECT_TRUE(loader.loaded.empty());
+    EXPECT_FALSE(view->exportToDesktop(QJsonArray{entry(patch)}));
+}
+
+}  // namespace
