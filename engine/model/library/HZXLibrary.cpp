@@ -46,6 +46,7 @@ struct HZXLibrary::PreparedPatch {
 
 HZXLibrary::HZXLibrary(std::weak_ptr<HZXLibraryDelegate> delegate, std::shared_ptr<HZXLibraryAlerts> alerts)
     : delegate_(std::move(delegate)), alerts_(alerts ? std::move(alerts) : std::make_shared<HZXLoggingLibraryAlerts>()) {
+  upgradePatchSummaries();
   patchNames_ = gatherPatchNames();
   auto db = database();
   if (db && !db->isOpen()) offerNewLibrary();
@@ -68,6 +69,27 @@ HZXLibrary::HZXLibrary(std::weak_ptr<HZXLibraryDelegate> delegate, std::shared_p
     qWarning("[WARN]: %s %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informativeText));
     presentLater(alert);
   }
+}
+
+void HZXLibrary::upgradePatchSummaries() {
+  auto db = database();
+  if (!db || !db->isOpen()) return;
+  // Summaries of an older layout lack the author: each such patch is read once and its summary stored anew.
+  std::vector<std::string> stale;
+  db->write([&](HZXDatabaseTransaction& t) {
+    t.enumerateKeysAndMetadata(kHZXCollectionPatches, [&](const std::string& key, const KVValue& metadata) {
+      if (!metadata) return true;
+      const auto summary = HZXPatchSummary::decode(*metadata);
+      if (summary && summary->layout < HZXPatchSummary::kLayout) stale.push_back(key);
+      return true;
+    });
+  });
+  if (stale.empty()) return;
+  db->write([&](HZXDatabaseTransaction& t) {
+    for (const std::string& key : stale) {
+      if (auto patch = t.objectForKey<Patch>(key, kHZXCollectionPatches)) storePatch(t, patch);
+    }
+  });
 }
 
 HZXLibrary::~HZXLibrary() { *alive_ = false; }

@@ -128,6 +128,8 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
 
  private:
   struct PreparedPatch;
+  // Rewrites every summary stored in an older layout (read from its patch), once, when the library opens.
+  void upgradePatchSummaries();
   bool ensureDatabaseReady(const char* what);
   void tellSaveFailed(const QString& what);
   void offerNewLibrary();

@@ -15,6 +15,8 @@ KVBytes HZXPatchSummary::encode() const {
   if (dateCreated) record["created"] = *dateCreated;
   if (dateModified) record["modified"] = *dateModified;
   if (dateOpened) record["opened"] = *dateOpened;
+  if (authorName) record["author"] = *authorName;
+  if (authorWebsiteLink) record["link"] = *authorWebsiteLink;
   const std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return KVBytes(text.begin(), text.end());
 }
@@ -51,6 +53,9 @@ std::optional<HZXPatchSummary> HZXPatchSummary::decode(const KVBytes& bytes) {
   summary.dateOpened = number("opened");
   summary.patchVersion = static_cast<std::int32_t>(integer("patchVersion").value_or(0));
   summary.modelVersion = static_cast<std::int32_t>(integer("modelVersion").value_or(0));
+  summary.authorName = text("author");
+  summary.authorWebsiteLink = text("link");
+  summary.layout = static_cast<int>(*layout);
   return summary;
 }
 
@@ -68,5 +73,9 @@ HZXPatchSummary HZXPatchSummary::fromPatch(const Patch& patch) {
   summary.dateOpened = seconds(patch.dateOpened());
   summary.patchVersion = patch.patchVersion();
   summary.modelVersion = patch.hzxModelVersion();
+  if (const auto& author = patch.author()) {
+    summary.authorName = author->name();
+    summary.authorWebsiteLink = author->websiteLink();
+  }
   return summary;
 }

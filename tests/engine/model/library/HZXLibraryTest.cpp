@@ -602,3 +602,36 @@ TEST_F(HZXLibraryTest, withoutADelegateNothingIsReadOrWritten) {
 }
 
 }  // namespace
+
+// ---- summary layout ------------------------------------------------------------------------------------------------
+
+TEST_F(HZXLibraryTest, summariesCarryTheAuthorAndOlderRecordsAreRewrittenOnceAtOpen) {
+  auto patch = makePatch("Authored");
+  auto author = std::make_shared<Author>();
+  author->setName(std::string("Ana"));
+  author->setWebsiteLink(std::string("ana.example"));
+  patch->setAuthor(author);
+  ASSERT_TRUE(library->addPatchRawObject(patch));
+  auto summaries = library->patchSummaries();
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(summaries[0].authorName, std::optional<std::string>("Ana"));
+  EXPECT_EQ(summaries[0].authorWebsiteLink, std::optional<std::string>("ana.example"));
+  EXPECT_EQ(summaries[0].layout, HZXPatchSummary::kLayout);
+
+  // A record of the first layout: no author fields.
+  const std::string old = "{\"v\":1,\"uuid\":\"" + patch->uuid() + "\",\"name\":\"Authored\"}";
+  ASSERT_TRUE(database->write([&](HZXDatabaseTransaction& t) {
+    t.setObject(patch, patch->uuid(), kHZXCollectionPatches, KVBytes(old.begin(), old.end()));
+  }));
+  summaries = library->patchSummaries();
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(summaries[0].layout, 1);
+  EXPECT_FALSE(summaries[0].authorName);
+
+  reopen();
+  summaries = library->patchSummaries();
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(summaries[0].layout, HZXPatchSummary::kLayout) << "rewritten when the library opened";
+  EXPECT_EQ(summaries[0].authorName, std::optional<std::string>("Ana"));
+  EXPECT_EQ(summaries[0].name, std::optional<std::string>("Authored"));
+}
