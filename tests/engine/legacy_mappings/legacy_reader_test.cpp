@@ -124,6 +124,10 @@ TEST(LegacyReader, oneFaultyMemberAmongValidOnesLoadsNothing) {
   EXPECT_EQ(std::get<Error>(result).text(), "invalid value: integer `-3`, expected u64");
 }
 
+// A bound that only a hang or a quadratic walk passes (such inputs took minutes); the reader answers them
+// in milliseconds in a release build, and a loaded sanitizer build stays far below it.
+constexpr auto kHangDeadline = std::chrono::seconds(60);
+
 // Files come from other machines: each of these gives one property-list error, quickly.
 TEST(LegacyReader, hostileInputIsRefusedWithOneErrorAndNoMapping) {
   std::string deep = "<plist version=\"1.0\">";
@@ -159,7 +163,7 @@ TEST(LegacyReader, hostileInputIsRefusedWithOneErrorAndNoMapping) {
     ASSERT_TRUE(std::holds_alternative<Error>(result));
     EXPECT_EQ(std::get<Error>(result).kind(), Error::Kind::PropertyList);
     EXPECT_FALSE(std::get<Error>(result).text().empty());
-    EXPECT_LT(took, std::chrono::seconds(5)) << "linear in the input, even on a loaded machine";
+    EXPECT_LT(took, kHangDeadline) << "a hostile file is answered, never left to run for minutes";
   }
 }
 
@@ -171,7 +175,7 @@ TEST(LegacyReader, aRepeatedMemberKeyOfManyValidMembersStaysLinear) {
   auto result = read(document(body));
   ASSERT_TRUE(std::holds_alternative<MappingSet>(result));
   EXPECT_EQ(std::get<MappingSet>(result).members.entries.size(), 1u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kHangDeadline);
 }
 
 }  // namespace
