@@ -57,10 +57,17 @@ function(vexel_test name)
     list(APPEND labels core)
     add_dependencies(vexel_core_tests ${name})
   endif()
+  # Under the sanitizers, offscreen tests make no GLX context: the GL driver that Qt WebEngine's start-up
+  # loads for it is not instrumented and keeps allocations of its own past exit, which the leak check
+  # would report against every test that starts a Qt application.
+  set(sanitizer_env "")
+  if(VEXEL_SANITIZE OR VEXEL_TSAN)
+    set(sanitizer_env ";QT_QPA_OFFSCREEN_NO_GLX=1")
+  endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${labels}"
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1 history_size=4 allocator_may_return_null=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1 history_size=4 allocator_may_return_null=1${sanitizer_env}")
 endfunction()
 
 function(vexel_benchmark name)
