@@ -67,7 +67,7 @@ function(vexel_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${labels}"
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1 history_size=4 allocator_may_return_null=1${sanitizer_env}")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=detect_leaks=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1 history_size=4 allocator_may_return_null=1${sanitizer_env}")
 endfunction()
 
 function(vexel_benchmark name)
