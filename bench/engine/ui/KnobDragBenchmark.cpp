@@ -11,6 +11,8 @@
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererRackLink.h"
 #include "engine/model/runtime/properties/HZXParamScalar.h"
+#include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererRackLink.h"
 #include "engine/ui/HZXControlKnobViewImpl.h"
 #include "engine/ui/HZXControlViews.h"
 #include "engine/ui/HZXOverlayController.h"
