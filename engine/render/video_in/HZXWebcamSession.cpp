@@ -1,0 +1,185 @@
+#include "engine/render/video_in/HZXWebcamSession.h"
+
+#include "engine/render/video_in/HZXVideoInLog.h"
+
+#include <QCamera>
+#include <QCameraFormat>
+#include <QMediaCaptureSession>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace {
+
+std::atomic<int> startTimeoutMs{8000};
+
+// A mapped video frame, unmapped when the last camera frame made from it goes.
+struct MappedVideoFrame {
+  QVideoFrame frame;
+  ~MappedVideoFrame() { frame.unmap(); }
+};
+
+std::shared_ptr<const HZXCameraFrame> cameraFrameOf(const QVideoFrame& videoFrame) {
+  auto mapped = std::make_shared<MappedVideoFrame>();
+  mapped->frame = videoFrame;
+  auto frame = std::make_shared<HZXCameraFrame>();
+  frame->format = hzxCameraPixelFormatOfQt(videoFrame.pixelFormat());
+  frame->width = videoFrame.width();
+  frame->height = videoFrame.height();
+  if (!mapped->frame.map(QVideoFrame::ReadOnly)) return frame;  // no planes: refused at upload
+  frame->planeCount = std::min(mapped->frame.planeCount(), 3);
+  for (int i = 0; i < frame->planeCount; ++i) {
+    frame->planes[size_t(i)] = {mapped->frame.bits(i), size_t(std::max(0, mapped->frame.bytesPerLine(i))),
+                                size_t(std::max(0, mapped->frame.mappedBytes(i)))};
+  }
+  const QVideoFrameFormat format = videoFrame.surfaceFormat();
+  frame->fullRange = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
+  frame->bt709 = format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709;
+  frame->keepAlive = mapped;
+  return frame;
+}
+
+}  // namespace
+
+struct HZXWebcamSession::Worker {
+  std::weak_ptr<HZXWebcamSessionDelegate> delegate;
+  QObject* context = nullptr;  // lives on the session thread
+  QCamera* camera = nullptr;
+  QMediaCaptureSession* capture = nullptr;
+  QVideoSink* sink = nullptr;
+  QSizeF dimensions;
+  std::optional<HZXCameraDeviceInfo> current;
+  std::atomic<uint64_t> generation{0};        // of the latest request
+  std::atomic<uint64_t> activeGeneration{0};  // of the camera now delivering
+  std::atomic<bool> running{false};
+
+  // Session thread from here on.
+  void makeSession() {
+    capture = new QMediaCaptureSession(context);
+    sink = new QVideoSink(context);
+    capture->setVideoSink(sink);
+  }
+
+  void detach() {
+    const bool wasRunning = camera != nullptr;
+    activeGeneration.store(0);
+    running.store(false);
+    if (camera) {
+      camera->stop();
+      capture->setCamera(nullptr);
+      delete camera;
+      camera = nullptr;
+    }
+    if (sink) QObject::disconnect(sink, nullptr, context, nullptr);
+    if (wasRunning) {
+      if (auto owner = delegate.lock()) owner->sessionWasStopped();
+    }
+  }
+
+  void applyBestFormat() {
+    if (!camera || !current) return;
+    HZXVideoFormatSelector selector;
+    selector.setDesiredResolution(dimensions);
+    selector.setDesiredFrameRate(60.0);
+    const std::optional<size_t> best = selector.pickBestFormat(current->formats);
+    const QList<QCameraFormat> formats = current->device.videoFormats();
+    if (best && *best < size_t(formats.size())) camera->setCameraFormat(formats[qsizetype(*best)]);
+  }
+
+  void attach(const std::optional<HZXCameraDeviceInfo>& device, uint64_t request) {
+    detach();
+    current = device;
+    if (!device || device->device.isNull()) return;
+    camera = new QCamera(device->device);
+    applyBestFormat();
+    const QString name = device->name;
+    QObject::connect(camera, &QCamera::errorOccurred, context, [name](QCamera::Error, const QString& text) {
+      HZXVideoInLog::error(QStringLiteral("The camera \"%1\" failed: %2").arg(name, text).toStdString());
+    });
+    QObject::connect(camera, &QCamera::activeChanged, context, [this, request](bool active) {
+      if (!active || generation.load() != request) return;
+      activeGeneration.store(request);
+      running.store(true);
+    });
+    QObject::connect(
+        sink, &QVideoSink::videoFrameChanged, context,
+        [this, request](const QVideoFrame& videoFrame) {
+          // Frames reach the buffer only while the chosen camera is the active one.
+          if (activeGeneration.load() != request || !videoFrame.isValid()) return;
+          if (auto owner = delegate.lock()) owner->sessionCapturedFrame(cameraFrameOf(videoFrame));
+        },
+        Qt::DirectConnection);
+    capture->setCamera(camera);  // may block this thread for good; the start timeout reports it
+    camera->start();
+  }
+};
+
+void HZXWebcamSession::setStartTimeoutMs(int milliseconds) { startTimeoutMs.store(std::max(1, milliseconds)); }
+
+HZXWebcamSession::HZXWebcamSession(std::weak_ptr<HZXWebcamSessionDelegate> delegate, QSizeF dimensions)
+    : worker_(std::make_shared<Worker>()) {
+  worker_->delegate = std::move(delegate);
+  worker_->dimensions = dimensions;
+  guard_ = new QObject();
+  thread_ = new QThread();
+  thread_->setObjectName(QStringLiteral("HZXCaptureSessionQueue"));
+  worker_->context = new QObject();
+  worker_->context->moveToThread(thread_);
+  thread_->start();
+  QMetaObject::invokeMethod(worker_->context, [worker = worker_] { worker->makeSession(); }, Qt::QueuedConnection);
+}
+
+HZXWebcamSession::~HZXWebcamSession() {
+  QObject* context = worker_->context;
+  QMetaObject::invokeMethod(
+      context,
+      [worker = worker_] {
+        worker->detach();
+        worker->delegate.reset();
+        worker->context->deleteLater();  // with the session and the sink, its children
+      },
+      Qt::QueuedConnection);
+  thread_->quit();
+  delete guard_;
+  if (thread_->wait(3000)) {
+    delete thread_;
+    return;
+  }
+  // Its thread is stuck attaching a camera that never started: let it be rather than hang.
+  HZXVideoInLog::error("A camera session did not stop; its thread is left behind.");
+}
+
+void HZXWebcamSession::updateForNewSelectedInput(const std::optional<HZXCameraDeviceInfo>& device) {
+  const uint64_t request = worker_->generation.fetch_add(1) + 1;
+  worker_->running.store(false);
+  QMetaObject::invokeMethod(
+      worker_->context, [worker = worker_, device, request] { worker->attach(device, request); },
+      Qt::QueuedConnection);
+  if (!device || device->device.isNull()) return;
+  std::weak_ptr<Worker> weakWorker = worker_;
+  const QString name = device->name;
+  const int timeout = startTimeoutMs.load();
+  QTimer::singleShot(timeout, guard_, [weakWorker, request, name, timeout] {
+    auto worker = weakWorker.lock();
+    if (!worker || worker->generation.load() != request || worker->activeGeneration.load() == request) return;
+    HZXVideoInLog::error(QStringLiteral("The camera \"%1\" did not start within %2 s.")
+                             .arg(name)
+                             .arg(timeout / 1000.0)
+                             .toStdString());
+    if (auto owner = worker->delegate.lock()) owner->sessionDidNotStart(name);
+  });
+}
+
+void HZXWebcamSession::setDimensions(QSizeF dimensions) {
+  QMetaObject::invokeMethod(
+      worker_->context,
+      [worker = worker_, dimensions] {
+        worker->dimensions = dimensions;
+        worker->applyBestFormat();
+      },
+      Qt::QueuedConnection);
+}
+bool HZXWebcamSession::isRunning() const { return worker_->running.load(); }

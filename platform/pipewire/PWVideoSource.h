@@ -1,0 +1,79 @@
+// A video source other programs can read: one PipeWire stream node of media class "Video/Source"
+// that drives itself (it is its own graph driver), offering one raw format at one size. Frames are
+// written by the caller's FrameWriter straight into PipeWire's shared buffers: on a timer at the
+// given rate, or one per publish() call.
+//
+// Threads: the source runs PipeWire's thread loop; the writer is called on that thread. Every
+// method may be called from any thread and returns without waiting for a frame.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/pipewire/PWVideoLayout.h"
+
+struct pw_thread_loop;
+struct pw_context;
+struct pw_core;
+struct pw_stream;
+struct spa_source;
+
+class PWVideoSource {
+ public:
+  // Fills one frame: `data` holds layout.size bytes laid out as `layout` says.
+  using FrameWriter = std::function<void(uint8_t* data, const PWVideoLayout& layout, uint64_t frameIndex)>;
+
+  struct Options {
+    std::string description;      // node.description: the name other programs list ("Main Output")
+    std::string nodeName;         // node.name; the description without spaces unless set
+    std::string applicationName;  // application.name of the client
+    PWPixelFormat format = PWPixelFormat::BGRA;
+    int width = 1280;
+    int height = 720;
+    int framesPerSecond = 30;  // frames sent on the source's own timer; 0: only publish() sends
+    size_t extraRowBytes = 0;  // padding after every row of single-plane formats
+  };
+
+  // Connects to the PipeWire daemon of this session (XDG_RUNTIME_DIR / PIPEWIRE_REMOTE) and
+  // publishes the node. Null, with the reason in `error`, when there is no daemon or the stream
+  // cannot be made, or when the size is zero or negative.
+  static std::unique_ptr<PWVideoSource> create(const Options& options, FrameWriter writer, std::string* error);
+  ~PWVideoSource();
+  PWVideoSource(const PWVideoSource&) = delete;
+  PWVideoSource& operator=(const PWVideoSource&) = delete;
+
+  // Asks for one more frame now (in addition to the timer's); false while nothing reads the stream.
+  bool publish();
+  // A reader is connected and buffers are negotiated.
+  bool isStreaming() const { return streaming_.load(); }
+  // The PipeWire id of the node; 0 until the daemon has announced it.
+  uint32_t nodeId() const { return nodeId_.load(); }
+  uint64_t framesSent() const { return framesSent_.load(); }
+  const PWVideoLayout& layout() const { return layout_; }
+
+ private:
+  PWVideoSource() = default;
+  bool start(const Options& options, std::string* error);
+  void stop();
+  struct Callbacks;  // PipeWire's stream and timer callbacks
+  friend struct Callbacks;
+
+  FrameWriter writer_;
+  PWVideoLayout layout_;
+  int framesPerSecond_ = 0;
+  pw_thread_loop* loop_ = nullptr;
+  pw_context* context_ = nullptr;
+  pw_core* core_ = nullptr;
+  pw_stream* stream_ = nullptr;
+  spa_source* timer_ = nullptr;
+  struct Listener;
+  std::unique_ptr<Listener> listener_;
+  std::atomic<bool> streaming_{false};
+  std::atomic<uint32_t> nodeId_{0};
+  std::atomic<uint64_t> framesSent_{0};
+  uint64_t frameIndex_ = 0;  // loop thread
+};

@@ -1,0 +1,162 @@
+// The camera input for real: a private PipeWire session with WirePlumber, and our PipeWire video
+// source publishing the test pattern, which Qt Multimedia lists as a camera. The camera manager
+// lists it as it comes and goes, leaves out sources under our own application's name, and a chosen
+// source delivers frames whose pixels match the pattern in every format the source offers.
+#include "engine/model/HZXGlobalSettings.h"
+#include "engine/render/video_in/HZXVideoInLog.h"
+#include "engine/render/video_in/HZXVideoInputManagerWebcam.h"
+#include "foundation/utils/QRVNDispatch.h"
+#include "platform/pipewire/PWVideoSource.h"
+#include "tests/engine/render/video_in/CameraTestSupport.h"
+#include "tests/platform/pipewire/PipeWireTestSession.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PipeWireTestSession* session = nullptr;
+
+class RecordingDelegate : public HZXVideoInputManagerDelegate {
+ public:
+  std::shared_ptr<KXContext> kestrixContext() override { return context; }
+  void videoInputManagerInputAdded(HZXVideoInputManager&, const HZXVideoIOReference& input) override {
+    added.push_back(input);
+  }
+  void videoInputManagerInputRemoved(HZXVideoInputManager&, const HZXVideoIOReference& input) override {
+    removed.push_back(input);
+  }
+  std::shared_ptr<KXContext> context;
+  std::vector<HZXVideoIOReference> added;
+  std::vector<HZXVideoIOReference> removed;
+};
+
+bool listsName(const HZXVideoInputManager& manager, const QString& name) {
+  for (const auto& input : manager.inputs()) {
+    if (input.name() == name) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<PWVideoSource> publish(const std::string& name, PWPixelFormat format, int width, int height,
+                                       size_t extraRowBytes = 0) {
+  PWVideoSource::Options options;
+  options.description = name;
+  options.applicationName = "camera tests";
+  options.format = format;
+  options.width = width;
+  options.height = height;
+  options.framesPerSecond = 30;
+  options.extraRowBytes = extraRowBytes;
+  std::string error;
+  auto source = PWVideoSource::create(options, test_pattern::writeFrame, &error);
+  EXPECT_TRUE(source) << error;
+  return source;
+}
+
+class CameraEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!session->isReady()) GTEST_SKIP() << "no PipeWire session: " << session->failure().toStdString();
+    delegate->context = KXContext::contextWithDimensions({64, 48});
+    ASSERT_TRUE(delegate->context);
+    manager = HZXVideoInputManagerWebcam::create(delegate, QSizeF(64, 48));
+    manager->populateInputsList();
+  }
+  void TearDown() override { manager.reset(); }
+
+  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<HZXVideoInputManagerWebcam> manager;
+};
+
+TEST_F(CameraEndToEnd, theTestSourceIsListedAsItComesAndGoes) {
+  const QString name = "Test Pattern Plug";
+  auto source = publish(name.toStdString(), PWPixelFormat::BGRA, 64, 48);
+  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return listsName(*manager, name); }, 30000))
+      << "the source never appeared as a camera";
+  auto listed = manager->findInputOrSimilar(HZXVideoIOReference({}, name, 1));
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->isWebcam());
+
+  source.reset();
+  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return !listsName(*manager, name); }, 30000))
+      << "the source stopped but stayed listed";
+  ASSERT_FALSE(delegate->removed.empty());
+  EXPECT_EQ(delegate->removed.back().name(), name);
+
+  source = publish(name.toStdString(), PWPixelFormat::BGRA, 64, 48);
+  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return listsName(*manager, name); }, 30000));
+  EXPECT_TRUE(manager->findInputOrSimilar(*listed)) << "found again when it comes back (by name at least)";
+}
+
+TEST_F(CameraEndToEnd, aSourceUnderOurOwnNameIsNeverListed) {
+  const QString own = QString::fromStdString(HZXGlobalSettings::appName()) + " Main Output";
+  auto ours = publish(own.toStdString(), PWPixelFormat::BGRA, 64, 48);
+  auto theirs = publish("Test Pattern Other", PWPixelFormat::BGRA, 64, 48);
+  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return listsName(*manager, "Test Pattern Other"); }, 30000));
+  EXPECT_FALSE(listsName(*manager, own));
+  for (const auto& input : delegate->added) EXPECT_NE(input.name(), own);
+}
+
+struct DeliveryCase {
+  PWPixelFormat format;
+  int width, height;
+  size_t extraRowBytes;
+  int tolerance;
+};
+
+TEST_F(CameraEndToEnd, aChosenSourceDeliversThePatternInEveryFormat) {
+  const DeliveryCase cases[] = {
+      {PWPixelFormat::RGBA, 64, 48, 0, 2}, {PWPixelFormat::BGRA, 64, 48, 0, 2}, {PWPixelFormat::RGBx, 64, 48, 0, 2},
+      {PWPixelFormat::BGRx, 64, 48, 0, 2}, {PWPixelFormat::NV12, 64, 48, 0, 14}, {PWPixelFormat::YUY2, 64, 48, 0, 14},
+      {PWPixelFormat::I420, 64, 48, 0, 14},
+      // Rows padded to whole words: 104 bytes of luma and 52 (I420) or 104 (NV12) of chroma per row.
+      {PWPixelFormat::I420, 102, 30, 0, 14}, {PWPixelFormat::NV12, 102, 30, 0, 14},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string("Test Pattern ") + pwPixelFormatName(c.format) + " " +
+                             std::to_string(c.width) + "+" + std::to_string(c.extraRowBytes);
+    SCOPED_TRACE(name);
+    auto source = publish(name, c.format, c.width, c.height, c.extraRowBytes);
+    ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return listsName(*manager, QString::fromStdString(name)); }, 30000));
+    delegate->context->setDimensions({c.width, c.height});
+    manager->setDimensions(QSizeF(c.width, c.height));
+    manager->setSelectedInput(manager->findInputOrSimilar(HZXVideoIOReference({}, QString::fromStdString(name), 1)));
+
+    QImage picture;
+    // Frames of the previous source may still be in the buffer: wait for one of this size.
+    ASSERT_TRUE(PipeWireTestSession::waitFor(
+        [&] {
+          manager->performActionWithLatestFrame([&](const std::shared_ptr<KXDrawable>& image) {
+            QImage read = readBack(*delegate->context, image);
+            if (read.size() == QSize(c.width, c.height) && manager->imageBufferAdapter()->textureSize() ==
+                                                               (KXSize{c.width, c.height}))
+              picture = read;
+          });
+          delegate->context->flush();
+          return !picture.isNull();
+        },
+        30000))
+        << "no frame arrived";
+    int best = 255;
+    for (uint64_t frame = 0; frame < uint64_t(test_pattern::kPeriod); ++frame) {
+      best = std::min(best, worstDifference(picture, frame));
+    }
+    EXPECT_LE(best, c.tolerance) << "the pixels do not match the pattern";
+    manager->setSelectedInput(std::nullopt);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The session comes first: Qt Multimedia connects to PipeWire once per process.
+  PipeWireTestSession pipewire;
+  session = &pipewire;
+  QGuiApplication app(argc, argv);
+  QRVNDispatch::markMainQueue();
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  return result;
+}
