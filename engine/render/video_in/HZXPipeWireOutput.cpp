@@ -1,0 +1,213 @@
+#include "engine/render/video_in/HZXPipeWireOutput.h"
+
+#include "engine/model/HZXGlobalSettings.h"
+#include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/video_in/HZXVideoInLog.h"
+#include "foundation/utils/QRVNDispatch.h"
+#include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXImage.h"
+#include "platform/kestrix/KXPixelReader.h"
+#include "platform/pipewire/PWVideoSource.h"
+
+#include <QOpenGLContext>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// Frames in flight between the start of a readback and its take.
+constexpr int kReadbackDepth = 3;
+}  // namespace
+
+std::shared_ptr<HZXPipeWireOutput> HZXPipeWireOutput::create(std::string name) {
+    return std::shared_ptr<HZXPipeWireOutput>(new HZXPipeWireOutput(std::move(name)));
+}
+
+HZXPipeWireOutput::HZXPipeWireOutput(std::string name) : name_(std::move(name)) {}
+
+HZXPipeWireOutput::~HZXPipeWireOutput() { stopServer(); }
+
+std::string HZXPipeWireOutput::name() const {
+    std::lock_guard lock(mutex_);
+    return name_;
+}
+
+void HZXPipeWireOutput::setName(std::string name) {
+    std::lock_guard lock(mutex_);
+    name_ = std::move(name);
+}
+
+bool HZXPipeWireOutput::hasServer() const {
+    std::lock_guard lock(mutex_);
+    return source_ != nullptr;
+}
+
+uint32_t HZXPipeWireOutput::nodeId() const {
+    std::lock_guard lock(mutex_);
+    return source_ ? source_->nodeId() : 0;
+}
+
+uint64_t HZXPipeWireOutput::framesSent() const {
+    std::lock_guard lock(mutex_);
+    return source_ ? source_->framesSent() : 0;
+}
+
+void HZXPipeWireOutput::connectRenderer(HZXRenderer* renderer) {
+    if (!renderer) return;
+    renderer_.store(renderer);
+    context_ = renderer->kestrixContext();
+    renderQueue_ = renderer->queue();
+    startServer(renderer);
+}
+
+void HZXPipeWireOutput::disconnectRenderer(HZXRenderer*) {
+    stopServer();
+    renderer_.store(nullptr);
+}
+
+void HZXPipeWireOutput::rendererReshaped() {
+    HZXRenderer* renderer = renderer_.load();
+    if (!renderer || !hasServer()) return;
+    const QSizeF size = renderer->outputDims();
+    {
+        std::lock_guard lock(mutex_);
+        const PWVideoLayout& layout = source_->layout();
+        if (layout.width == int(size.width()) && layout.height == int(size.height())) return;
+    }
+    stopServer();
+    startServer(renderer);
+}
+
+void HZXPipeWireOutput::startServer(HZXRenderer* renderer) {
+    std::lock_guard lock(mutex_);
+    if (source_) return;  // connecting twice keeps the first source
+    const QSizeF size = renderer->outputDims();
+    PWVideoSource::Options options;
+    options.description = name_;
+    options.applicationName = HZXGlobalSettings::appName();
+    options.format = PWPixelFormat::RGBA;
+    options.width = int(size.width());
+    options.height = int(size.height());
+    options.framesPerSecond = 0;  // one frame per rendered frame
+    std::string error;
+    auto staging = staging_;
+    source_ = PWVideoSource::create(
+        options,
+        [staging](uint8_t* data, const PWVideoLayout& layout, uint64_t) {
+            // PipeWire's thread: the newest finished frame, turned upright, into the shared buffer.
+            {
+                std::lock_guard guard(staging->mutex);
+                if (staging->fresh) {
+                    std::swap(staging->read, staging->ready);
+                    staging->readWidth = staging->width;
+                    staging->readHeight = staging->height;
+                    staging->fresh = false;
+                }
+            }
+            const size_t rowBytes = size_t(layout.width) * 4;
+            if (staging->readWidth != layout.width || staging->readHeight != layout.height ||
+                staging->read.size() < rowBytes * size_t(layout.height)) {
+                // No frame of this size yet (the first frames, or right after a size change): black.
+                for (int y = 0; y < layout.height; ++y) {
+                    uint8_t* row = data + size_t(y) * layout.planes[0].bytesPerRow;
+                    for (size_t x = 0; x < rowBytes; x += 4) {
+                        row[x] = row[x + 1] = row[x + 2] = 0;
+                        row[x + 3] = 255;
+                    }
+                }
+                return;
+            }
+            for (int y = 0; y < layout.height; ++y) {
+                const uint8_t* from = staging->read.data() + size_t(layout.height - 1 - y) * rowBytes;
+                std::memcpy(data + size_t(y) * layout.planes[0].bytesPerRow, from, rowBytes);
+            }
+        },
+        &error);
+    if (!source_) {
+        HZXVideoInLog::error("The video output \"" + name_ + "\" could not be offered to other programs: " + error);
+    }
+}
+
+void HZXPipeWireOutput::stopServer() {
+    std::shared_ptr<PWVideoSource> source;
+    {
+        std::lock_guard lock(mutex_);
+        source = std::move(source_);
+    }
+    source.reset();  // withdraws the node from consumers
+    {
+        std::lock_guard lock(pendingMutex_);
+        pending_.reset();
+    }
+    // The readback buffers are GL objects of the render queue's context: they go there.
+    if (auto queue = renderQueue_.lock()) {
+        std::weak_ptr<HZXPipeWireOutput> weak = weak_from_this();
+        if (!weak.expired() && !queue->queue()->isCurrent()) {
+            queue->dispatchAsyncToQueue([weak] {
+                if (auto self = weak.lock()) self->reader_.reset();
+            });
+        }
+    }
+}
+
+bool HZXPipeWireOutput::shouldConfirmQuit() {
+    std::lock_guard lock(mutex_);
+    return source_ && source_->isStreaming();
+}
+
+void HZXPipeWireOutput::update(const std::shared_ptr<KXImage>&, const std::shared_ptr<KXImage>& scaled) {
+    if (!scaled) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!source_ || !source_->isStreaming()) return;  // nobody watches: no GPU work
+    }
+    auto queue = renderQueue_.lock();
+    if (!queue) return;
+    {
+        std::lock_guard lock(pendingMutex_);
+        pending_ = scaled;
+    }
+    // A weak reference fits the task's own storage: nothing is allocated for it.
+    std::weak_ptr<HZXPipeWireOutput> weak = weak_from_this();
+    queue->dispatchAsyncToQueue([weak] {
+        if (auto self = weak.lock()) self->readBackOnRenderQueue();
+    });
+}
+
+void HZXPipeWireOutput::readBackOnRenderQueue() {
+    std::shared_ptr<KXImage> image;
+    {
+        std::lock_guard lock(pendingMutex_);
+        image = std::move(pending_);
+    }
+    auto context = context_.lock();
+    if (!context) return;
+    if (QOpenGLContext::currentContext() != context->openGLContext() && !context->makeCurrentContext()) return;
+    if (!reader_) reader_ = std::make_shared<KXPixelReader>(context, kReadbackDepth);
+    if (image && reader_->enqueue(image)) readbacksStarted_.fetch_add(1);
+    bool taken = false;
+    Staging& staging = *staging_;
+    while (reader_->takeFinished([&](const uint8_t* pixels, KXSize size, size_t bytesPerRow) {
+        const size_t bytes = bytesPerRow * size_t(size.height);
+        if (staging.write.size() != bytes) staging.write.resize(bytes);  // only when the size changes
+        std::memcpy(staging.write.data(), pixels, bytes);
+        staging.writeWidth = size.width;
+        staging.writeHeight = size.height;
+        {
+            std::lock_guard guard(staging.mutex);
+            std::swap(staging.write, staging.ready);
+            std::swap(staging.writeWidth, staging.width);
+            std::swap(staging.writeHeight, staging.height);
+            staging.fresh = true;
+        }
+        taken = true;
+    })) {
+    }
+    if (!taken) return;
+    std::shared_ptr<PWVideoSource> source;
+    {
+        std::lock_guard lock(mutex_);
+        source = source_;
+    }
+    if (source) source->publish();
+}

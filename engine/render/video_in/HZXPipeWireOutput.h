@@ -1,0 +1,89 @@
+// The frame as other programs on this machine see it: a renderer destination that runs one PipeWire
+// video source ("Main Output" in the shell) while it is connected to a renderer, and publishes the
+// output-size image of every frame while a consumer is linked and streaming. Without a consumer no
+// GPU work is done.
+//
+// One frame's path: update (destinations queue, the render queue waits) only hands the scaled image
+// on and queues the readback on the render queue, where the image's context is current; the
+// readback is pipelined through KXPixelReader (a frame is taken when its copy is done, normally a
+// frame later, never waited for); the finished frame is moved into a pooled staging buffer and the
+// copy into PipeWire's shared buffers runs on the source's own thread.
+//
+// Threads: connect, disconnect, reshape and shouldConfirmQuit on the destinations queue (connect and
+// disconnect synchronously from the main thread); readback on the render queue; the copy into the
+// stream on PipeWire's thread.
+#pragma once
+
+#include "engine/render/renderer/HZXRendererDestination.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class KXContext;
+class KXPixelReader;
+class PWVideoSource;
+class QRVNDispatch;
+struct PWVideoLayout;
+
+class HZXPipeWireOutput : public HZXRendererDestination, public std::enable_shared_from_this<HZXPipeWireOutput> {
+public:
+    // "Output" unless a name is given.
+    static std::shared_ptr<HZXPipeWireOutput> create(std::string name = "Output");
+    ~HZXPipeWireOutput() override;
+    HZXPipeWireOutput(const HZXPipeWireOutput&) = delete;
+    HZXPipeWireOutput& operator=(const HZXPipeWireOutput&) = delete;
+
+    std::string name() const;
+    void setName(std::string name);
+
+    void update(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) override;
+    // A new output size renegotiates with consumers: the source is made anew at that size.
+    void rendererReshaped() override;
+    void connectRenderer(HZXRenderer* renderer) override;
+    void disconnectRenderer(HZXRenderer* renderer) override;
+    // True while a consumer is linked and streaming.
+    bool shouldConfirmQuit() override;
+
+    // For tests and the benchmark: the source's PipeWire node id (0 while none), frames sent, and
+    // readbacks started (each one is GPU work).
+    bool hasServer() const;
+    uint32_t nodeId() const;
+    uint64_t framesSent() const;
+    uint64_t readbacksStarted() const { return readbacksStarted_.load(); }
+
+private:
+    explicit HZXPipeWireOutput(std::string name);
+    void startServer(HZXRenderer* renderer);
+    void stopServer();
+    void readBackOnRenderQueue();
+    void writeFrame(uint8_t* data, const PWVideoLayout& layout);
+
+    // Staging frames between the render queue and PipeWire's thread: the render queue fills `write`
+    // and swaps it with `ready`; the stream's thread swaps `ready` into `read` when it is newer. Each
+    // buffer holds width * 4 * height bytes, bottom row first (as GL reads them back).
+    struct Staging {
+        std::mutex mutex;
+        std::vector<uint8_t> write, ready, read;
+        int width = 0, height = 0;            // of `ready` and `read` (set with them under the lock)
+        int writeWidth = 0, writeHeight = 0;  // of `write` (render queue)
+        int readWidth = 0, readHeight = 0;    // of `read` (stream thread)
+        bool fresh = false;
+    };
+
+    mutable std::mutex mutex_;  // name_, source_
+    std::string name_;
+    std::shared_ptr<PWVideoSource> source_;
+    std::atomic<HZXRenderer*> renderer_{nullptr};
+    std::weak_ptr<KXContext> context_;
+    std::weak_ptr<QRVNDispatch> renderQueue_;
+
+    std::mutex pendingMutex_;
+    std::shared_ptr<KXImage> pending_;  // handed on by update, taken by the readback
+    std::shared_ptr<KXPixelReader> reader_;  // made, used and released on the render queue
+    std::shared_ptr<Staging> staging_ = std::make_shared<Staging>();
+    std::atomic<uint64_t> readbacksStarted_{0};
+};
