@@ -5,6 +5,7 @@
 #include <QCamera>
 #include <QCameraFormat>
 #include <QMediaCaptureSession>
+#include <QMediaDevices>
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
@@ -89,11 +90,12 @@ struct HZXWebcamSession::Worker {
     if (best && *best < size_t(formats.size())) camera->setCameraFormat(formats[qsizetype(*best)]);
   }
 
-  void attach(const std::optional<HZXCameraDeviceInfo>& device, uint64_t request) {
+  // `made`: the camera, made on the main thread for `device` (none for no camera).
+  void attach(const std::optional<HZXCameraDeviceInfo>& device, QCamera* made, uint64_t request) {
     detach();
     current = device;
-    if (!device || device->device.isNull()) return;
-    camera = new QCamera(device->device);
+    if (!made) return;
+    camera = made;
     applyBestFormat();
     const QString name = device->name;
     QObject::connect(camera, &QCamera::errorOccurred, context, [name](QCamera::Error, const QString& text) {
@@ -155,10 +157,23 @@ HZXWebcamSession::~HZXWebcamSession() {
 void HZXWebcamSession::updateForNewSelectedInput(const std::optional<HZXCameraDeviceInfo>& device) {
   const uint64_t request = worker_->generation.fetch_add(1) + 1;
   worker_->running.store(false);
+  // The capture layer opens the device where it keeps its device list, and frees a device the
+  // moment it goes: the camera is made here, on that list's thread, only for a device still
+  // listed, and then handed to the session thread.
+  QCamera* camera = nullptr;
+  if (device && !device->device.isNull()) {
+    if (QMediaDevices::videoInputs().contains(device->device)) {
+      camera = new QCamera(device->device);
+      camera->moveToThread(thread_);
+    } else {
+      HZXVideoInLog::error(
+          QStringLiteral("The camera \"%1\" went away before it could start.").arg(device->name).toStdString());
+    }
+  }
   QMetaObject::invokeMethod(
-      worker_->context, [worker = worker_, device, request] { worker->attach(device, request); },
+      worker_->context, [worker = worker_, device, camera, request] { worker->attach(device, camera, request); },
       Qt::QueuedConnection);
-  if (!device || device->device.isNull()) return;
+  if (!camera) return;
   std::weak_ptr<Worker> weakWorker = worker_;
   const QString name = device->name;
   const int timeout = startTimeoutMs.load();

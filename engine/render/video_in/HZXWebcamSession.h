@@ -38,7 +38,8 @@ class HZXWebcamSession {
   HZXWebcamSession(const HZXWebcamSession&) = delete;
   HZXWebcamSession& operator=(const HZXWebcamSession&) = delete;
 
-  // Main thread: attaches the camera (none: detaches and stops).
+  // Main thread: attaches the camera (none: detaches and stops). A camera no longer listed is
+  // logged and attaches nothing.
   void updateForNewSelectedInput(const std::optional<HZXCameraDeviceInfo>& device);
   void setDimensions(QSizeF dimensions);
   // A camera is attached and delivering.

@@ -99,6 +99,24 @@ TEST_F(CameraEndToEnd, aSourceUnderOurOwnNameIsNeverListed) {
   for (const auto& input : delegate->added) EXPECT_NE(input.name(), own);
 }
 
+TEST_F(CameraEndToEnd, aCameraThatVanishesWhileItStartsLeavesNoInputAndNoFrame) {
+  const QString name = "Test Pattern Vanishing";
+  auto source = publish(name.toStdString(), PWPixelFormat::BGRA, 64, 48);
+  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return listsName(*manager, name); }, 30000));
+  manager->setSelectedInput(manager->findInputOrSimilar(HZXVideoIOReference({}, name, 1)));
+  source.reset();  // gone while the session attaches it
+  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return !listsName(*manager, name); }, 30000));
+  EXPECT_FALSE(manager->isInputSelected()) << "the vanished camera is no longer selected";
+  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return !manager->webcamSession().isRunning(); }, 30000));
+  manager->lockedImageBuffer().performActionIfFresh([](const HZXLockedImageBuffer::Frame&) {});
+  int frames = 0;
+  for (int i = 0; i < 20; ++i) {
+    QCoreApplication::processEvents();
+    manager->performActionWithLatestFrame([&](const std::shared_ptr<KXDrawable>&) { ++frames; });
+  }
+  EXPECT_EQ(frames, 0) << "no frame after the camera is gone";
+}
+
 struct DeliveryCase {
   PWPixelFormat format;
   int width, height;
