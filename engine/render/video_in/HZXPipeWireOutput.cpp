@@ -90,37 +90,31 @@ void HZXPipeWireOutput::startServer(HZXRenderer* renderer) {
     options.height = int(size.height());
     options.framesPerSecond = 0;  // one frame per rendered frame
     std::string error;
-    auto staging = staging_;
+    auto handover = handover_;
     source_ = PWVideoSource::create(
         options,
-        [staging](uint8_t* data, const PWVideoLayout& layout, uint64_t) {
-            // PipeWire's thread: the newest finished frame, turned upright, into the shared buffer.
-            {
-                std::lock_guard guard(staging->mutex);
-                if (staging->fresh) {
-                    std::swap(staging->read, staging->ready);
-                    staging->readWidth = staging->width;
-                    staging->readHeight = staging->height;
-                    staging->fresh = false;
-                }
-            }
+        [handover](uint8_t* data, const PWVideoLayout& layout, uint64_t) {
+            // PipeWire's thread: the handed frame, turned upright, into the shared buffer.
+            int expected = Handover::kHanded;
+            const bool taken = handover->phase.compare_exchange_strong(expected, Handover::kCopying);
             const size_t rowBytes = size_t(layout.width) * 4;
-            if (staging->readWidth != layout.width || staging->readHeight != layout.height ||
-                staging->read.size() < rowBytes * size_t(layout.height)) {
-                // No frame of this size yet (the first frames, or right after a size change): black.
+            const size_t stride = layout.planes[0].bytesPerRow;
+            if (taken && handover->width == layout.width && handover->height == layout.height) {
                 for (int y = 0; y < layout.height; ++y) {
-                    uint8_t* row = data + size_t(y) * layout.planes[0].bytesPerRow;
+                    std::memcpy(data + size_t(y) * stride,
+                                handover->pixels + size_t(layout.height - 1 - y) * rowBytes, rowBytes);
+                }
+            } else {
+                // No frame of this size (right after a size change, before the source is made anew).
+                for (int y = 0; y < layout.height; ++y) {
+                    uint8_t* row = data + size_t(y) * stride;
                     for (size_t x = 0; x < rowBytes; x += 4) {
                         row[x] = row[x + 1] = row[x + 2] = 0;
                         row[x + 3] = 255;
                     }
                 }
-                return;
             }
-            for (int y = 0; y < layout.height; ++y) {
-                const uint8_t* from = staging->read.data() + size_t(layout.height - 1 - y) * rowBytes;
-                std::memcpy(data + size_t(y) * layout.planes[0].bytesPerRow, from, rowBytes);
-            }
+            if (taken) handover->phase.store(Handover::kDone);
         },
         &error);
     if (!source_) {
@@ -144,7 +138,10 @@ void HZXPipeWireOutput::stopServer() {
         std::weak_ptr<HZXPipeWireOutput> weak = weak_from_this();
         if (!weak.expired() && !queue->queue()->isCurrent()) {
             queue->dispatchAsyncToQueue([weak] {
-                if (auto self = weak.lock()) self->reader_.reset();
+                if (auto self = weak.lock()) {
+                    self->reader_.reset();  // releases a held frame: the stream's thread is gone
+                    self->handover_->phase.store(Handover::kIdle);
+                }
             });
         }
     }
@@ -184,26 +181,24 @@ void HZXPipeWireOutput::readBackOnRenderQueue() {
     if (!context) return;
     if (QOpenGLContext::currentContext() != context->openGLContext() && !context->makeCurrentContext()) return;
     if (!reader_) reader_ = std::make_shared<KXPixelReader>(context, kReadbackDepth);
-    if (image && reader_->enqueue(image)) readbacksStarted_.fetch_add(1);
-    bool taken = false;
-    Staging& staging = *staging_;
-    while (reader_->takeFinished([&](const uint8_t* pixels, KXSize size, size_t bytesPerRow) {
-        const size_t bytes = bytesPerRow * size_t(size.height);
-        if (staging.write.size() != bytes) staging.write.resize(bytes);  // only when the size changes
-        std::memcpy(staging.write.data(), pixels, bytes);
-        staging.writeWidth = size.width;
-        staging.writeHeight = size.height;
-        {
-            std::lock_guard guard(staging.mutex);
-            std::swap(staging.write, staging.ready);
-            std::swap(staging.writeWidth, staging.width);
-            std::swap(staging.writeHeight, staging.height);
-            staging.fresh = true;
-        }
-        taken = true;
-    })) {
+    Handover& handover = *handover_;
+    // The frame handed last: copied (released now), or still untaken because no process call came
+    // (taken back, so that a newer one goes instead), or being copied (kept until the next frame).
+    int untaken = Handover::kHanded;
+    if (handover.phase.load() == Handover::kDone ||
+        handover.phase.compare_exchange_strong(untaken, Handover::kIdle)) {
+        reader_->releaseHeld();
+        handover.phase.store(Handover::kIdle);
     }
-    if (!taken) return;
+    if (image && reader_->enqueue(image)) readbacksStarted_.fetch_add(1);
+    if (handover.phase.load() != Handover::kIdle) return;  // the stream's thread still copies the last one
+    KXSize size;
+    const uint8_t* pixels = reader_->holdFinished(size);
+    if (!pixels) return;
+    handover.pixels = pixels;
+    handover.width = size.width;
+    handover.height = size.height;
+    handover.phase.store(Handover::kHanded);
     std::shared_ptr<PWVideoSource> source;
     {
         std::lock_guard lock(mutex_);

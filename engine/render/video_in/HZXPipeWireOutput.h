@@ -6,8 +6,8 @@
 // One frame's path: update (destinations queue, the render queue waits) only hands the scaled image
 // on and queues the readback on the render queue, where the image's context is current; the
 // readback is pipelined through KXPixelReader (a frame is taken when its copy is done, normally a
-// frame later, never waited for); the finished frame is moved into a pooled staging buffer and the
-// copy into PipeWire's shared buffers runs on the source's own thread.
+// frame later, never waited for); the finished frame stays mapped and is copied into PipeWire's
+// shared buffers on the source's own thread, so the render queue copies no pixels.
 //
 // Threads: connect, disconnect, reshape and shouldConfirmQuit on the destinations queue (connect and
 // disconnect synchronously from the main thread); readback on the render queue; the copy into the
@@ -60,18 +60,17 @@ private:
     void startServer(HZXRenderer* renderer);
     void stopServer();
     void readBackOnRenderQueue();
-    void writeFrame(uint8_t* data, const PWVideoLayout& layout);
 
-    // Staging frames between the render queue and PipeWire's thread: the render queue fills `write`
-    // and swaps it with `ready`; the stream's thread swaps `ready` into `read` when it is newer. Each
-    // buffer holds width * 4 * height bytes, bottom row first (as GL reads them back).
-    struct Staging {
-        std::mutex mutex;
-        std::vector<uint8_t> write, ready, read;
-        int width = 0, height = 0;            // of `ready` and `read` (set with them under the lock)
-        int writeWidth = 0, writeHeight = 0;  // of `write` (render queue)
-        int readWidth = 0, readHeight = 0;    // of `read` (stream thread)
-        bool fresh = false;
+    // The hand-over of one read-back frame to PipeWire's thread without a copy on the render queue:
+    // the render queue holds the frame mapped (KXPixelReader::holdFinished), stores its pixels and
+    // size and sets kHanded; the stream's thread takes it (kCopying), copies it upright into the
+    // shared buffer and sets kDone; the render queue then releases the mapping and sets kIdle. The
+    // pixels are never released while the stream's thread may read them.
+    struct Handover {
+        enum Phase : int { kIdle, kHanded, kCopying, kDone };
+        std::atomic<int> phase{kIdle};
+        const uint8_t* pixels = nullptr;  // bottom row first, width * 4 bytes a row
+        int width = 0, height = 0;
     };
 
     mutable std::mutex mutex_;  // name_, source_
@@ -84,6 +83,6 @@ private:
     std::mutex pendingMutex_;
     std::shared_ptr<KXImage> pending_;  // handed on by update, taken by the readback
     std::shared_ptr<KXPixelReader> reader_;  // made, used and released on the render queue
-    std::shared_ptr<Staging> staging_ = std::make_shared<Staging>();
+    std::shared_ptr<Handover> handover_ = std::make_shared<Handover>();
     std::atomic<uint64_t> readbacksStarted_{0};
 };
