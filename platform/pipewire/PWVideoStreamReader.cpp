@@ -16,11 +16,15 @@ struct PWVideoStreamReader::Callbacks {
   static void onParamChanged(void* data, uint32_t id, const struct spa_pod* param);
   static void onProcess(void* data);
   static void onLinkTimer(void* data, uint64_t expirations);
+  static void onGlobal(void* data, uint32_t id, uint32_t permissions, const char* type, uint32_t version,
+                       const spa_dict* props);
 };
 
 struct PWVideoStreamReader::Listener {
   spa_hook hook{};
   pw_stream_events events{};
+  spa_hook registryHook{};
+  pw_registry_events registryEvents{};
 };
 
 namespace {
@@ -119,6 +123,12 @@ bool PWVideoStreamReader::start(const Options& options, std::string* error) {
     pw_thread_loop_unlock(loop_);
     return fail(std::string("could not connect the PipeWire stream: ") + strerror(-connected));
   }
+  registry_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
+  if (registry_) {
+    listener_->registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
+    listener_->registryEvents.global = &Callbacks::onGlobal;
+    pw_registry_add_listener(registry_, &listener_->registryHook, &listener_->registryEvents, this);
+  }
   if (options.linkAfterMs > 0) {
     linkTimer_ = pw_loop_add_timer(pw_thread_loop_get_loop(loop_), &Callbacks::onLinkTimer, this);
     timespec first{options.linkAfterMs / 1000, long(options.linkAfterMs % 1000) * 1000000L};
@@ -138,6 +148,11 @@ void PWVideoStreamReader::stop() {
   if (link_) {
     pw_proxy_destroy(link_);
     link_ = nullptr;
+  }
+  if (registry_) {
+    spa_hook_remove(&listener_->registryHook);
+    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
+    registry_ = nullptr;
   }
   if (stream_) {
     spa_hook_remove(&listener_->hook);
@@ -174,9 +189,21 @@ bool PWVideoStreamReader::takeNewest(const std::function<void(const Frame&)>& co
   return true;
 }
 
+void PWVideoStreamReader::Callbacks::onGlobal(void* data, uint32_t, uint32_t, const char* type, uint32_t,
+                                              const spa_dict* props) {
+  auto* self = static_cast<PWVideoStreamReader*>(data);
+  if (!type || std::strcmp(type, PW_TYPE_INTERFACE_Link) != 0 || !props || !self->stream_) return;
+  const char* input = spa_dict_lookup(props, PW_KEY_LINK_INPUT_NODE);
+  const uint32_t ourNode = pw_stream_get_node_id(self->stream_);
+  if (input && ourNode != SPA_ID_INVALID && std::to_string(ourNode) == input) self->linkSeen_.store(true);
+}
+
 void PWVideoStreamReader::Callbacks::onLinkTimer(void* data, uint64_t) {
   auto* self = static_cast<PWVideoStreamReader*>(data);
   if (self->streaming_.load() || self->link_ || !self->stream_) return;
+  self->report("the video source sends no frames: it offers no format we read (RGBA, BGRA, RGBx or BGRx up to " +
+               std::to_string(kMaximumSide) + " pixels a side), or nothing links it");
+  if (self->linkSeen_.load()) return;  // linked by the session manager, but not streaming
   const uint32_t ourNode = pw_stream_get_node_id(self->stream_);
   if (ourNode == SPA_ID_INVALID) return;
   // Nothing linked us (no session manager runs): ask the daemon for the link ourselves.

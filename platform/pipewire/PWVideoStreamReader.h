@@ -28,6 +28,7 @@ struct pw_context;
 struct pw_core;
 struct pw_stream;
 struct pw_proxy;
+struct pw_registry;
 struct spa_source;
 
 class PWVideoStreamReader {
@@ -49,7 +50,7 @@ class PWVideoStreamReader {
     uint64_t targetSerial = 0;  // its object.serial (what the session manager links by)
     std::string applicationName;
     std::string streamName = "Video Input";
-    int linkAfterMs = 1000;  // our own link request when nothing linked the stream by then
+    int linkAfterMs = 2000;  // our own link request when nothing linked the stream by then
   };
 
   static std::unique_ptr<PWVideoStreamReader> create(const Options& options, Log log, std::string* error);
@@ -86,6 +87,8 @@ class PWVideoStreamReader {
   pw_core* core_ = nullptr;
   pw_stream* stream_ = nullptr;
   pw_proxy* link_ = nullptr;
+  pw_registry* registry_ = nullptr;  // to see links made to our node by others
+  std::atomic<bool> linkSeen_{false};
   spa_source* linkTimer_ = nullptr;
   struct Listener;
   std::unique_ptr<Listener> listener_;
