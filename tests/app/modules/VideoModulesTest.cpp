@@ -5,6 +5,7 @@
 // queue refusing any thread but the main one.
 #include "tests/app/modules/ModuleTestSupport.h"
 #include "tests/engine/render/video_in/VideoInFakes.h"
+#include "tests/support/VexelScreenshots.h"
 
 #include "app/modules/external_connections/VexelExternalConnections.h"
 #include "app/modules/video_in/VexelSourcePickerView.h"
@@ -18,7 +19,9 @@
 #include "platform/kestrix/KXColor.h"
 #include "widgets/led/QRVNLEDView.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -288,4 +291,33 @@ TEST_F(VideoModulesDeathTest, aRenderQueueWaitingOnTheMainThreadWhileAPortIsClea
             videoIn->clearPortImageForVideoInputState(*state);
         },
         "waiting");
+}
+
+TEST_F(VideoModulesTest, screenshotsOfThePanels) {
+    QApplication::setFont(VexelScreenshots::sheetFont());
+    auto patch = load();
+    auto videoIn = module<VexelVideoIn>(patch, "videoIn");
+    auto external = module<VexelExternalConnections>(patch, "externalConnections");
+    QWidget* front = videoIn->viewNumber(0);
+    QWidget* back = videoIn->viewNumber(1);
+    QWidget* externalBack = external->viewNumber(1);
+    ASSERT_TRUE(front && back && externalBack);
+    for (QWidget* panel : {front, back, externalBack}) {
+        panel->setStyleSheet("background: #30343a; color: #e8e8e8;");
+        panel->setAttribute(Qt::WA_StyledBackground);
+    }
+    videoIn->source().picker->choose(1);
+    external->source1().picker->choose(3);
+    drain();
+    QListWidget listing;
+    listing.addItems(external->source1().picker->titles());
+    listing.setCurrentRow(3);
+    listing.resize(200, 90);
+    const QImage sheet = VexelScreenshots::renderSheet(std::vector<VexelScreenshots::Row>{
+        {"Camera front", front},
+        {"Camera patch", back},
+        {"Ext. patch", externalBack},
+        {"Ext. source 1", &listing},
+    });
+    VexelScreenshots::checkSheet("video_modules_panels", sheet, "tests/app/modules/reference");
 }

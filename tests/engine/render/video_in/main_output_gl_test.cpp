@@ -11,6 +11,7 @@
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXImage.h"
 #include "tests/platform/pipewire/PipeWireTestSession.h"
+#include "tests/support/VexelScreenshots.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,8 +182,11 @@ TEST_F(MainOutputTest, aConsumerReceivesOutputSizeFramesWithTheRenderedPixelsAnd
   const QImage got = lastFrameOf(file, kOutputWidth, kOutputHeight);
   ASSERT_FALSE(got.isNull()) << "the consumer's file holds no whole " << kOutputWidth << "x" << kOutputHeight
                              << " frames";
-  QDir().mkpath(VEXEL_SCREENSHOT_DIR);
-  got.save(QDir(VEXEL_SCREENSHOT_DIR).filePath("main_output_consumer_frame.png"));
+  VexelScreenshots::checkSheet(
+      "main_output_consumer_frame",
+      VexelScreenshots::renderSheet(std::vector<VexelScreenshots::ImageRow>{
+          {"consumer's frame", got.scaled(got.size() * 3)}}),
+      "tests/engine/render/video_in/reference");
   const QImage expected = renderer->singleFrameCaptureDestination()->captureFrameOutput();
   ASSERT_EQ(expected.size(), got.size());
   EXPECT_EQ(got.pixel(kOutputWidth / 2, 2), qRgb(255, 0, 0)) << "upper half, upright";
