@@ -236,6 +236,50 @@ TEST_F(PipeWireInput, aSourceInAFormatWeDoNotReadGivesALogLineAndNoFrame) {
   EXPECT_EQ(manager->stream()->framesReceived(), 0u);
 }
 
+TEST_F(PipeWireInput, malformedBuffersAreDroppedWithALogLineAndGoodOnesStillArrive) {
+  // Frames 0 to 29 announce what the test case says; later frames are whole again.
+  struct Case {
+    const char* what;
+    std::function<void(uint32_t&, int32_t&)> damage;
+    const char* logged;
+  } cases[] = {
+      {"empty", [](uint32_t& size, int32_t&) { size = 0; }, "an empty frame"},
+      {"short", [](uint32_t& size, int32_t&) { size /= 2; }, "fewer bytes than its size needs"},
+      {"short rows", [](uint32_t&, int32_t& stride) { stride = 16; }, "rows shorter than its width"},
+      {"past the block", [](uint32_t& size, int32_t&) { size *= 4; }, "fewer bytes than its size needs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogLines log;
+    PWVideoSource::Options options;
+    options.description = options.nodeName = std::string("Damaged ") + c.what;
+    options.applicationName = "Cam";
+    options.width = 64;
+    options.height = 48;
+    options.framesPerSecond = 60;
+    auto damage = c.damage;
+    options.announce = [damage](uint64_t frame, uint32_t& size, int32_t& stride) {
+      if (frame < 30) damage(size, stride);
+    };
+    std::string error;
+    auto source = PWVideoSource::create(options, test_pattern::writeFrame, &error);
+    ASSERT_TRUE(source) << error;
+    const QString name = QString::fromStdString("Cam - " + options.nodeName);
+    ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return listed(*manager, name).has_value(); }, 30000));
+    manager->setSelectedInput(listed(*manager, name));
+    ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return log.saw(c.logged); }, 30000)) << "no log line";
+    const QImage picture = nextPicture();
+    ASSERT_FALSE(picture.isNull()) << "whole frames after the damaged ones never arrived";
+    int best = 255;
+    for (uint64_t frame = 0; frame < uint64_t(test_pattern::kPeriod); ++frame) {
+      best = std::min(best, worstDifference(picture, frame));
+    }
+    EXPECT_LE(best, 2) << "a damaged frame reached the picture";
+    EXPECT_GT(manager->stream()->buffersRefused(), 0u);
+    manager->setSelectedInput(std::nullopt);
+  }
+}
+
 // Last: it stops WirePlumber for the rest of the process.
 TEST_F(PipeWireInput, withoutASessionManagerTheInputLinksItself) {
   session->stopSessionManager();
