@@ -12,20 +12,42 @@
 #include <QOpenGLContext>
 
 #include <algorithm>
+#include <set>
+#include <chrono>
 #include <cstring>
 
 namespace {
 // Frames in flight between the start of a readback and its take.
 constexpr int kReadbackDepth = 3;
+
+// The outputs alive now. A queued readback runs only for an output listed here, under the lock, and
+// an output leaves the list (under the lock) before it goes: a readback never touches a freed output.
+std::mutex& liveOutputsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::set<const HZXPipeWireOutput*>& liveOutputs() {
+    static std::set<const HZXPipeWireOutput*> outputs;
+    return outputs;
+}
 }  // namespace
 
 std::shared_ptr<HZXPipeWireOutput> HZXPipeWireOutput::create(std::string name) {
     return std::shared_ptr<HZXPipeWireOutput>(new HZXPipeWireOutput(std::move(name)));
 }
 
-HZXPipeWireOutput::HZXPipeWireOutput(std::string name) : name_(std::move(name)) {}
+HZXPipeWireOutput::HZXPipeWireOutput(std::string name) : name_(std::move(name)) {
+    std::lock_guard lock(liveOutputsMutex());
+    liveOutputs().insert(this);
+}
 
-HZXPipeWireOutput::~HZXPipeWireOutput() { stopServer(); }
+HZXPipeWireOutput::~HZXPipeWireOutput() {
+    {
+        std::lock_guard lock(liveOutputsMutex());
+        liveOutputs().erase(this);
+    }
+    stopServer();
+}
 
 std::string HZXPipeWireOutput::name() const {
     std::lock_guard lock(mutex_);
@@ -164,14 +186,28 @@ void HZXPipeWireOutput::update(const std::shared_ptr<KXImage>&, const std::share
         std::lock_guard lock(pendingMutex_);
         pending_ = scaled;
     }
-    // A weak reference fits the task's own storage: nothing is allocated for it.
-    std::weak_ptr<HZXPipeWireOutput> weak = weak_from_this();
-    queue->dispatchAsyncToQueue([weak] {
-        if (auto self = weak.lock()) self->readBackOnRenderQueue();
+    if (readbackQueued_.exchange(true)) return;  // the last one has not run yet: it takes this image
+    // A bare pointer keeps the task in the function's own storage (nothing allocated per frame); the
+    // task runs it only while the output is alive (see liveOutputs).
+    queue->dispatchAsyncToQueue([self = this] {
+        std::lock_guard lock(liveOutputsMutex());
+        if (!liveOutputs().count(self)) return;
+        self->readbackQueued_.store(false);
+        self->readBackOnRenderQueue();
     });
 }
 
 void HZXPipeWireOutput::readBackOnRenderQueue() {
+    const auto started = std::chrono::steady_clock::now();
+    struct Timed {
+        std::chrono::steady_clock::time_point started;
+        std::atomic<uint64_t>& total;
+        ~Timed() {
+            total.fetch_add(uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now() - started)
+                                         .count()));
+        }
+    } timed{started, renderQueueNanos_};
     std::shared_ptr<KXImage> image;
     {
         std::lock_guard lock(pendingMutex_);
@@ -190,7 +226,9 @@ void HZXPipeWireOutput::readBackOnRenderQueue() {
         reader_->releaseHeld();
         handover.phase.store(Handover::kIdle);
     }
-    if (image && reader_->enqueue(image)) readbacksStarted_.fetch_add(1);
+    // One frame held for the stream and one on its way back are enough: a consumer slower than the
+    // frame loop costs no readbacks that would never be sent, and the frame sent is at most one old.
+    if (image && reader_->framesInFlight() < 2 && reader_->enqueue(image)) readbacksStarted_.fetch_add(1);
     if (handover.phase.load() != Handover::kIdle) return;  // the stream's thread still copies the last one
     KXSize size;
     const uint8_t* pixels = reader_->holdFinished(size);

@@ -54,6 +54,8 @@ public:
     uint32_t nodeId() const;
     uint64_t framesSent() const;
     uint64_t readbacksStarted() const { return readbacksStarted_.load(); }
+    // Time the render queue spent on this output (readback and hand-over), in nanoseconds.
+    uint64_t renderQueueNanos() const { return renderQueueNanos_.load(); }
 
 private:
     explicit HZXPipeWireOutput(std::string name);
@@ -84,5 +86,7 @@ private:
     std::shared_ptr<KXImage> pending_;  // handed on by update, taken by the readback
     std::shared_ptr<KXPixelReader> reader_;  // made, used and released on the render queue
     std::shared_ptr<Handover> handover_ = std::make_shared<Handover>();
+    std::atomic<bool> readbackQueued_{false};
     std::atomic<uint64_t> readbacksStarted_{0};
+    std::atomic<uint64_t> renderQueueNanos_{0};
 };

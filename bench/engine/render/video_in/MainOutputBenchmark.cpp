@@ -1,10 +1,12 @@
 // What sharing the output costs: the factory default rack (built through the patch template, the
 // module types not built yet standing in with their ports and a moving picture on the mixer's
 // output) rendered at 1280x720 with "Main Output" connected, once without a consumer and once with
-// GStreamer's pipewiresrc linked and taking every frame (a process of its own, in a private PipeWire
-// session with WirePlumber). Rounds of 300 frames alternate the two sides, in both orders, in the
+// GStreamer's pipewiresrc linked and taking every frame into a fakesink (a process of its own, in a
+// private PipeWire session with WirePlumber; it maps our buffers and copies nothing itself). Rounds of 300 frames alternate the two sides, in both orders, in the
 // same process; each frame is finished with glFinish before the next one starts. Counters (medians
-// over the rounds): fps_alone, fps_shared, ratio (shared / alone), cost_pct, frames_sent_per_frame.
+// over the rounds): fps_alone, fps_shared, ratio (shared / alone), cost_pct, frames_sent_per_frame,
+// output_ms_per_frame (the render queue's time in the output's readback and hand-over), and
+// allocs_per_frame_alone / allocs_per_frame_shared (heap allocations in the process per frame).
 //
 // Run under xvfb with QT_QPA_PLATFORM=xcb.
 #include "app/modules/base/VexelModuleController.h"
@@ -25,8 +27,23 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -128,11 +145,14 @@ void BM_MainOutputSharingAt1280x720(benchmark::State& state) {
         });
         time += 1.0 / 60.0;
     };
+    double lastAllocsPerFrame = 0;
     auto round = [&] {
+        const long allocationsBefore = g_allocations.load();
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kFramesPerRound; ++i) frame();
         queue->dispatchSyncToQueue([] {});  // the last frame's readback, if any, is counted too
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        lastAllocsPerFrame = double(g_allocations.load() - allocationsBefore) / kFramesPerRound;
         return double(kFramesPerRound) / seconds;
     };
     for (int i = 0; i < 30; ++i) frame();  // programs built, pool filled
@@ -142,7 +162,7 @@ void BM_MainOutputSharingAt1280x720(benchmark::State& state) {
     consumer.setStandardOutputFile(QProcess::nullDevice());
     auto link = [&] {
         consumer.start(QStandardPaths::findExecutable("gst-launch-1.0"),
-                       {"-q", "pipewiresrc", "path=" + QString::number(output->nodeId()), "always-copy=true", "!",
+                       {"-q", "pipewiresrc", "path=" + QString::number(output->nodeId()), "!",
                         "video/x-raw,format=RGBA", "!", "fakesink",
                         "sync=false"});
         return consumer.waitForStarted(20000) &&
@@ -165,7 +185,7 @@ void BM_MainOutputSharingAt1280x720(benchmark::State& state) {
             60000);
     };
 
-    std::vector<double> alone, shared, ratios, sentPerFrame;
+    std::vector<double> alone, shared, ratios, sentPerFrame, allocsAlone, allocsShared, outputMs;
     int roundIndex = 0;
     for (auto _ : state) {
         const bool sharedFirst = roundIndex++ % 2 == 1;
@@ -178,11 +198,15 @@ void BM_MainOutputSharingAt1280x720(benchmark::State& state) {
                     return;
                 }
                 const uint64_t sentBefore = output->framesSent();
+                const uint64_t nanosBefore = output->renderQueueNanos();
                 fpsShared = round();
+                outputMs.push_back(double(output->renderQueueNanos() - nanosBefore) / 1e6 / kFramesPerRound);
+                allocsShared.push_back(lastAllocsPerFrame);
                 sentPerFrame.push_back(double(output->framesSent() - sentBefore) / kFramesPerRound);
                 unlink();
             } else {
                 fpsAlone = round();
+                allocsAlone.push_back(lastAllocsPerFrame);
             }
         }
         alone.push_back(fpsAlone);
@@ -194,6 +218,9 @@ void BM_MainOutputSharingAt1280x720(benchmark::State& state) {
     state.counters["ratio"] = median(ratios);
     state.counters["cost_pct"] = 100.0 * (1.0 - median(ratios));
     state.counters["frames_sent_per_frame"] = median(sentPerFrame);
+    state.counters["output_ms_per_frame"] = median(outputMs);
+    state.counters["allocs_per_frame_alone"] = median(allocsAlone);
+    state.counters["allocs_per_frame_shared"] = median(allocsShared);
     renderer->disconnectAllDestinations();
     output.reset();
     rack.reset();
