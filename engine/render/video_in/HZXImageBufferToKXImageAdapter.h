@@ -37,6 +37,7 @@ class HZXImageBufferToKXImageAdapter {
   void cleanUp();
 
   KXSize textureSize() const { return textureSize_; }
+  HZXCameraPixelFormat textureFormat() const { return textureFormat_; }
   // Times the textures were (re)made: once per size or format change.
   uint64_t texturesMade() const { return texturesMade_; }
   // The image the latest RGB frame went into (the pooled one), for tests.

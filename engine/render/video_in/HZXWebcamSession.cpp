@@ -13,6 +13,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <chrono>
+
 namespace {
 
 std::atomic<int> startTimeoutMs{8000};
@@ -56,6 +58,18 @@ struct HZXWebcamSession::Worker {
   std::atomic<uint64_t> generation{0};        // of the latest request
   std::atomic<uint64_t> activeGeneration{0};  // of the camera now delivering
   std::atomic<bool> running{false};
+  // The request whose task runs now (0: idle) and since when: the capture layer's calls may never
+  // return (a camera that vanished or is never linked while it starts).
+  std::atomic<uint64_t> busyWith{0};
+  std::atomic<int64_t> busySinceMs{0};
+  std::atomic<bool> abandoned{false};  // left behind stuck: whatever it still delivers goes nowhere
+
+  static int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  // Busy with the same task for longer than `ms`.
+  bool stuckFor(int64_t ms) const { return busyWith.load() != 0 && nowMs() - busySinceMs.load() > ms; }
 
   // Session thread from here on.
   void makeSession() {
@@ -75,7 +89,7 @@ struct HZXWebcamSession::Worker {
       camera = nullptr;
     }
     if (sink) QObject::disconnect(sink, nullptr, context, nullptr);
-    if (wasRunning) {
+    if (wasRunning && !abandoned.load()) {
       if (auto owner = delegate.lock()) owner->sessionWasStopped();
     }
   }
@@ -92,6 +106,13 @@ struct HZXWebcamSession::Worker {
 
   // `made`: the camera, made on the main thread for `device` (none for no camera).
   void attach(const std::optional<HZXCameraDeviceInfo>& device, QCamera* made, uint64_t request) {
+    busySinceMs.store(nowMs());
+    busyWith.store(request);
+    attachNow(device, made, request);
+    busyWith.store(0);
+  }
+
+  void attachNow(const std::optional<HZXCameraDeviceInfo>& device, QCamera* made, uint64_t request) {
     detach();
     current = device;
     if (!made) return;
@@ -102,7 +123,7 @@ struct HZXWebcamSession::Worker {
       HZXVideoInLog::error(QStringLiteral("The camera \"%1\" failed: %2").arg(name, text).toStdString());
     });
     QObject::connect(camera, &QCamera::activeChanged, context, [this, request](bool active) {
-      if (!active || generation.load() != request) return;
+      if (!active || abandoned.load() || generation.load() != request) return;
       activeGeneration.store(request);
       running.store(true);
     });
@@ -110,7 +131,7 @@ struct HZXWebcamSession::Worker {
         sink, &QVideoSink::videoFrameChanged, context,
         [this, request](const QVideoFrame& videoFrame) {
           // Frames reach the buffer only while the chosen camera is the active one.
-          if (activeGeneration.load() != request || !videoFrame.isValid()) return;
+          if (abandoned.load() || activeGeneration.load() != request || !videoFrame.isValid()) return;
           if (auto owner = delegate.lock()) owner->sessionCapturedFrame(cameraFrameOf(videoFrame));
         },
         Qt::DirectConnection);
@@ -122,16 +143,38 @@ struct HZXWebcamSession::Worker {
 void HZXWebcamSession::setStartTimeoutMs(int milliseconds) { startTimeoutMs.store(std::max(1, milliseconds)); }
 
 HZXWebcamSession::HZXWebcamSession(std::weak_ptr<HZXWebcamSessionDelegate> delegate, QSizeF dimensions)
-    : worker_(std::make_shared<Worker>()) {
+    : delegate_(std::move(delegate)), dimensions_(dimensions) {
+  guard_ = new QObject();
+  startThread(delegate_, dimensions_);
+}
+
+void HZXWebcamSession::startThread(std::weak_ptr<HZXWebcamSessionDelegate> delegate, QSizeF dimensions) {
+  worker_ = std::make_shared<Worker>();
   worker_->delegate = std::move(delegate);
   worker_->dimensions = dimensions;
-  guard_ = new QObject();
   thread_ = new QThread();
   thread_->setObjectName(QStringLiteral("HZXCaptureSessionQueue"));
   worker_->context = new QObject();
   worker_->context->moveToThread(thread_);
   thread_->start();
   QMetaObject::invokeMethod(worker_->context, [worker = worker_] { worker->makeSession(); }, Qt::QueuedConnection);
+}
+
+void HZXWebcamSession::abandonStuckThread() {
+  // The thread is stuck in the capture layer (a camera that vanished or never linked while it
+  // started): a new one takes over, the old one is left behind with nothing to deliver to.
+  HZXVideoInLog::error("A camera session is stuck starting a camera; a new session takes over.");
+  worker_->abandoned.store(true);
+  // Should it ever come back, it stops its camera, frees its session and ends its thread.
+  QMetaObject::invokeMethod(
+      worker_->context,
+      [worker = worker_] {
+        worker->detach();
+        worker->context->deleteLater();
+        QThread::currentThread()->quit();
+      },
+      Qt::QueuedConnection);
+  startThread(delegate_, dimensions_);
 }
 
 HZXWebcamSession::~HZXWebcamSession() {
@@ -146,15 +189,18 @@ HZXWebcamSession::~HZXWebcamSession() {
       Qt::QueuedConnection);
   thread_->quit();
   delete guard_;
-  if (thread_->wait(3000)) {
+  // A thread stuck in the capture layer is left behind rather than waited for;
+  // otherwise stopping takes a moment, bounded all the same.
+  if (worker_->busyWith.load() == 0 && thread_->wait(3000)) {
     delete thread_;
     return;
   }
-  // Its thread is stuck attaching a camera that never started: let it be rather than hang.
   HZXVideoInLog::error("A camera session did not stop; its thread is left behind.");
 }
 
 void HZXWebcamSession::updateForNewSelectedInput(const std::optional<HZXCameraDeviceInfo>& device) {
+  lastDevice_ = device;
+  if (worker_->stuckFor(startTimeoutMs.load() / 2)) abandonStuckThread();
   const uint64_t request = worker_->generation.fetch_add(1) + 1;
   worker_->running.store(false);
   // The capture layer opens the device where it keeps its device list, and frees a device the
@@ -177,9 +223,17 @@ void HZXWebcamSession::updateForNewSelectedInput(const std::optional<HZXCameraDe
   std::weak_ptr<Worker> weakWorker = worker_;
   const QString name = device->name;
   const int timeout = startTimeoutMs.load();
-  QTimer::singleShot(timeout, guard_, [weakWorker, request, name, timeout] {
+  QTimer::singleShot(timeout, guard_, [this, weakWorker, request, name, timeout] {
     auto worker = weakWorker.lock();
-    if (!worker || worker->generation.load() != request || worker->activeGeneration.load() == request) return;
+    if (!worker || worker != worker_) return;
+    if (worker->generation.load() != request || worker->activeGeneration.load() == request) return;
+    const uint64_t busy = worker->busyWith.load();
+    if (busy != 0 && busy != request) {
+      // Stuck on earlier work, so this choice never ran: once more, on a new session thread.
+      abandonStuckThread();
+      updateForNewSelectedInput(lastDevice_);
+      return;
+    }
     HZXVideoInLog::error(QStringLiteral("The camera \"%1\" did not start within %2 s.")
                              .arg(name)
                              .arg(timeout / 1000.0)
@@ -189,6 +243,7 @@ void HZXWebcamSession::updateForNewSelectedInput(const std::optional<HZXCameraDe
 }
 
 void HZXWebcamSession::setDimensions(QSizeF dimensions) {
+  dimensions_ = dimensions;
   QMetaObject::invokeMethod(
       worker_->context,
       [worker = worker_, dimensions] {

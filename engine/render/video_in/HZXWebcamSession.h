@@ -3,7 +3,8 @@
 // and detaching cameras, format choice and size changes run on that thread; calls return at once.
 // Attaching can block that thread for good (a camera nobody links, with no session manager
 // running): a camera that has not started within the start timeout is reported as not starting,
-// and the main thread never waits for the session thread.
+// a choice stuck behind earlier work is tried once more on a new session thread (as is any choice
+// made while the thread has been stuck for a while), and the main thread never waits for a stuck one.
 #pragma once
 
 #include "engine/render/video_in/HZXCameraFrame.h"
@@ -47,7 +48,12 @@ class HZXWebcamSession {
 
  private:
   struct Worker;
+  void startThread(std::weak_ptr<HZXWebcamSessionDelegate> delegate, QSizeF dimensions);
+  void abandonStuckThread();
   std::shared_ptr<Worker> worker_;
   QThread* thread_ = nullptr;
   QObject* guard_ = nullptr;  // main-thread context of the start timeout
+  std::weak_ptr<HZXWebcamSessionDelegate> delegate_;
+  QSizeF dimensions_;  // main thread's copy, for a new session thread
+  std::optional<HZXCameraDeviceInfo> lastDevice_;  // the latest choice, main thread
 };

@@ -5,14 +5,19 @@
 #include "engine/model/HZXGlobalSettings.h"
 #include "engine/render/video_in/HZXVideoInLog.h"
 #include "engine/render/video_in/HZXVideoInputManagerWebcam.h"
+#include "engine/render/video_in/HZXVideoInputState.h"
+#include "engine/render/video_in/HZXVideoInputStatePresenter.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "platform/pipewire/PWVideoSource.h"
 #include "tests/engine/render/video_in/CameraTestSupport.h"
 #include "tests/platform/pipewire/PipeWireTestSession.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -61,10 +66,14 @@ class CameraEndToEnd : public ::testing::Test {
     if (!session->isReady()) GTEST_SKIP() << "no PipeWire session: " << session->failure().toStdString();
     delegate->context = KXContext::contextWithDimensions({64, 48});
     ASSERT_TRUE(delegate->context);
+    HZXVideoInLog::setSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     manager = HZXVideoInputManagerWebcam::create(delegate, QSizeF(64, 48));
     manager->populateInputsList();
   }
-  void TearDown() override { manager.reset(); }
+  void TearDown() override {
+    manager.reset();
+    HZXVideoInLog::setSink({});
+  }
 
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
   std::shared_ptr<HZXVideoInputManagerWebcam> manager;
@@ -115,6 +124,80 @@ TEST_F(CameraEndToEnd, aCameraThatVanishesWhileItStartsLeavesNoInputAndNoFrame) 
     manager->performActionWithLatestFrame([&](const std::shared_ptr<KXDrawable>&) { ++frames; });
   }
   EXPECT_EQ(frames, 0) << "no frame after the camera is gone";
+
+  const QString next = "Test Pattern After";
+  auto other = publish(next.toStdString(), PWPixelFormat::BGRA, 64, 48);
+  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return listsName(*manager, next); }, 30000));
+  manager->setSelectedInput(manager->findInputOrSimilar(HZXVideoIOReference({}, next, 1)));
+  ASSERT_TRUE(PipeWireTestSession::waitFor(
+      [&] {
+        manager->performActionWithLatestFrame([&](const std::shared_ptr<KXDrawable>& image) { frames += image ? 1 : 0; });
+        return frames > 0;
+      },
+      30000))
+      << "the next camera chosen delivers frames";
+}
+
+class StateModule : public HZXVideoInputStateDelegate {
+ public:
+  std::shared_ptr<KXContext> kestrixContext() override { return context; }
+  bool saveVideoSourcesWithCurrentPatch() override { return false; }
+  void clearPortImageForVideoInputState(HZXVideoInputState&) override { ++cleared; }
+  void hasSelectedSourceUpdated(bool has, HZXVideoInputState&) override { lit = has; }
+  std::shared_ptr<KXContext> context;
+  int cleared = 0;
+  bool lit = false;
+};
+
+class NamesOnlyPicker : public HZXVideoInputStatePresenterView {
+ public:
+  void addItemWithTitle(const QString& title) override { items.append(title); }
+  void removeItemAtIndex(int index) override { items.removeAt(index); }
+  void selectItemAtIndex(int index) override { selected = index; }
+  int indexOfSelectedItem() const override { return selected; }
+  void setSelectionHandler(std::function<void()>) override {}
+  QStringList items;
+  int selected = -1;
+};
+
+TEST_F(CameraEndToEnd, aModulesCameraIsRestoredGoesDarkWhenUnpluggedAndComesBack) {
+  const QString name = "Test Pattern Module";
+  auto source = publish(name.toStdString(), PWPixelFormat::BGRA, 64, 48);
+  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return listsName(*manager, name); }, 30000));
+  const HZXVideoIOReference chosen = *manager->findInputOrSimilar(HZXVideoIOReference({}, name, 1));
+  auto module = std::make_shared<StateModule>();
+  module->context = delegate->context;
+  auto patch = std::make_shared<HZXInMemoryVideoRefStorage>();
+  auto defaults = std::make_shared<HZXInMemoryVideoRefStorage>();
+  patch->setReference(chosen);
+  defaults->setReference(chosen);
+  auto picker = std::make_shared<NamesOnlyPicker>();
+  auto state = HZXVideoInputState::create(module, QSizeF(64, 48), std::make_shared<HZXVideoInputStatePresenter>(picker),
+                                          patch, defaults);
+  ASSERT_TRUE(state->hasSelectedSource()) << "the stored camera is restored";
+  auto frameArrives = [&] {
+    bool got = false;
+    return PipeWireTestSession::waitFor(
+        [&] {
+          state->performActionWithLatestFrame([&](const std::shared_ptr<KXDrawable>& image) { got = image != nullptr; });
+          return got;
+        },
+        30000);
+  };
+  EXPECT_TRUE(frameArrives());
+
+  source.reset();
+  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return !state->hasSelectedSource(); }, 30000));
+  EXPECT_GE(module->cleared, 1) << "the module's output is cleared";
+  EXPECT_FALSE(module->lit);
+  EXPECT_EQ(patch->reference()->name(), name) << "what is stored survives the unplugging";
+
+  source = publish(name.toStdString(), PWPixelFormat::BGRA, 64, 48);
+  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return state->hasSelectedSource(); }, 30000))
+      << "plugged back in, the camera is chosen again";
+  EXPECT_TRUE(module->lit);
+  EXPECT_EQ(picker->items.value(picker->selected), name);
+  EXPECT_TRUE(frameArrives());
 }
 
 struct DeliveryCase {
@@ -162,6 +245,10 @@ TEST_F(CameraEndToEnd, aChosenSourceDeliversThePatternInEveryFormat) {
       best = std::min(best, worstDifference(picture, frame));
     }
     EXPECT_LE(best, c.tolerance) << "the pixels do not match the pattern";
+    std::printf("%s: delivered as %s\n", name.c_str(),
+                hzxCameraPixelFormatName(manager->imageBufferAdapter()->textureFormat()));
+    QDir().mkpath(QStringLiteral(VEXEL_SCREENSHOT_DIR));
+    picture.save(QStringLiteral(VEXEL_SCREENSHOT_DIR "/camera_end_to_end_%1.png").arg(QString::fromStdString(name).replace(' ', '_')));
     manager->setSelectedInput(std::nullopt);
   }
 }

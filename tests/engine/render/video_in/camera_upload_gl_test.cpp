@@ -93,6 +93,31 @@ TEST_F(CameraUpload, aFrameThatDoesNotHoldWhatItStatesIsLeftOutAndLogged) {
   EXPECT_LE(worstDifference(readBack(*context, good), 7), 1) << "the last good frame stays whole on the GPU";
 }
 
+TEST_F(CameraUpload, aNewFrameCostsOneConversionPassAndAnOldOneNothing) {
+  // Read through a pointwise filter, as a module's filters read the camera: the sRGB step folds
+  // into it, leaving the upload's one pass (turning the rows upright, or converting YUV).
+  for (PWPixelFormat format : {PWPixelFormat::BGRA, PWPixelFormat::NV12}) {
+    HZXImageBufferToKXImageAdapter adapter(context);
+    context->setDimensions({64, 48});
+    auto reader = KXFilter::filterWithContext<KXFilterConvertToSRGB>(context);
+    for (uint64_t frame = 0; frame < 3; ++frame) {
+      reader->setInput(adapter.convert(*patternFrame(format, 64, 48, 0, frame)));
+      reader->drawWithContext(*context);
+      context->flush();
+    }
+    const uint64_t before = context->passesDrawn();
+    reader->setInput(adapter.convert(*patternFrame(format, 64, 48, 0, 4)));
+    reader->drawWithContext(*context);
+    context->flush();
+    EXPECT_EQ(context->passesDrawn() - before, 2u) << pwPixelFormatName(format)
+                                                   << ": the conversion pass and the reader's own (with sRGB folded in)";
+    const uint64_t again = context->passesDrawn();
+    reader->drawWithContext(*context);
+    context->flush();
+    EXPECT_EQ(context->passesDrawn(), again) << pwPixelFormatName(format) << ": no new frame, no pass";
+  }
+}
+
 TEST_F(CameraUpload, aCameraFrameIsWrittenToTheScreenshotsFolder) {
   HZXImageBufferToKXImageAdapter adapter(context);
   context->setDimensions({160, 90});

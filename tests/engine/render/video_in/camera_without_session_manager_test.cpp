@@ -58,7 +58,9 @@ TEST(CameraWithoutSessionManager, aCameraThatNeverStartsIsReportedAndNothingWait
   int frames = 0;
   manager->performActionWithLatestFrame([&](const std::shared_ptr<KXDrawable>&) { ++frames; });
   EXPECT_EQ(frames, 0);
-  manager.reset();  // must return even while the session thread is stuck
+  manager->setSelectedInput(std::nullopt);  // the stuck session is replaced, not waited for
+  EXPECT_TRUE(saw("a new session takes over"));
+  manager.reset();  // must return even while the old session thread is stuck
   HZXVideoInLog::setSink({});
 }
 

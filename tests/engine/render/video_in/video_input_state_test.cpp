@@ -92,6 +92,25 @@ TEST(VideoInputStateRestore, atCreation) {
   }
 }
 
+TEST(VideoInputManager, findsTheSameInputFirstThenTheFirstOfTheSameName) {
+  FakeInputManager manager({}, QSizeF(640, 480), {});
+  manager.plug(camera("a", "Cam"));
+  manager.plug(sharedSource("b", "Cam"));
+  manager.plug(camera("c", "Cam"));
+  struct Case {
+    const char* what;
+    HZXVideoIOReference wanted;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"an exact match later in the list wins", camera("c", "Other"), "c"},
+      {"a gone identifier: the first of that name", camera("gone", "Cam"), "a"},
+      {"a shared source named like a camera is found by name only", sharedSource("zz", "Cam"), "a"},
+      {"no name and no match", HZXVideoIOReference("zz", {}, 1), "-"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(idOf(manager.findInputOrSimilar(c.wanted)).toStdString(), c.found) << c.what;
+}
+
 TEST(VideoInputStateChanges, unplugAndReplugKeepTheStoredChoice) {
   Rig rig;
   rig.patch->setReference(kDesk);
