@@ -224,16 +224,29 @@ TEST_F(PipeWireInput, theChosenSourceGoingAwayClearsTheChoiceAndStopsItsStream) 
 }
 
 TEST_F(PipeWireInput, aSourceInAFormatWeDoNotReadGivesALogLineAndNoFrame) {
-  LogLines log;
-  auto source = publish("Cam", "Planar", PWPixelFormat::NV12);
-  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return listed(*manager, "Cam - Planar").has_value(); }, 30000));
-  manager->setSelectedInput(listed(*manager, "Cam - Planar"));
-  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return log.saw("Video source \"Cam - Planar\""); }, 30000))
-      << "no log line for the refused format";
-  int frames = 0;
-  manager->performActionWithLatestFrame([&](const std::shared_ptr<KXDrawable>&) { ++frames; });
-  EXPECT_EQ(frames, 0);
-  EXPECT_EQ(manager->stream()->framesReceived(), 0u);
+  struct Case {
+    const char* node;
+    PWPixelFormat format;
+    int width, height;
+  } cases[] = {
+      {"Planar", PWPixelFormat::NV12, 64, 48},   // not a format we read
+      {"Huge", PWPixelFormat::BGRA, 8200, 2},    // wider than 8192
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.node);
+    LogLines log;
+    auto source = publish("Cam", c.node, c.format, c.width, c.height);
+    const QString name = QString("Cam - ") + c.node;
+    ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return listed(*manager, name).has_value(); }, 30000));
+    manager->setSelectedInput(listed(*manager, name));
+    ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return log.saw("Video source \"" + name.toStdString() + "\""); }, 30000))
+        << "no log line for the refused format";
+    int frames = 0;
+    manager->performActionWithLatestFrame([&](const std::shared_ptr<KXDrawable>&) { ++frames; });
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(manager->stream()->framesReceived(), 0u);
+    manager->setSelectedInput(std::nullopt);
+  }
 }
 
 TEST_F(PipeWireInput, malformedBuffersAreDroppedWithALogLineAndGoodOnesStillArrive) {
