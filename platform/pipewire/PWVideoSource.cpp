@@ -64,6 +64,8 @@ bool PWVideoSource::start(const Options& options, std::string* error) {
   if (!layout_.isValid()) return fail("a video source needs a width and a height above zero");
   framesPerSecond_ = std::max(0, options.framesPerSecond);
   announce_ = options.announce;
+  claimFrame_ = options.claimFrame;
+  unclaimFrame_ = options.unclaimFrame;
   initPipeWireOnce();
 
   loop_ = pw_thread_loop_new("PWVideoSource", nullptr);
@@ -193,8 +195,13 @@ void PWVideoSource::Callbacks::onParamChanged(void* data, uint32_t id, const str
 
 void PWVideoSource::Callbacks::onProcess(void* data) {
   auto* self = static_cast<PWVideoSource*>(data);
+  // Nothing new to send: no buffer goes out (a consumer never sees a repeated or empty frame).
+  if (self->claimFrame_ && !self->claimFrame_()) return;
   pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream_);
-  if (!buffer) return;
+  if (!buffer) {
+    if (self->unclaimFrame_) self->unclaimFrame_();
+    return;
+  }
   spa_data& block = buffer->buffer->datas[0];
   if (block.data && block.maxsize >= self->layout_.size) {
     if (self->writer_) self->writer_(static_cast<uint8_t*>(block.data), self->layout_, self->frameIndex_);

@@ -39,6 +39,11 @@ class PWVideoSource {
     // The bytes and row length a frame announces; the layout's own unless set (a test peer sends
     // empty or short frames with it). Called on the source's thread with the frame's index.
     std::function<void(uint64_t frameIndex, uint32_t& size, int32_t& stride)> announce;
+    // For a source whose frames come from elsewhere: when set, a process call sends a frame only
+    // when claimFrame answers true (the writer then writes the claimed frame); a claimed frame that
+    // finds no free buffer is handed back with unclaimFrame. Called on the source's thread.
+    std::function<bool()> claimFrame;
+    std::function<void()> unclaimFrame;
   };
 
   // Connects to the PipeWire daemon of this session (XDG_RUNTIME_DIR / PIPEWIRE_REMOTE) and
@@ -67,6 +72,8 @@ class PWVideoSource {
 
   FrameWriter writer_;
   std::function<void(uint64_t, uint32_t&, int32_t&)> announce_;
+  std::function<bool()> claimFrame_;
+  std::function<void()> unclaimFrame_;
   PWVideoLayout layout_;
   int framesPerSecond_ = 0;
   pw_thread_loop* loop_ = nullptr;

@@ -113,30 +113,27 @@ void HZXPipeWireOutput::startServer(HZXRenderer* renderer) {
     options.framesPerSecond = 0;  // one frame per rendered frame
     std::string error;
     auto handover = handover_;
+    const int width = options.width, height = options.height;
+    options.claimFrame = [handover, width, height] {
+        int expected = Handover::kHanded;
+        if (!handover->phase.compare_exchange_strong(expected, Handover::kCopying)) return false;
+        if (handover->width == width && handover->height == height) return true;
+        // A frame of the old size right after a size change, before the source is made anew: dropped.
+        handover->phase.store(Handover::kDone);
+        return false;
+    };
+    options.unclaimFrame = [handover] { handover->phase.store(Handover::kHanded); };
     source_ = PWVideoSource::create(
         options,
         [handover](uint8_t* data, const PWVideoLayout& layout, uint64_t) {
-            // PipeWire's thread: the handed frame, turned upright, into the shared buffer.
-            int expected = Handover::kHanded;
-            const bool taken = handover->phase.compare_exchange_strong(expected, Handover::kCopying);
+            // PipeWire's thread: the claimed frame, turned upright, into the shared buffer.
             const size_t rowBytes = size_t(layout.width) * 4;
             const size_t stride = layout.planes[0].bytesPerRow;
-            if (taken && handover->width == layout.width && handover->height == layout.height) {
-                for (int y = 0; y < layout.height; ++y) {
-                    std::memcpy(data + size_t(y) * stride,
-                                handover->pixels + size_t(layout.height - 1 - y) * rowBytes, rowBytes);
-                }
-            } else {
-                // No frame of this size (right after a size change, before the source is made anew).
-                for (int y = 0; y < layout.height; ++y) {
-                    uint8_t* row = data + size_t(y) * stride;
-                    for (size_t x = 0; x < rowBytes; x += 4) {
-                        row[x] = row[x + 1] = row[x + 2] = 0;
-                        row[x + 3] = 255;
-                    }
-                }
+            for (int y = 0; y < layout.height; ++y) {
+                std::memcpy(data + size_t(y) * stride, handover->pixels + size_t(layout.height - 1 - y) * rowBytes,
+                            rowBytes);
             }
-            if (taken) handover->phase.store(Handover::kDone);
+            handover->phase.store(Handover::kDone);
         },
         &error);
     if (!source_) {

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 PipeWireTestSession* session = nullptr;
@@ -135,15 +137,20 @@ class MainOutputTest : public ::testing::Test {
   std::shared_ptr<HZXPipeWireOutput> output;
 };
 
-QImage lastFrameOf(const QString& file, int width, int height) {
+// Every frame the consumer wrote, in order.
+std::vector<QImage> framesOf(const QString& file, int width, int height) {
   QFile raw(file);
   if (!raw.open(QIODevice::ReadOnly)) return {};
   const qint64 frameBytes = qint64(width) * height * 4;
   const QByteArray all = raw.readAll();
   if (all.size() < frameBytes || all.size() % frameBytes != 0) return {};
-  QImage frame(reinterpret_cast<const uchar*>(all.constData() + all.size() - frameBytes), width, height,
-               QImage::Format_RGBA8888);
-  return frame.copy();
+  std::vector<QImage> frames;
+  for (qint64 at = 0; at < all.size(); at += frameBytes) {
+    frames.push_back(QImage(reinterpret_cast<const uchar*>(all.constData() + at), width, height,
+                            QImage::Format_RGBA8888)
+                         .copy());
+  }
+  return frames;
 }
 
 }  // namespace
@@ -179,9 +186,10 @@ TEST_F(MainOutputTest, aConsumerReceivesOutputSizeFramesWithTheRenderedPixelsAnd
   EXPECT_GT(output->readbacksStarted(), 0u);
   EXPECT_TRUE(renderUntil([&] { return !renderer->shouldConfirmQuit(); })) << "still asks after the consumer left";
 
-  const QImage got = lastFrameOf(file, kOutputWidth, kOutputHeight);
-  ASSERT_FALSE(got.isNull()) << "the consumer's file holds no whole " << kOutputWidth << "x" << kOutputHeight
-                             << " frames";
+  const std::vector<QImage> frames = framesOf(file, kOutputWidth, kOutputHeight);
+  ASSERT_FALSE(frames.empty()) << "the consumer's file holds no whole " << kOutputWidth << "x" << kOutputHeight
+                               << " frames";
+  const QImage got = frames.back();
   VexelScreenshots::checkSheet(
       "main_output_consumer_frame",
       VexelScreenshots::renderSheet(std::vector<VexelScreenshots::ImageRow>{
@@ -191,7 +199,10 @@ TEST_F(MainOutputTest, aConsumerReceivesOutputSizeFramesWithTheRenderedPixelsAnd
   ASSERT_EQ(expected.size(), got.size());
   EXPECT_EQ(got.pixel(kOutputWidth / 2, 2), qRgb(255, 0, 0)) << "upper half, upright";
   EXPECT_EQ(got.pixel(kOutputWidth / 2, kOutputHeight - 3), qRgb(0, 0, 255)) << "lower half";
-  EXPECT_EQ(got, expected.convertToFormat(QImage::Format_RGBA8888)) << "the consumer's frame differs from ours";
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i], expected.convertToFormat(QImage::Format_RGBA8888))
+        << "frame " << i << " the consumer got differs from ours (a repeated, empty or half frame)";
+  }
 }
 
 TEST_F(MainOutputTest, disconnectWithdrawsTheSourceAndReconnectAnnouncesItAnewUnderTheSameName) {
