@@ -12,6 +12,7 @@ KXPixelReader::KXPixelReader(const std::shared_ptr<KXContext>& context, int dept
 KXPixelReader::~KXPixelReader() {
   auto context = context_.lock();
   if (!context || QOpenGLContext::currentContext() != context->openGLContext()) return;
+  releaseHeld();
   QOpenGLFunctions_3_3_Core& gl = context->functions();
   for (auto& slot : slots_) {
     if (slot.fence) gl.glDeleteSync(static_cast<GLsync>(slot.fence));
@@ -56,6 +57,7 @@ bool KXPixelReader::enqueue(const std::shared_ptr<KXImage>& image) {
 }
 
 const uint8_t* KXPixelReader::mapOldest(KXSize& size, bool wait) {
+  if (holding_) return nullptr;  // the held frame is the oldest; it is not handed out twice
   auto context = context_.lock();
   if (!context) return nullptr;
   Slot& slot = slots_[oldest_];
@@ -73,6 +75,25 @@ const uint8_t* KXPixelReader::mapOldest(KXSize& size, bool wait) {
   }
   size = slot.size;
   return static_cast<const uint8_t*>(pixels);
+}
+
+const uint8_t* KXPixelReader::holdFinished(KXSize& size) {
+  if (holding_) return nullptr;
+  const uint8_t* pixels = mapOldest(size, false);
+  if (!pixels) return nullptr;
+  // The buffer stays mapped without being bound, so the context's other readbacks are unaffected.
+  if (auto context = context_.lock()) context->functions().glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  holding_ = true;
+  return pixels;
+}
+
+void KXPixelReader::releaseHeld() {
+  if (!holding_) return;
+  holding_ = false;
+  auto context = context_.lock();
+  if (!context) return;
+  context->functions().glBindBuffer(GL_PIXEL_PACK_BUFFER, slots_[oldest_].buffer);
+  unmapOldest();
 }
 
 void KXPixelReader::unmapOldest() {

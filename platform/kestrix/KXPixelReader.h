@@ -36,6 +36,13 @@ class KXPixelReader {
     return true;
   }
 
+  // The same without a copy: maps the oldest finished frame and keeps it mapped until releaseHeld,
+  // so that another thread can read the pixels meanwhile (the pointer stays valid until then). One
+  // frame is held at a time; null when none is finished or one is held already.
+  const uint8_t* holdFinished(KXSize& size);
+  void releaseHeld();
+  bool isHolding() const { return holding_; }
+
   size_t framesInFlight() const;
 
  private:
@@ -53,4 +60,5 @@ class KXPixelReader {
   std::vector<Slot> slots_;
   size_t next_ = 0;
   size_t oldest_ = 0;
+  bool holding_ = false;
 };

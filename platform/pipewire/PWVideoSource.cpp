@@ -63,6 +63,9 @@ bool PWVideoSource::start(const Options& options, std::string* error) {
   layout_ = PWVideoLayout::make(options.format, options.width, options.height, options.extraRowBytes);
   if (!layout_.isValid()) return fail("a video source needs a width and a height above zero");
   framesPerSecond_ = std::max(0, options.framesPerSecond);
+  announce_ = options.announce;
+  claimFrame_ = options.claimFrame;
+  unclaimFrame_ = options.unclaimFrame;
   initPipeWireOnce();
 
   loop_ = pw_thread_loop_new("PWVideoSource", nullptr);
@@ -192,15 +195,23 @@ void PWVideoSource::Callbacks::onParamChanged(void* data, uint32_t id, const str
 
 void PWVideoSource::Callbacks::onProcess(void* data) {
   auto* self = static_cast<PWVideoSource*>(data);
+  // Nothing new to send: no buffer goes out (a consumer never sees a repeated or empty frame).
+  if (self->claimFrame_ && !self->claimFrame_()) return;
   pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream_);
-  if (!buffer) return;
+  if (!buffer) {
+    if (self->unclaimFrame_) self->unclaimFrame_();
+    return;
+  }
   spa_data& block = buffer->buffer->datas[0];
   if (block.data && block.maxsize >= self->layout_.size) {
     if (self->writer_) self->writer_(static_cast<uint8_t*>(block.data), self->layout_, self->frameIndex_);
+    uint32_t size = uint32_t(self->layout_.size);
+    int32_t stride = int32_t(self->layout_.planes[0].bytesPerRow);
+    if (self->announce_) self->announce_(self->frameIndex_, size, stride);
     ++self->frameIndex_;
     block.chunk->offset = 0;
-    block.chunk->size = uint32_t(self->layout_.size);
-    block.chunk->stride = int32_t(self->layout_.planes[0].bytesPerRow);
+    block.chunk->size = size;
+    block.chunk->stride = stride;
     self->framesSent_.fetch_add(1);
   } else if (block.chunk) {
     block.chunk->size = 0;

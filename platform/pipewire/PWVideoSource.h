@@ -36,6 +36,14 @@ class PWVideoSource {
     int height = 720;
     int framesPerSecond = 30;  // frames sent on the source's own timer; 0: only publish() sends
     size_t extraRowBytes = 0;  // padding after every row of single-plane formats
+    // The bytes and row length a frame announces; the layout's own unless set (a test peer sends
+    // empty or short frames with it). Called on the source's thread with the frame's index.
+    std::function<void(uint64_t frameIndex, uint32_t& size, int32_t& stride)> announce;
+    // For a source whose frames come from elsewhere: when set, a process call sends a frame only
+    // when claimFrame answers true (the writer then writes the claimed frame); a claimed frame that
+    // finds no free buffer is handed back with unclaimFrame. Called on the source's thread.
+    std::function<bool()> claimFrame;
+    std::function<void()> unclaimFrame;
   };
 
   // Connects to the PipeWire daemon of this session (XDG_RUNTIME_DIR / PIPEWIRE_REMOTE) and
@@ -63,6 +71,9 @@ class PWVideoSource {
   friend struct Callbacks;
 
   FrameWriter writer_;
+  std::function<void(uint64_t, uint32_t&, int32_t&)> announce_;
+  std::function<bool()> claimFrame_;
+  std::function<void()> unclaimFrame_;
   PWVideoLayout layout_;
   int framesPerSecond_ = 0;
   pw_thread_loop* loop_ = nullptr;

@@ -10,6 +10,8 @@
 #include "app/modules/rgb_splitter/VexelRGBSplitter.h"
 #include "app/modules/trails/VexelTrails.h"
 #include "app/modules/transform/VexelTransform.h"
+#include "app/modules/external_connections/VexelExternalConnections.h"
+#include "app/modules/video_in/VexelVideoIn.h"
 
 #include <QDebug>
 
@@ -47,6 +49,10 @@ std::optional<HZXModuleClass> VexelPatch::moduleClassForType(const QString& type
     if (type == QLatin1String("Kaleidoscope")) return moduleClass<VexelKaleidoscope>("VexelKaleidoscope");
     if (type == QLatin1String("Trails")) return moduleClass<VexelTrails>("VexelTrails");
     if (type == QLatin1String("RGBSplitter")) return moduleClass<VexelRGBSplitter>("VexelRGBSplitter");
+    if (type == QLatin1String("VideoIn")) return moduleClass<VexelVideoIn>("VexelVideoIn");
+    if (type == QLatin1String("ExternalConnections")) {
+        return moduleClass<VexelExternalConnections>("VexelExternalConnections");
+    }
     return std::nullopt;
 }
 

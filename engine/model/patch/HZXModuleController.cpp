@@ -262,6 +262,17 @@ std::shared_ptr<HZXPortOut> HZXModuleController::addPortOutput(const QString& na
     return port;
 }
 
+void HZXModuleController::addParamToModelObject(const std::shared_ptr<Param>& param) {
+    if (!param || !param->name()) return;
+    auto module = modelObject();
+    if (module) {
+        module->addParam(param);
+        param->setModule(module);
+    }
+    std::lock_guard<std::mutex> lock(modelMutex_);
+    propertyObjects_[QString::fromStdString(*param->name())] = param;
+}
+
 void HZXModuleController::removeParamFromModelObject(const std::shared_ptr<Param>& param) {
     if (!param) return;
     if (auto module = modelObject()) module->removeParam(param);

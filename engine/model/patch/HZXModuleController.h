@@ -79,6 +79,9 @@ public:
     std::shared_ptr<HZXPortOut> addPortOutput(const QString& name, const QString& displayName,
                                               std::uint64_t types = HZXPortContentTypeImage);
 
+    // Adding a stored param (upgrade hooks): it joins the stored module and is found under its name, so
+    // that setup attaches the param of that name to it.
+    void addParamToModelObject(const std::shared_ptr<Param>& param);
     // Removing stored properties (upgrade hooks).
     void removeParamFromModelObject(const std::shared_ptr<Param>& param);
     void removePropertyFromModelObjectWithName(const QString& name);

@@ -1,5 +1,6 @@
 #include "engine/render/video_in/HZXVideoInputManagerAggregate.h"
 
+#include "engine/render/video_in/HZXVideoInputManagerPipeWire.h"
 #include "engine/render/video_in/HZXVideoInputManagerWebcam.h"
 
 std::shared_ptr<HZXVideoInputManagerAggregate> HZXVideoInputManagerAggregate::create(
@@ -15,6 +16,7 @@ HZXVideoInputManagerAggregate::HZXVideoInputManagerAggregate(std::weak_ptr<HZXVi
 std::shared_ptr<HZXVideoInputManager> HZXVideoInputManagerAggregate::makeSystemChild(
     int64_t type, std::weak_ptr<HZXVideoInputManagerDelegate> delegate, QSizeF dimensions) {
   if (type == HZXVideoIOReference::kWebcam) return HZXVideoInputManagerWebcam::create(std::move(delegate), dimensions);
+  if (type == HZXVideoIOReference::kSyphon) return HZXVideoInputManagerPipeWire::create(std::move(delegate), dimensions);
   return nullptr;
 }
 

@@ -20,7 +20,7 @@ class HZXVideoInputManagerAggregate : public HZXVideoInputManager,
   // `maker`: the system's managers unless given (tests give fakes).
   static std::shared_ptr<HZXVideoInputManagerAggregate> create(std::weak_ptr<HZXVideoInputManagerDelegate> delegate,
                                                                QSizeF dimensions, ChildMaker maker = nullptr);
-  // The system's managers: the camera manager for type 1; nothing for other types yet.
+  // The system's managers: the camera manager for type 1, other programs' PipeWire sources for type 2.
   static std::shared_ptr<HZXVideoInputManager> makeSystemChild(int64_t type,
                                                                std::weak_ptr<HZXVideoInputManagerDelegate> delegate,
                                                                QSizeF dimensions);

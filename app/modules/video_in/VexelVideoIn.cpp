@@ -1,0 +1,60 @@
+#include "app/modules/video_in/VexelVideoIn.h"
+
+#include "app/modules/video_in/VexelSourcePickerView.h"
+#include "engine/model/ParamChoice.h"
+#include "engine/model/ParamString.h"
+
+QSize VexelVideoIn::frameSizeForViewNumber(int viewNumber) const {
+    if (viewNumber == 0) return {215, 62};
+    return {150, 130};
+}
+
+void VexelVideoIn::upgradeModuleToPatchVersion(std::int32_t) {
+    const std::int32_t stored = patchVersion();
+    if (stored <= 1) {
+        // Earlier versions stored "none" where the current ones store no identifier.
+        const auto objects = propertyObjects();
+        auto found = objects.find(QStringLiteral("selectedID"));
+        if (found != objects.end()) {
+            if (auto id = std::dynamic_pointer_cast<ParamString>(found->second); id && id->value() == "none") {
+                id->setValue(std::nullopt);
+            }
+        }
+    }
+    if (stored <= 2) {
+        const auto objects = propertyObjects();
+        if (objects.count(QStringLiteral("selectedType"))) return;
+        auto type = ParamChoice::make();
+        type->setName(std::string("selectedType"));
+        type->setValue(objects.count(QStringLiteral("selectedID")) ? 1 : 0);
+        addParamToModelObject(type);
+    }
+}
+
+void VexelVideoIn::setup() {
+    addPortOutput(QStringLiteral("compositeOut"), QStringLiteral("Out"));
+    addSource(QString(), QStringLiteral("compositeOut"), false);
+}
+
+void VexelVideoIn::positionControlsInViewNumber(int viewNumber) {
+    QWidget* container = this->viewNumber(viewNumber);
+    if (!container || sources().empty()) return;
+    Source& source = const_cast<Source&>(sources().front());
+    if (viewNumber == 0) {
+        // The picker right of where the camera icon sits (14 wide, 21 from the top), centred on it.
+        QWidget* picker = source.picker->widget();
+        picker->setParent(container);
+        const int left = 14 + 8;
+        picker->setFixedWidth(container->width() - left);
+        picker->move(left, 21 + 7 - picker->sizeHint().height() / 2);
+        picker->show();
+        return;
+    }
+    if (viewNumber == 1) {
+        std::vector<std::shared_ptr<HZXProperty>> ports;
+        if (auto port = getPort(QStringLiteral("compositeOut"))) ports.push_back(port);
+        addGridOfProperties(ports, container, 1);
+        const QPointF cell = gridCellCentre(0, 1, 1, gridRectForContainerSize(container->size()));
+        addLEDToPort(source, container, QPoint(int(cell.x()) + 24, int(cell.y()) - 20));
+    }
+}

@@ -1,0 +1,131 @@
+#include "app/modules/video_in/VexelVideoSourceModule.h"
+
+#include "app/modules/video_in/VexelSourcePickerView.h"
+#include "app/modules/video_in/VexelVideoInputDefaults.h"
+#include "engine/model/patch/HZXModuleDelegate.h"
+#include "engine/render/video_in/HZXParamVideoRefStorage.h"
+#include "engine/render/video_in/HZXVideoInputState.h"
+#include "engine/render/video_in/HZXVideoInputStatePresenter.h"
+#include "foundation/utils/QRVNDispatch.h"
+#include "foundation/utils/QRVNFatal.h"
+#include "widgets/led/QRVNLEDView.h"
+
+#include <QSettings>
+
+namespace {
+
+HZXVideoInputManagerAggregate::ChildMaker& testMaker() {
+    static HZXVideoInputManagerAggregate::ChildMaker maker;
+    return maker;
+}
+
+std::shared_ptr<QSettings>& testSettings() {
+    static std::shared_ptr<QSettings> settings;
+    return settings;
+}
+
+}  // namespace
+
+void VexelVideoSourceModule::setInputManagerMakerForTests(HZXVideoInputManagerAggregate::ChildMaker maker) {
+    testMaker() = std::move(maker);
+}
+
+void VexelVideoSourceModule::setSettingsForTests(std::shared_ptr<QSettings> settings) {
+    testSettings() = std::move(settings);
+}
+
+VexelVideoSourceModule::Source& VexelVideoSourceModule::addSource(const QString& postfix, const QString& portName,
+                                                                  bool iconOnlyPicker) {
+    Source source;
+    source.postfix = postfix;
+    source.portName = portName;
+    source.picker = std::make_shared<VexelSourcePickerView>(iconOnlyPicker);
+    auto presenter = std::make_shared<HZXVideoInputStatePresenter>(source.picker);
+    auto patchStorage = std::make_shared<HZXParamVideoRefStorage>(
+        shared_from_this(), QStringLiteral("selectedID") + postfix, QStringLiteral("selectedName") + postfix,
+        QStringLiteral("selectedType") + postfix);
+    auto defaultStorage = VexelVideoInputDefaultsStorage(postfix, testSettings());
+    std::shared_ptr<HZXVideoInputStateDelegate> self(shared_from_this(), static_cast<HZXVideoInputStateDelegate*>(this));
+    // Sources are kept before the state exists: restoring the choice already asks for the LED.
+    sources_.push_back(std::move(source));
+    Source& kept = sources_.back();
+    kept.state = HZXVideoInputState::create(self, QSizeF(rendererWidth(), rendererHeight()), presenter, patchStorage,
+                                            defaultStorage, testMaker());
+    return kept;
+}
+
+const VexelVideoSourceModule::Source* VexelVideoSourceModule::sourceForPort(const QString& portName) const {
+    for (const Source& source : sources_) {
+        if (source.portName == portName) return &source;
+    }
+    return nullptr;
+}
+
+VexelVideoSourceModule::Source* VexelVideoSourceModule::sourceForState(const HZXVideoInputState& state) {
+    for (Source& source : sources_) {
+        if (source.state.get() == &state) return &source;
+    }
+    return nullptr;
+}
+
+QRVNLEDView* VexelVideoSourceModule::addLEDToPort(Source& source, QWidget* container, QPoint centre) {
+    auto* led = QRVNLEDView::LEDWithColor(QColor(Qt::white), 2);
+    led->setParent(container);
+    led->resize(16, 16);
+    led->move(centre - QPoint(8, 8));
+    led->show();
+    source.led = led;
+    setPortView(source.portName, led);
+    updateLED(led, source.state && source.state->hasSelectedSource());
+    return led;
+}
+
+void VexelVideoSourceModule::updateLED(QRVNLEDView* led, bool hasSelectedSource) {
+    if (!led) return;
+    led->setBrightness(hasSelectedSource ? kLitBrightness : 0.0);
+}
+
+void VexelVideoSourceModule::setPerFrameParameters(double) {
+    for (const Source& source : sources_) {
+        const QString* port = &source.portName;
+        // The state calls the block before it returns, inside this hook, so the module is alive; two
+        // pointers fit the function's own storage (nothing is allocated per frame).
+        source.state->performActionWithLatestFrame([this, port](const std::shared_ptr<KXDrawable>& image) {
+            if (image) {
+                setPortImage(*port, image);
+            } else {
+                clearPortImage(*port);
+            }
+        });
+    }
+}
+
+void VexelVideoSourceModule::rendererDimensionsChanged(double width, double height) {
+    for (const Source& source : sources_) source.state->setDimensions(QSizeF(width, height));
+}
+
+bool VexelVideoSourceModule::saveVideoSourcesWithCurrentPatch() {
+    auto owner = delegate();
+    return owner && owner->saveVideoSourcesWithCurrentPatch();
+}
+
+void VexelVideoSourceModule::clearPortImageForVideoInputState(HZXVideoInputState& state) {
+    const Source* source = sourceForState(state);
+    if (!source) return;
+    const QString port = source->portName;
+    auto queue = renderQueue();
+    if (!queue || queue->queue()->isCurrent()) {
+        clearPortImage(port);
+        return;
+    }
+    // The wait below is safe only where the render queue never waits: the main thread.
+    if (!QRVNDispatch::isOnMainQueue()) {
+        QRVNFatal("a video module's port is cleared from a thread other than the main thread; it waits for the "
+                  "render queue, which may itself be waiting for that thread");
+    }
+    queue->dispatchSyncToQueue([this, &port] { clearPortImage(port); });
+}
+
+void VexelVideoSourceModule::hasSelectedSourceUpdated(bool hasSelectedSource, HZXVideoInputState& state) {
+    if (Source* source = sourceForState(state)) updateLED(source->led, hasSelectedSource);
+}
