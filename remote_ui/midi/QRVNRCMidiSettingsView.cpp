@@ -37,7 +37,7 @@ QImage midiIcon() {
 QLabel* QRVNRCMidiSettingsViewCreateLabel(const std::shared_ptr<QRVNButtonTheme>& buttonTheme, const QString& text) {
     auto* label = new QLabel(text);
     QFont font = label->font();
-    font.setPointSizeF(14);
+    font.setPixelSize(14);
     font.setBold(true);
     label->setFont(font);
     label->setAutoFillBackground(false);

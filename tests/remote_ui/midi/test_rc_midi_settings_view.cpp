@@ -152,7 +152,7 @@ TEST_F(SettingsViewTest, stripGeometryWithoutTheLearnGroup) {
     EXPECT_EQ(view->label()->geometry(), QRect(77, 12, 120, 20));
     EXPECT_EQ(view->label()->text(), "MIDI Sources:");
     EXPECT_TRUE(view->label()->font().bold());
-    EXPECT_EQ(view->label()->font().pointSizeF(), 14);
+    EXPECT_EQ(view->label()->font().pixelSize(), 14);
     const QRect popup = view->popupButton()->geometry();
     EXPECT_EQ(popup.left(), 77);
     EXPECT_EQ(popup.bottom() + 1, 73 - 3) << "3 above the icon's bottom";
