@@ -14,3 +14,17 @@ struct RecordingFilterController : QRVNRCMidiFilterController {
 };
 
 } // namespace midi_test
+
+#include "remote_ui/midi/QRVNRCMidiEditControlView.h"
+
+#include <QObject>
+
+namespace midi_test {
+
+// A QObject, so the rows' weak reference clears when it goes.
+struct RecordingEditDelegate : QObject, QRVNRCMidiEditControlViewDelegate {
+    int completions = 0;
+    void controlViewEditingComplete() override { ++completions; }
+};
+
+} // namespace midi_test
