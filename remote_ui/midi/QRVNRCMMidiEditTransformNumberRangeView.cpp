@@ -46,6 +46,5 @@ void QRVNRCMMidiEditTransformNumberRangeView::updateViewModel(QRVNRCMidiEditView
 }
 
 void QRVNRCMMidiEditTransformNumberRangeView::setLastFieldNextKeyView(QWidget* view) {
-    if (view)
-        QWidget::setTabOrder(maxField_, view);
+    linkNextKeyView(maxField_, view);
 }

@@ -28,6 +28,5 @@ void QRVNRCMidiEditInputCCView::updateViewModel(QRVNRCMidiEditViewModelInput& mo
 }
 
 void QRVNRCMidiEditInputCCView::setLastFieldNextKeyView(QWidget* view) {
-    if (view)
-        QWidget::setTabOrder(controllerField_, view);
+    linkNextKeyView(controllerField_, view);
 }

@@ -63,8 +63,7 @@ void QRVNRCMidiEditInputNTGView::updateViewModel(QRVNRCMidiEditViewModelInput& m
 }
 
 void QRVNRCMidiEditInputNTGView::setLastFieldNextKeyView(QWidget* view) {
-    if (view)
-        QWidget::setTabOrder(channelField_, view);
+    linkNextKeyView(channelField_, view);
 }
 
 void QRVNRCMidiEditInputNTGView::notePickerHandler() {

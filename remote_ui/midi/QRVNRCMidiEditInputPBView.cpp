@@ -22,6 +22,5 @@ void QRVNRCMidiEditInputPBView::updateViewModel(QRVNRCMidiEditViewModelInput& mo
 }
 
 void QRVNRCMidiEditInputPBView::setLastFieldNextKeyView(QWidget* view) {
-    if (view)
-        QWidget::setTabOrder(channelField_, view);
+    linkNextKeyView(channelField_, view);
 }

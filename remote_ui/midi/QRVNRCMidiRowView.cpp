@@ -2,6 +2,8 @@
 
 #include "remote_ui/rc/QRVNRCIntegerValueNumberFormatter.h"
 
+#include <QKeyEvent>
+
 namespace {
 constexpr int kFirstLabelLeft = 5;
 constexpr int kFirstLabelWidth = 74;
@@ -82,4 +84,25 @@ void QRVNRCMidiRowView::addRowInternal(const QString& title, QWidget* first, QWi
         lastView_ = control;
         x = control->geometry().right() + 1 + kSecondAfterFirst;
     }
+}
+
+void QRVNRCMidiRowView::linkNextKeyView(QWidget* from, QWidget* to) {
+    if (!from || !to)
+        return;
+    if (!nextKeyViews_.contains(from))
+        from->installEventFilter(this);
+    nextKeyViews_.insert(from, to);
+}
+
+bool QRVNRCMidiRowView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Tab || (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        return QWidget::eventFilter(watched, event);
+    QWidget* next = nextKeyViews_.value(watched);
+    if (!next)
+        return QWidget::eventFilter(watched, event);
+    next->setFocus(Qt::TabFocusReason);
+    return true;
 }

@@ -7,6 +7,7 @@
 #include "remote_ui/rc/QRVNRCTextField.h"
 #include "remote_ui/rc/QRVNRCTheme.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -41,6 +42,10 @@ public:
 
 protected:
     void addRowInternal(const QString& title, QWidget* first, QWidget* second);
+    // Tab in `from` moves the focus to `to`, wherever the two sit in the window's focus chain (so two
+    // rows can send Tab to each other in a cycle).
+    void linkNextKeyView(QWidget* from, QWidget* to);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeCentred(QWidget* view, int x, int width);
@@ -48,4 +53,5 @@ private:
     std::shared_ptr<QRVNRCTheme> theme_;
     QPointer<QWidget> lastView_;
     QList<QLabel*> labels_;
+    QHash<QObject*, QPointer<QWidget>> nextKeyViews_;
 };

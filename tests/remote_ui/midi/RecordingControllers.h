@@ -28,3 +28,22 @@ struct RecordingEditDelegate : QObject, QRVNRCMidiEditControlViewDelegate {
 };
 
 } // namespace midi_test
+
+namespace midi_test {
+
+struct RecordingEditController : QRVNRCMidiEditController, QRVNRCMidiEditControllerDirect {
+    std::vector<std::string> calls;
+    std::vector<QRVNRCMidiEditViewUpdate> updates;
+    void editingBackButtonPressed() override { calls.push_back("back"); }
+    void editingRemoveButtonPressed() override { calls.push_back("remove"); }
+    void editingRemoveDuplicatesPressed() override { calls.push_back("remove duplicates"); }
+    void editingMappingEdited(const QRVNRCMidiEditViewUpdate& update) override {
+        calls.push_back("edited");
+        updates.push_back(update);
+    }
+    void recreateMappingForAddress(std::uint16_t address, std::uint8_t inputType) override {
+        calls.push_back("recreate " + std::to_string(address) + " " + std::to_string(inputType));
+    }
+};
+
+} // namespace midi_test
