@@ -6,6 +6,8 @@
 #include "foundation/utils/QRVNNumeric.h"
 
 #include <QLinearGradient>
+#include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -60,7 +62,7 @@ void HZXCableView::setDimmed(bool dimmed) {
         return;
     }
     dimmed_ = dimmed;
-    update();
+    changed();
 }
 
 void HZXCableView::setColor(const std::optional<QColor>& color) {
@@ -68,7 +70,7 @@ void HZXCableView::setColor(const std::optional<QColor>& color) {
         return;
     }
     color_ = color;
-    update();
+    changed();
 }
 
 void HZXCableView::setSourcePosAndDestPos(QPointF source, QPointF dest) {
@@ -77,7 +79,7 @@ void HZXCableView::setSourcePosAndDestPos(QPointF source, QPointF dest) {
     }
     sourcePos_ = source;
     destPos_ = dest;
-    update();
+    changed();
 }
 
 double HZXCableView::hangLengthFor(const QLineF& line) const {
@@ -167,11 +169,44 @@ void HZXCableView::drawCableFromStartPointToEndPoint(QPainter& painter, QPointF 
     painter.restore();
 }
 
-void HZXCableView::paintEvent(QPaintEvent*) {
-    ++paintCount_;
-    QPainter painter(this);
+void HZXCableView::changed() {
+    drawnValid_ = false;
+    update();
+}
+
+void HZXCableView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    drawnValid_ = false;
+}
+
+void HZXCableView::drawCable(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     drawCapAtPoint(painter, sourcePos_);
     drawCapAtPoint(painter, destPos_);
     drawCableFromStartPointToEndPoint(painter, sourcePos_, destPos_);
+}
+
+void HZXCableView::paintEvent(QPaintEvent* event) {
+    ++paintCount_;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (pixels.isEmpty()) {
+        return;
+    }
+    if (!drawnValid_ || drawn_.size() != pixels) {
+        // Drawn once per change; a repaint for the views beneath (a knob turning under the cable) copies.
+        if (drawn_.size() != pixels) {
+            drawn_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        }
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter painter(&drawn_);
+        drawCable(painter);
+        drawnValid_ = true;
+        ++drawCount_;
+    }
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    const QRectF source(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio);
+    painter.drawImage(QRectF(dirty), drawn_, source);
 }

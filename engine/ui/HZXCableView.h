@@ -7,6 +7,7 @@
 // no mouse events. Main thread.
 
 #include <QColor>
+#include <QImage>
 #include <QLineF>
 #include <QPainterPath>
 #include <QPointF>
@@ -41,16 +42,21 @@ public:
     // The colour the cable's core is stroked in: its own (grey without one), alpha lowered by 1 - body alpha.
     QColor cableCoreColor() const;
 
-    // Repaints so far (a test sees that nothing unchanged repaints).
+    // Repaints so far (a test sees that nothing unchanged repaints), and how often the cable was drawn:
+    // it is drawn once per change into an image that repaints of the views beneath it only copy from.
     int paintCount() const { return paintCount_; }
+    int drawCount() const { return drawCount_; }
 
     // The colour of colouring mode 2, from three 32-bit random numbers.
     static QColor randomCableColor(unsigned r1, unsigned r2, unsigned r3);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void changed();
+    void drawCable(QPainter& painter) const;
     void drawCapAtPoint(QPainter& painter, QPointF point) const;
     void drawCableFromStartPointToEndPoint(QPainter& painter, QPointF start, QPointF end) const;
 
@@ -60,6 +66,9 @@ private:
     QPointF sourcePos_;
     QPointF destPos_;
     int paintCount_ = 0;
+    int drawCount_ = 0;
+    QImage drawn_;
+    bool drawnValid_ = false;
 };
 
 // The vector between the curve's two end handles.

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -296,6 +298,65 @@ TEST_F(KnobViews, aKnobWithoutParameterStillMovesAndShowsItsLabel) {
     drag(view->knobWidget(), knobCentre(view), {{30}});
     EXPECT_GT(view->knobWidget()->value(), 0.0);
     EXPECT_TRUE(valueShown(view));
+}
+
+TEST_F(KnobViews, aDragNeverWaitsOnTheRenderQueue) {
+    auto param = makeParam(0.2);
+    RecordingKnobView* view = recordingView(param);
+    std::atomic<bool> release{false};
+    std::atomic<bool> blocked{false};
+    rack_.render->dispatchAsyncToQueue([&] {
+        blocked = true;
+        while (!release) std::this_thread::yield();
+    });
+    while (!blocked) std::this_thread::yield();
+    drag(view->knobWidget(), knobCentre(view), {{10}, {20}});
+    EXPECT_EQ(view->events.size(), 4u) << "the whole drag ran while the render queue was busy";
+    release = true;
+    rack_.frame();
+    EXPECT_DOUBLE_EQ(rack_.coreValue(param->entityId()), view->events.back().value);
+}
+
+// A knob that counts its repaints.
+class CountingKnob : public QRVNKnob {
+public:
+    int ownPaints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        ++ownPaints;
+        QRVNKnob::paintEvent(event);
+    }
+};
+
+TEST_F(KnobViews, aDragRepaintsOnlyTheTurnedKnobAndItsLabel) {
+    HZXTheme::setKnobClass([] { return new CountingKnob(); });
+    auto turned = makeParam(0.2);
+    auto other = HZXParam::paramWithName<HZXParamScalarSnapshots>("other", rack_.module);
+    other->viewOptions()->minValue = 0.0;
+    other->viewOptions()->maxValue = 1.0;
+    other->attachNewModelObject();
+    rack_.registerWithCore(other);
+    HZXTheme::setKnobClass({});
+    HZXControlKnobViewImpl* a = viewOf(turned);
+    HZXControlKnobViewImpl* b = viewOf(other);
+    ASSERT_TRUE(a && b);
+    b->move(200, 10);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    auto* knobA = dynamic_cast<CountingKnob*>(a->knobWidget());
+    auto* knobB = dynamic_cast<CountingKnob*>(b->knobWidget());
+    ASSERT_TRUE(knobA && knobB) << "the theme's knob class";
+    const int paintsA = knobA->ownPaints, paintsB = knobB->ownPaints;
+    auto* labelB = static_cast<HZXControlLabelView*>(b->valueLabelView());
+    const int labelUpdatesB = labelB->textUpdates();
+    drag(a->knobWidget(), knobCentre(a), {{10}, {20}});
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    rack_.frame();
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    EXPECT_GT(knobA->ownPaints, paintsA) << "the turned knob repaints";
+    EXPECT_EQ(knobB->ownPaints, paintsB) << "the other knob does not";
+    EXPECT_EQ(labelB->textUpdates(), labelUpdatesB) << "nor does its label";
+    EXPECT_TRUE(valueShown(a));
 }
 
 TEST(LabelViews, labelTextColourAndSameStringOnce) {
