@@ -37,6 +37,9 @@ void QRVNRCMidiBrowseView::createScrollView() {
     // Resizable: the list is as wide as the visible area and at least as tall, growing and scrolling when
     // its rows need more.
     scrollView_->setWidget(list);
+    // The page's recessed ground shows through the list (a scroll area fills its content by default).
+    list->setAutoFillBackground(false);
+    scrollView_->viewport()->setAutoFillBackground(false);
     nodeContainer_ = list;
 }
 

@@ -29,6 +29,9 @@ QRVNRCMidiEditView::QRVNRCMidiEditView(const QRect& frame, std::shared_ptr<QRVNR
         scrollView_->setScrollerColor(QRVNColor::transparentize(theme_->selectedColor, 0.2));
     mappingEditView_ = new QRVNRCMidiEditMappingView(QRect(), theme_, this);
     scrollView_->setWidget(mappingEditView_);
+    // The page's panel background shows through the list (a scroll area fills its content by default).
+    mappingEditView_->setAutoFillBackground(false);
+    scrollView_->viewport()->setAutoFillBackground(false);
     layOut();
     refreshViews();
 }

@@ -1,6 +1,9 @@
 // The MIDI pages as sheets checked against reference/ beside this file: the browse page empty (welcome
-// view under the sources header) and with a row in every state.
+// view under the sources header) and with a row in every state; the editor per input type with the range
+// row and the duplicate notice; overlays browsed or not, mapped or not.
 #include "remote_ui/midi/QRVNRCMidiBrowseView.h"
+#include "remote_ui/midi/QRVNRCMidiEditView.h"
+#include "remote_ui/midi/QRVNRCMidiOverlayViewCircle.h"
 #include "remote_ui/midi/QRVNRCMidiSettingsView.h"
 #include "remote_ui/midi/QRVNRCMidiTargetView.h"
 
@@ -84,6 +87,81 @@ TEST(MidiScreenshots, browsePageEmptyAndWithEveryRowState) {
                                  kReference);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 20), QPointF(5, 20), Qt::LeftButton, Qt::NoButton, {});
     QCoreApplication::sendEvent(views.back(), &release);
+}
+
+TEST(MidiScreenshots, editorPerInputTypeWithRangeRowAndDuplicateNotice) {
+    auto theme = sheetTheme();
+    struct Page {
+        const char* label;
+        std::uint8_t type;
+        bool range, duplicate;
+    };
+    const Page pages[] = {
+        {"unmapped (None)", 0, false, false},
+        {"CC with range", 1, true, false},
+        {"Note To Gate, duplicate", 2, false, true},
+        {"Pitch Bend with range", 3, true, false},
+    };
+    std::vector<std::unique_ptr<QRVNRCMidiEditView>> views;
+    std::vector<VexelScreenshots::Row> rows;
+    for (const auto& p : pages) {
+        QRVNRCMidiEditViewModel model;
+        model.address = 1;
+        model.title = "Cutoff Set";
+        model.mapped = p.type != 0;
+        model.input = {p.type, 2, 74, 11, 5};
+        if (p.range)
+            model.transforms.destinationTransform = QRVNRCMidiEditViewModelTransformDest{0.1, 0.9};
+        if (p.duplicate)
+            model.duplicates = QRVNRCMidiEditViewDuplicatesModel{"Note B5 is also used in 1 other mapping."};
+        views.push_back(std::make_unique<QRVNRCMidiEditView>(QRect(0, 0, 420, 230), theme, [model] { return model; },
+                                                             nullptr, std::weak_ptr<QRVNRCMidiEditControllerDirect>()));
+        views.back()->mappingEditView()->layoutIfNeeded();
+        rows.push_back({p.label, views.back().get()});
+    }
+    settle();
+    VexelScreenshots::checkSheet("rc_midi_editor_pages", VexelScreenshots::renderSheet(rows), kReference);
+}
+
+TEST(MidiScreenshots, overlaysBrowsedOrNotMappedOrNot) {
+    struct Case {
+        const char* label;
+        bool circle, selected, mapped;
+    };
+    const Case cases[] = {
+        {"rectangle, unmapped", false, false, false}, {"rectangle, mapped", false, false, true},
+        {"rectangle, browsed, mapped", false, true, true}, {"circle, unmapped", true, false, false},
+        {"circle, browsed, unmapped", true, true, false}, {"circle, browsed, mapped", true, true, true},
+    };
+    std::vector<std::unique_ptr<QWidget>> hosts;
+    std::vector<VexelScreenshots::Row> rows;
+    for (const auto& c : cases) {
+        auto host = std::make_unique<QWidget>();
+        host->setAutoFillBackground(true);
+        QPalette palette = host->palette();
+        palette.setColor(QPalette::Window, QColor(60, 60, 60));
+        host->setPalette(palette);
+        host->resize(c.circle ? 80 : 140, c.circle ? 90 : 40);
+        QRVNRCMidiOverlayViewRectangle* overlay = nullptr;
+        if (c.circle) {
+            auto* circle = QRVNSetupView::create<QRVNRCMidiOverlayViewCircle>();
+            circle->setCircleWidth(50);
+            circle->setCircleOffset({0, 8});
+            overlay = circle;
+        } else {
+            overlay = QRVNSetupView::create<QRVNRCMidiOverlayViewRectangle>();
+            overlay->setBorderRadius(6);
+        }
+        const QRVNRCMidiOverlayViewModel model{c.selected, c.mapped, c.mapped ? "CC 74" : ""};
+        overlay->setViewModelQuery([model] { return model; });
+        overlay->setParent(host.get());
+        overlay->setGeometry(host->rect());
+        overlay->show();
+        rows.push_back({c.label, host.get()});
+        hosts.push_back(std::move(host));
+    }
+    settle();
+    VexelScreenshots::checkSheet("rc_midi_overlays", VexelScreenshots::renderSheet(rows), kReference);
 }
 
 } // namespace
