@@ -2,6 +2,12 @@
 // unregistering all, showing twice and hiding, rectangle and circle geometry, dashed or filled drawing with
 // the caption, clicks reaching the handler, and the pages the gateway builds inside the popup.
 #include "remote_ui/midi/QRVNRCMidiEditView.h"
+#include "remote_ui/midi/QRVNRCMidiEndpoints.h"
+#include "remote_ui/midi/QRVNRCMidiInputCC.h"
+#include "remote_ui/midi/QRVNRCMidiMappings.h"
+#include "remote_ui/midi/QRVNRCMidiUI.h"
+#include "remote_ui/rc/QRVNRCState.h"
+#include "remote_ui/rc/QRVNRCUI.h"
 #include "remote_ui/midi/QRVNRCMidiOverlayViewCircle.h"
 #include "remote_ui/midi/QRVNRCMidiSettingsView.h"
 #include "remote_ui/midi/QRVNRCMidiTargetView.h"
@@ -15,6 +21,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
+
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -301,6 +309,77 @@ TEST_F(Gateway, theEditorIsPushedAndPopped) {
     gateway.beginBrowsing();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page.expired()) << "the popped editor is released";
+}
+
+// Counts the paints a widget receives.
+struct PaintCounter : QObject {
+    std::map<QObject*, int> paints;
+    void watch(QWidget* w) { w->installEventFilter(this); paints[w] = 0; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+    void reset() {
+        for (auto& [w, n] : paints)
+            n = 0;
+    }
+};
+
+TEST_F(Gateway, aMappingChangeRepaintsOnlyItsCollectionsOverlayAndRows) {
+    auto rcState = QRVNRCState::state();
+    auto mappings = std::make_shared<QRVNRCMidiMappings>();
+    auto state = QRVNRCMidiState::create(rcState->addressSpace(), rcState->selection(), mappings,
+                                         std::make_shared<QRVNRCMidiEndpoints>());
+    auto midiGateway = std::make_shared<QRVNRCMidiViewGatewayCocoa>(rc);
+    auto midi = QRVNRCMidiUI::create(state, midiGateway, nullptr);
+    auto rcui = QRVNRCUI::create(rcState, rc);
+    rcui->addProtocolUI(midi);
+    const QRVNRCCollectionIdRef ids[] = {QRVNRCCollectionId::collectionId(), QRVNRCCollectionId::collectionId()};
+    rcState->addressSpace()->registerCollections({
+        {ids[0], "Cutoff", "/cutoff", {{"Cutoff Set", "/cutoff/set", 0}, {"Cutoff Reset", "/cutoff/reset", 1}}},
+        {ids[1], "Pad", "/pad", {{"Pad Hit", "/pad/hit", 1}}},
+    });
+    rcState->addressSpace()->registerAddress(1, "/cutoff/set");
+    rcState->addressSpace()->registerAddress(2, "/cutoff/reset");
+    rcState->addressSpace()->registerAddress(5, "/pad/hit");
+    QWidget* hosts[2];
+    QWidget* overlays[2];
+    for (int i = 0; i < 2; ++i) {
+        hosts[i] = new QWidget(&synth);
+        hosts[i]->setGeometry(10 + 120 * i, 10, 100, 80);
+        hosts[i]->show();
+        overlays[i] = QRVNSetupView::create<QRVNRCMidiOverlayViewCircle>();
+        midiGateway->registerOverlayView({ids[i], overlays[i], hosts[i]});
+    }
+    rcui->enterRCMode();
+    midi->overlayForCollectionWasSelected(ids[0]);
+    for (int i = 0; i < 5; ++i)
+        turn();
+    ASSERT_NE(midiGateway->browse(), nullptr);
+    const QList<QWidget*> rows = midiGateway->browse()->nodeContainer()->childViews();
+    ASSERT_EQ(rows.size(), 2);
+
+    PaintCounter counter;
+    for (QWidget* w : {overlays[0], overlays[1], rows[0], rows[1], static_cast<QWidget*>(hosts[1])})
+        counter.watch(w);
+    overlays[1]->update();
+    turn();
+    ASSERT_GE(counter.paints[overlays[1]], 1) << "the other overlay is on screen and would show a repaint";
+    counter.reset();
+    QRVNRCMidiMapping m;
+    m.mappingId = 7;
+    m.address = 2;
+    m.input = std::make_shared<QRVNRCMidiInputCC>(1, 74);
+    mappings->createMapping(m);
+    for (int i = 0; i < 5; ++i)
+        turn();
+    EXPECT_GE(counter.paints[overlays[0]], 1) << "its collection's overlay repaints";
+    EXPECT_GE(counter.paints[rows[0]], 1);
+    EXPECT_GE(counter.paints[rows[1]], 1);
+    EXPECT_EQ(counter.paints[overlays[1]], 0) << "another collection's overlay does not";
+    EXPECT_EQ(counter.paints[hosts[1]], 0);
+    rcui->leaveRCMode();
 }
 
 } // namespace
