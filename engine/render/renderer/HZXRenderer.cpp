@@ -10,6 +10,8 @@
 #include "platform/kestrix/KXPerformanceMonitor.h"
 #include "platform/kestrix/KXScaler.h"
 
+#include <QOpenGLFunctions_3_3_Core>
+
 #include <chrono>
 #include <cstdio>
 
@@ -48,6 +50,10 @@ HZXRenderer::~HZXRenderer() {
         if (auto context = kestrixContext_.load()) {
             context->makeCurrentContext();
         }
+        if (frameFence_ && kestrixContext_.load()) {
+            kestrixContext_.load()->functions().glDeleteSync(static_cast<GLsync>(frameFence_));
+        }
+        frameFence_ = nullptr;
         outputFilter_.reset();
         sRGBConverter_.reset();
         perfMonitor_.reset();
@@ -314,6 +320,13 @@ void HZXRenderer::render(double time) {
     }
     lastSynthImage_ = std::move(synth);
     lastScaledImage_ = std::move(scaled);
+    // The views sample these images in their own contexts: they wait on this fence (on the GPU, not
+    // here) before drawing. It goes in before the flush, which sends it along with the frame.
+    QOpenGLFunctions_3_3_Core& gl = context->functions();
+    if (frameFence_) {
+        gl.glDeleteSync(static_cast<GLsync>(frameFence_));
+    }
+    frameFence_ = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     context->flush();
     const std::int64_t submitted = nowNanos();
     outsideGLNanos_.store(pulled - started);

@@ -94,6 +94,10 @@ public:
     // Render queue only.
     const std::shared_ptr<KXImage>& lastSynthImage() const { return lastSynthImage_; }
     const std::shared_ptr<KXImage>& lastScaledImage() const { return lastScaledImage_; }
+    // The GL fence (a GLsync) that follows the last frame's commands; null before the first frame.
+    // Valid while the destinations draw that frame (the render queue waits for them meanwhile); a
+    // destination waits on it in its own context before sampling the images.
+    void* frameFence() const { return frameFence_; }
     FrameTimings lastFrameTimings() const;
 
     QSizeF dimensions() const;
@@ -123,6 +127,7 @@ private:
     std::unique_ptr<KXPerformanceMonitor> perfMonitor_;
     std::shared_ptr<KXImage> lastSynthImage_;
     std::shared_ptr<KXImage> lastScaledImage_;
+    void* frameFence_ = nullptr;  // render queue only
 
     mutable std::mutex sizesMutex_;  // both pairs are read and written whole
     QSizeF dimensions_{640.0, 480.0};

@@ -1,0 +1,54 @@
+#include "app/modules/filters/VexelFilterTrails.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+
+#include "platform/kestrix/KXColor.h"
+#include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXImage.h"
+#include "platform/kestrix/KXImageAccumulator.h"
+
+namespace {
+
+const char* const kKernel =
+    "void main() {\n"
+    "  vec3 current = texture(kx_input, kx_location).rgb;\n"
+    "  vec3 previous = texture(kx_feedbackIn, kx_location).rgb;\n"
+    "  kx_output = max(current, previous * kx_control);\n"
+    "}\n";
+
+}  // namespace
+
+std::string VexelFilterTrails::kernelSource() { return kKernel; }
+std::vector<std::string> VexelFilterTrails::inputNames() { return {"input", "feedbackIn"}; }
+std::vector<std::string> VexelFilterTrails::controlNames() { return {"control"}; }
+
+std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) {
+  // Met again inside its own input chain: the last picture stands in, as for any cycle.
+  if (drawing_) return cachedOutput() ? cachedOutput() : context.blackImage();
+  drawing_ = true;
+  struct Guard {
+    bool& flag;
+    ~Guard() { flag = false; }
+  } guard{drawing_};
+  if (!feedback_) {
+    feedback_ = KXImageAccumulator::accumulatorWithContext(context.shared_from_this());
+    KXFilter::setInput("feedbackIn", feedback_);
+  }
+
+  if (auto cached = validCachedOutputForContext(context)) return cached;
+
+  std::shared_ptr<KXImage> result;
+  if (float(control()) > 0.0f) {
+    context.makeCurrentContext();
+    if (!feedback_->image()) feedback_->setImage(KXColor::blackColor());
+    preloadWithContext(context);
+    result = applyProgramWithContext(context);
+    context.executeOpenGLNoContextSwitch([&] { context.functions().glFlush(); });
+  } else {
+    const auto source = input();
+    result = source ? source->drawWithContext(context) : context.blackImage();
+  }
+  setCachedOutput(result);
+  feedback_->setImage(result);
+  return result;
+}

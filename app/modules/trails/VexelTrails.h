@@ -1,0 +1,25 @@
+#pragma once
+// Trails: mixes each frame with its own previous output, so moving light leaves a decaying trace. The
+// "Trails" knob goes through 1 - (1 - x)^3 to the filter's feedback amount. Its knob view sits inside
+// the transform module's knob view. Static and per-frame hooks on the render queue.
+#include "app/modules/base/VexelModuleController.h"
+
+class QRVNMapping;
+class VexelFilterTrails;
+
+class VexelTrails : public VexelModuleController {
+public:
+    QString displayName() const override { return QStringLiteral("Trails"); }
+    QSize frameSizeForViewNumber(int viewNumber) const override;
+    void addViewsToContainer(QWidget* container) override;
+    void setup() override;
+    void setStaticParams() override;
+    void setPerFrameParameters(double time) override;
+
+    const std::shared_ptr<VexelFilterTrails>& filter() const { return filter_; }
+    const std::shared_ptr<QRVNMapping>& mapping() const { return mapping_; }
+
+private:
+    std::shared_ptr<VexelFilterTrails> filter_;
+    std::shared_ptr<QRVNMapping> mapping_;
+};

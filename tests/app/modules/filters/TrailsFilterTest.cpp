@@ -1,0 +1,105 @@
+// The trails filter frame by frame: a moving dot's trace decays by `control` per frame, holds at
+// 1, is not kept at 0, the feedback starts over after 0, and the filter always takes its own pass.
+#include "app/modules/filters/VexelFilterColorizer.h"
+#include "app/modules/filters/VexelFilterTrails.h"
+#include "platform/kestrix/KXImageAccumulator.h"
+#include "tests/app/modules/filters/FilterTestSupport.h"
+
+namespace {
+
+// White at one pixel, black elsewhere.
+class Dot : public HZXFilter {
+ public:
+  std::string kernelSource() override {
+    return "void main() {\n"
+           "  vec2 d = abs(kx_location - vec2(kx_x, kx_y) - 0.5);\n"
+           "  kx_output = vec3(d.x < 0.25 && d.y < 0.25 ? 1.0 : 0.0);\n"
+           "}\n";
+  }
+  std::vector<std::string> controlNames() override { return {"x", "y"}; }
+  void moveTo(int x, int y) {
+    setControl("x", x);
+    setControl("y", y);
+  }
+};
+
+}  // namespace
+
+class TrailsFilterTest : public FilterTest {
+ protected:
+  void SetUp() override {
+    FilterTest::SetUp();
+    dot = make<Dot>();
+    trails = make<VexelFilterTrails>();
+    trails->setInput(dot);
+  }
+  // One frame of the renderer: draw, then end the frame.
+  Floats frame(int x, int y, const std::shared_ptr<KXDrawable>& tail = nullptr) {
+    dot->moveTo(x, y);
+    const auto out = draw(tail ? tail : trails);
+    context->flush();
+    return out;
+  }
+  std::shared_ptr<Dot> dot;
+  std::shared_ptr<VexelFilterTrails> trails;
+};
+
+TEST_F(TrailsFilterTest, aMovingDotLeavesATraceThatDecaysByTheControlEachFrame) {
+  trails->setControl(0.5);
+  frame(1, 1);
+  frame(3, 1);
+  const auto third = frame(5, 1);
+  expectRgb(third.at(5, 1), 1, 1, 1, kHalf, "this frame's dot");
+  expectRgb(third.at(3, 1), 0.5, 0.5, 0.5, kHalf, "one frame old");
+  expectRgb(third.at(1, 1), 0.25, 0.25, 0.25, kHalf, "two frames old");
+  expectRgb(third.at(7, 7), 0, 0, 0, kHalf, "never lit");
+  const auto fourth = frame(5, 5);
+  expectRgb(fourth.at(1, 1), 0.125, 0.125, 0.125, kHalf, "three frames old");
+}
+
+TEST_F(TrailsFilterTest, atOneTheTraceHoldsAndAStillPictureStaysItself) {
+  trails->setControl(1.0);
+  frame(0, 0);
+  frame(2, 0);
+  for (int i = 0; i < 5; ++i) frame(4, 4);
+  const auto out = frame(6, 6);
+  for (auto [x, y] : {std::pair{0, 0}, {2, 0}, {4, 4}, {6, 6}}) expectRgb(out.at(x, y), 1, 1, 1, kHalf, "held");
+  expectRgb(out.at(1, 0), 0, 0, 0, kHalf, "between the dots");
+}
+
+TEST_F(TrailsFilterTest, atZeroTheInputPassesAndTheFeedbackStartsOverFromIt) {
+  trails->setControl(0.5);
+  frame(1, 1);
+  trails->setControl(0.0);
+  dot->moveTo(3, 3);
+  const auto passed = trails->drawWithContext(*context);
+  EXPECT_EQ(passed, dot->drawWithContext(*context)) << "control 0 hands the input's picture through";
+  EXPECT_EQ(readFloats(passed).at(1, 1).r, 0.0f) << "no trace at 0";
+  context->flush();
+  // Back on: the feedback is the last input, not the old trace.
+  trails->setControl(0.5);
+  const auto out = frame(5, 5);
+  expectRgb(out.at(1, 1), 0, 0, 0, kHalf, "the trace before the 0 is gone");
+  expectRgb(out.at(3, 3), 0.5, 0.5, 0.5, kHalf, "the frame drawn at 0 fades on");
+}
+
+TEST_F(TrailsFilterTest, drawsItselfEveryFrameAndIsNeverFusedIntoTheFilterAfterIt) {
+  auto tint = make<VexelFilterColorizer>();
+  tint->setInput(trails);
+  tint->setRFactor(1.0);
+  tint->setGFactor(0.5);
+  tint->setBFactor(0.0);
+  trails->setControl(0.5);
+  EXPECT_EQ(trails->inputNames(), (std::vector<std::string>{"input", "feedbackIn"}));
+  EXPECT_EQ(trails->controlNames(), std::vector<std::string>{"control"});
+  frame(1, 1, tint);
+  for (int i = 0; i < 3; ++i) {
+    const uint64_t own = trails->passCount();
+    const auto out = frame(2 + i, 1, tint);
+    EXPECT_EQ(trails->passCount(), own + 1) << "frame " << i << ": its own pass";
+    expectRgb(out.at(2 + i, 1), 1, 0.5, 0, kHalf, "this frame's dot, tinted");
+    expectRgb(out.at(1 + i, 1), 0.5, 0.25, 0, kHalf, "last frame's, tinted");
+  }
+  ASSERT_TRUE(trails->feedbackIn());
+  EXPECT_EQ(trails->feedbackIn()->image(), trails->cachedOutput()) << "one feedback picture: the last output";
+}
