@@ -1,0 +1,52 @@
+#pragma once
+// The rack area of the synth window: the toolbar (logo, the BROWSE / KNOBS / PATCH switch, save,
+// duplicate, remote-control and help buttons) over the module area where the rack places the modules'
+// views. The buttons' actions are set by the window controller. GUI thread.
+
+#include "foundation/views/QRVNSetupView.h"
+
+class QLabel;
+class QRVNButtonSimple;
+class QRVNSegmentedButton;
+class QRVNToggleButton;
+
+class VexelRackContainerView : public QRVNSetupView {
+public:
+    explicit VexelRackContainerView(QWidget* parent = nullptr);
+
+    QRVNSegmentedButton* navigationButtons() const { return navigationButtons_; }
+    QRVNButtonSimple* saveButton() const { return saveButton_; }
+    QRVNButtonSimple* duplicateButton() const { return duplicateButton_; }
+    QRVNToggleButton* rcButton() const { return rcButton_; }
+    QRVNButtonSimple* helpButton() const { return helpButton_; }
+    // Where the rack puts the modules' views (the whole area, behind the toolbar).
+    QWidget* moduleArea() const { return moduleArea_; }
+    // The view of the cables (none until the rack's cable overlay exists).
+    QWidget* overlayView() const { return overlayView_; }
+
+    // The browse panel, kept at the insets left 0, right 374, top 62, bottom 0.
+    void setBrowseView(QWidget* view);
+    QWidget* browseView() const { return browseView_; }
+    static constexpr int kBrowseRightInset = 374;
+    static constexpr int kBrowseTopInset = 62;
+
+    // The remote-control button's image: a filled 16-point circle with a 3-point hole, 18 x 18.
+    static QImage remoteControlImage();
+
+protected:
+    void setup() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeToolbar();
+
+    QLabel* logo_ = nullptr;
+    QRVNSegmentedButton* navigationButtons_ = nullptr;
+    QRVNButtonSimple* saveButton_ = nullptr;
+    QRVNButtonSimple* duplicateButton_ = nullptr;
+    QRVNToggleButton* rcButton_ = nullptr;
+    QRVNButtonSimple* helpButton_ = nullptr;
+    QWidget* moduleArea_ = nullptr;
+    QWidget* overlayView_ = nullptr;
+    QWidget* browseView_ = nullptr;
+};
