@@ -25,6 +25,8 @@
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "foundation/utils/QRVNColor.h"
 #include "foundation/utils/QRVNDispatch.h"
+#include "foundation/views/QRVNTitleBarView.h"
+#include "foundation/views/QRVNTitleBarViewTextField.h"
 #include "foundation/views/QRVNWindow.h"
 #include "widgets/button/QRVNButtonRoundedTheme.h"
 #include "tests/support/VexelScreenshots.h"
@@ -133,6 +135,11 @@ TEST_F(Shell, buildsInOrderShowsTheSplashThenTheWindowAndShutsDownInOrder) {
     EXPECT_FALSE(controller->splashScreen()->isVisible());
     EXPECT_TRUE(controller->menu()->showSidePanelsMenuItem()->isEnabled());
     EXPECT_TRUE(controller->sidePanelsManager()->showSidePanels()) << "side panels show by default";
+    {
+        auto* field = controller->contentView()->titleBar()->textField();
+        ASSERT_TRUE(field);
+        EXPECT_GE(field->width(), field->sizeHint().width()) << "the title shows whole";
+    }
     EXPECT_TRUE(controller->menu()->showSidePanelsMenuItem()->isChecked());
 
     controller->synthWindow()->close();
