@@ -2,6 +2,7 @@
 
 #include "app/modules/patch/VexelPatch.h"
 #include "app/shell/VexelBrowsePlaceholder.h"
+#include "app/shell/VexelOutputSettings.h"
 #include "app/shell/VexelPanelsManager.h"
 #include "app/shell/VexelRackContainerView.h"
 #include "app/shell/VexelResources.h"
@@ -439,7 +440,9 @@ void VexelSynthWindowController::toggleShowSidePanels(QObject*) {
     if (sidePanelsMgr_) sidePanelsMgr_->toggleShowSidePanels();
 }
 
-void VexelSynthWindowController::openPreferences(QObject*) {}
+void VexelSynthWindowController::openPreferences(QObject*) {
+    VexelOutputSettings::openForRenderer(renderer_, window_);
+}
 
 void VexelSynthWindowController::showHelp(QObject*) {
     if (delegate_) delegate_->showHelp(this);
