@@ -39,6 +39,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -370,6 +371,19 @@ void VexelSynthWindowController::importFilesInternal(const QStringList& paths) {
         for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
         return urls;
     }());
+    QStringList refused;
+    for (const QString& path : paths)
+        if (!packages.contains(QFileInfo(path).absoluteFilePath())) refused << QFileInfo(path).fileName();
+    if (!refused.isEmpty()) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Import"),
+                                    QStringLiteral("Only Vexel patches (\".vexelPatch\" folders) can be imported."),
+                                    QMessageBox::Ok, window_);
+        box->setObjectName(QStringLiteral("refusedImport"));
+        box->setInformativeText(QStringLiteral("Not imported: %1").arg(refused.join(QStringLiteral(", "))));
+        box->setWindowModality(Qt::WindowModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     if (packages.isEmpty()) return;
     library_->importPatchesWithPaths(packages);
 }

@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -213,6 +214,24 @@ TEST_F(Shell, filesOfferedDuringTheLaunchWaitAndJoinOneList) {
     EXPECT_EQ(controller->filePathsToOpen()->size(), 2);
     ASSERT_TRUE(waitFor([&] { return controller->synthWindowShown(); }));
     EXPECT_FALSE(controller->filePathsToOpen()) << "imported at the splash's end";
+}
+
+TEST_F(Shell, filesThatAreNotPatchesAreRefusedWithAMessageAndChangeNothing) {
+    launch();
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("notes.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const auto patches = controller->library()->patchList().size();
+    const auto working = controller->rackController()->workingPatchController()->modelObject()->uuid();
+    controller->importFiles({dir.filePath("notes.txt"), dir.filePath("missing.vexelPatch")});
+    auto* message = controller->window()->findChild<QMessageBox*>("refusedImport");
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->informativeText().contains("notes.txt"));
+    EXPECT_TRUE(message->informativeText().contains("missing.vexelPatch"));
+    message->close();
+    EXPECT_EQ(controller->library()->patchList().size(), patches);
+    EXPECT_EQ(controller->rackController()->workingPatchController()->modelObject()->uuid(), working);
 }
 
 TEST_F(Shell, onlyPatchPackageFoldersAreTakenFromADrop) {
