@@ -145,6 +145,15 @@ void VexelModuleController::removeAllViews() {
     setView(nullptr);
 }
 
+QWidget* VexelModuleController::getPortView(const QString& name) const {
+    const auto found = keptViews_.find(name + QStringLiteral("View"));
+    return found == keptViews_.end() ? nullptr : found->second.data();
+}
+
+void VexelModuleController::setPortView(const QString& name, QWidget* view) {
+    keptViews_[name + QStringLiteral("View")] = view;
+}
+
 QWidget* VexelModuleController::viewNumber(int n) const {
     return n >= 0 && size_t(n) < views_.size() ? views_[size_t(n)].data() : nullptr;
 }

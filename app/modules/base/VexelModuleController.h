@@ -24,6 +24,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,11 @@ public:
     // The centre of cell `index` of `count` controls in `columns` columns over `rect`.
     static QPointF gridCellCentre(int index, int count, int columns, const QRectF& rect);
 
+    // Views a module keeps beside its ports (an LED by a jack), by port name: getPortView answers the
+    // view kept under "<name>View"; none when the module keeps none.
+    QWidget* getPortView(const QString& name) const;
+    void setPortView(const QString& name, QWidget* view);
+
     const ViewList& views() const { return views_; }
     ViewList& browseViews() { return browseViews_; }
     ViewList& frontViews() { return frontViews_; }
@@ -110,5 +116,6 @@ private:
     ViewList browseViews_;
     ViewList frontViews_;
     ViewList backViews_;
+    std::map<QString, QPointer<QWidget>> keptViews_;  // "<port name>View"
     QRVNNotificationObservation panelObservation_;
 };

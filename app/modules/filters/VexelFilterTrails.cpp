@@ -35,7 +35,14 @@ std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) 
     KXFilter::setInput("feedbackIn", feedback_);
   }
 
-  if (auto cached = validCachedOutputForContext(context)) return cached;
+  // One step of the feedback per frame: a second draw in the same frame (the main output's copy for a
+  // feedback loop takes the picture during the pull, the sRGB pass again after it) answers the same
+  // picture instead of folding the trace in twice.
+  if (drawnFrame_ == context.frameNumber() && cachedOutput()) return cachedOutput();
+  if (auto cached = validCachedOutputForContext(context)) {
+    drawnFrame_ = context.frameNumber();
+    return cached;
+  }
 
   std::shared_ptr<KXImage> result;
   if (float(control()) > 0.0f) {
@@ -50,5 +57,6 @@ std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) 
   }
   setCachedOutput(result);
   feedback_->setImage(result);
+  drawnFrame_ = context.frameNumber();
   return result;
 }

@@ -3,10 +3,11 @@
 // (control 1) or is not kept at all (control 0: the input passes and the feedback starts over
 // from it). The previous output is held in an image accumulator between frames.
 //
-// Draws itself (cache check, preload, kernel), so the layer never fuses it into a run. The
-// accumulator keeps one picture: the last output. Render thread.
+// Draws itself (cache check, preload, kernel), so the layer never fuses it into a run; draws at most
+// once per context frame. The accumulator keeps one picture: the last output. Render thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/kestrix/KXFilter.h"
@@ -34,4 +35,5 @@ class VexelFilterTrails : public KXFilter {
  private:
   std::shared_ptr<KXImageAccumulator> feedback_;
   bool drawing_ = false;
+  uint64_t drawnFrame_ = 0;  // the context frame of the last draw (frames count from 1)
 };

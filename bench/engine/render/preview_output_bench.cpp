@@ -2,11 +2,14 @@
 // so the sRGB pass runs each time) alone, then with the preview (a 640x360 window) connected, then
 // with a 1920x1080 fullscreen output on top. Each iteration is one frame run on the render queue,
 // destinations included, with the renderer's GPU work finished; the views present by swapping.
+// 0_interleaved runs the three frame by frame in turn and reports medians and ratios as counters.
 // Time: milliseconds per frame; counter allocs_per_frame: heap allocations per frame in the process. The three run forwards and then backwards in the same process, so each
 // ratio is measured from both sides.
 //
 // Run under xvfb with QT_QPA_PLATFORM=xcb (make bench does).
+#include <algorithm>
 #include <atomic>
+#include <vector>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -98,7 +101,71 @@ void BM_FrameWithPreviewAndFullscreen1920x1080(benchmark::State& state) {
   runFrames(state);
 }
 
+// Passes frames on to a view only while open, so one run can interleave frames with and without it.
+class Gate : public HZXRendererDestination {
+ public:
+  explicit Gate(std::shared_ptr<HZXRendererDestination> view) : view_(std::move(view)) {}
+  void update(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) override {
+    if (open.load()) view_->update(synth, scaled);
+  }
+  void rendererReshaped() override { view_->rendererReshaped(); }
+  void connectRenderer(HZXRenderer* r) override { view_->connectRenderer(r); }
+  void disconnectRenderer(HZXRenderer* r) override { view_->disconnectRenderer(r); }
+  bool shouldConfirmQuit() override { return false; }
+  std::atomic<bool> open{false};
+
+ private:
+  std::shared_ptr<HZXRendererDestination> view_;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Frames alone, with the preview and with the preview and the fullscreen output, interleaved frame
+// by frame so that the load of a shared machine falls on all three alike. Counters: the medians in
+// ms and the ratios both ways.
+void BM_Interleaved(benchmark::State& state) {
+  g_renderer->disconnectAllDestinations();
+  if (auto capture = g_renderer->singleFrameCaptureDestination()) g_renderer->connectDestination(capture);
+  auto preview = std::make_shared<Gate>(g_preview);
+  auto fullscreen = std::make_shared<Gate>(g_fullscreen);
+  g_renderer->connectDestination(preview);
+  g_renderer->connectDestination(fullscreen);
+  preview->open = fullscreen->open = true;
+  for (int i = 0; i < 10; ++i) frame();
+  std::vector<double> alone, withPreview, withBoth;
+  auto timed = [](std::vector<double>& into) {
+    const auto start = std::chrono::steady_clock::now();
+    frame();
+    into.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  };
+  for (auto _ : state) {
+    for (int i = 0; i < 300; ++i) {
+      preview->open = fullscreen->open = false;
+      timed(alone);
+      preview->open = true;
+      timed(withPreview);
+      fullscreen->open = true;
+      timed(withBoth);
+    }
+  }
+  const double a = median(alone), p = median(withPreview), f = median(withBoth);
+  state.counters["frame_ms"] = a;
+  state.counters["preview_ms"] = p;
+  state.counters["preview_fullscreen_ms"] = f;
+  state.counters["preview_over_frame"] = p / a;
+  state.counters["frame_over_preview"] = a / p;
+  state.counters["fullscreen_over_preview"] = f / p;
+  state.counters["preview_over_fullscreen"] = p / f;
+  state.counters["fullscreen_over_frame"] = f / a;
+  g_renderer->disconnectAllDestinations();
+}
+
 }  // namespace
+
+BENCHMARK(BM_Interleaved)->Name("0_interleaved_frame_preview_fullscreen")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #define VEXEL_FRAME_BENCH(fn, name) \
   BENCHMARK(fn)->Name(name)->UseManualTime()->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)

@@ -29,10 +29,13 @@ void HZXFullscreenOutputView::disconnectRenderer(HZXRenderer* renderer) {
     if (!inner_) {
         return;
     }
-    std::lock_guard<std::mutex> lock(contextLock_);
-    makeCurrentContext();
-    hzx_fullscreen_view_free(inner_);
+    withContextOnDrawingQueue([this] { hzx_fullscreen_view_free(inner_); });
     inner_ = nullptr;
+    // The window is ordered out (its surface destroyed) next: the context lets go of it first.
+    std::lock_guard<std::mutex> lock(contextLock_);
+    if (context_ && QOpenGLContext::currentContext() == context_.get()) {
+        context_->doneCurrent();
+    }
 }
 
 void HZXFullscreenOutputView::setupOpenGLSettings() {

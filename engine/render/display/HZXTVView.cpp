@@ -16,6 +16,8 @@ namespace {
 constexpr unsigned kGlFramebuffer = 0x8D40;
 constexpr unsigned kGlFramebufferComplete = 0x8CD5;
 constexpr unsigned long long kGlTimeoutIgnored = 0xFFFFFFFFFFFFFFFFull;
+constexpr unsigned kGlRgba = 0x1908;
+constexpr unsigned kGlUnsignedByte = 0x1401;
 
 // The drawing stack's entry points are loaded once, in the first context that draws.
 void loadDrawingEntryPoints() {
@@ -151,7 +153,22 @@ void HZXTVView::update(const std::shared_ptr<KXImage>& synth, const std::shared_
 }
 
 void HZXTVView::present() {
+    if (captureRequested_.exchange(false)) {
+        const QSizeF pixels = scaledFrameSize();
+        QImage frame(int(pixels.width()), int(pixels.height()), QImage::Format_RGBA8888);
+        if (!frame.isNull()) {
+            context_->functions()->glReadPixels(0, 0, frame.width(), frame.height(), kGlRgba, kGlUnsignedByte,
+                                                frame.bits());
+            std::lock_guard<std::mutex> lock(captureMutex_);
+            captured_ = frame.mirrored();  // GL's rows run bottom to top
+        }
+    }
     context_->swapBuffers(this);
+}
+
+std::optional<QImage> HZXTVView::takeCapturedFrame() {
+    std::lock_guard<std::mutex> lock(captureMutex_);
+    return std::exchange(captured_, std::nullopt);
 }
 
 void HZXTVView::runOnDrawingQueue(const std::function<void()>& task) {

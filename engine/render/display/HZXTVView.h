@@ -9,10 +9,12 @@
 #include "engine/render/display/HZXOpenGLView.h"
 #include "engine/render/renderer/HZXRendererDestination.h"
 
+#include <QImage>
 #include <QSizeF>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QRVNDispatch;
 
@@ -41,6 +43,12 @@ public:
     bool isFramebufferComplete();
     void lazySetupOpenGLSettings();
     void clearImages();
+
+    // Screenshots: the next frame this view presents is read back (from its own framebuffer, so
+    // other windows over it do not matter) and kept until taken. Only a requested frame is read.
+    void requestFrameCapture() { captureRequested_.store(true); }
+    // The captured frame, once there is one (taken: the next call answers none).
+    std::optional<QImage> takeCapturedFrame();
 
     bool rendererConnected() const { return rendererConnected_.load(); }
     bool openGLSettingsComplete() const { return openGLSettingsComplete_; }
@@ -83,6 +91,9 @@ private:
     std::atomic<double> scaleFactor_{1.0};
     std::atomic<HZXRenderer*> renderer_{nullptr};
     std::weak_ptr<QRVNDispatch> drawingQueue_;
+    std::atomic<bool> captureRequested_{false};
+    std::mutex captureMutex_;
+    std::optional<QImage> captured_;
 };
 
 template <class Task>

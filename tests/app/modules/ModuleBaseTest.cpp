@@ -138,3 +138,15 @@ TEST_F(ModuleBaseTest, theKaleidoscopeAndTrailsKnobViewsLiveInsideTheTransforms)
     EXPECT_EQ(alone->views()[1]->parentWidget(), &rack);
     for (const auto& p : patches) p->removeAllModules();
 }
+
+TEST_F(ModuleBaseTest, aModuleAnswersTheViewItKeepsBesideAPort) {
+    auto patch = load();
+    auto trails = module<VexelTrails>(patch, "trails");
+    EXPECT_EQ(trails->getPortView("in"), nullptr) << "none kept";
+    auto* led = new QWidget(trails->views()[1]);
+    trails->setPortView("in", led);
+    EXPECT_EQ(trails->getPortView("in"), led);
+    EXPECT_EQ(trails->getPortView("out"), nullptr);
+    trails->removeAllViews();
+    EXPECT_EQ(trails->getPortView("in"), nullptr) << "gone with the module's views";
+}

@@ -5,6 +5,7 @@
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
 #include "engine/model/runtime/undo/HZXUndoComposite.h"
 #include "engine/model/runtime/views/HZXRCOverlayViews.h"
+#include "engine/model/runtime/views/HZXControlViewLook.h"
 #include "foundation/utils/QRVNColor.h"
 #include "foundation/utils/QRVNDispatch.h"
 
@@ -151,7 +152,7 @@ void HZXParamChoice::bindButton(QRVNChoiceButton& button) {
 
 std::shared_ptr<QRVNButtonTheme> HZXParamChoice::theme() {
 #if HZX_RUNTIME_HAS_CHOICE_BUTTON
-    std::shared_ptr<QRVNButtonTheme> theme = QRVNButtonTheme::theme()->copy();
+    std::shared_ptr<QRVNButtonTheme> theme = HZXControlViewLook::buttonBaseTheme()->copy();
     QFont font;
     font.setPointSizeF(12.0);
     theme->font = font;

@@ -4,8 +4,7 @@
 // a maker; until one is installed controlWithViewOptions gives none. Main thread.
 
 #include "engine/model/runtime/views/HZXControlKnobViewOptions.h"
-
-#include <QWidget>
+#include "engine/model/runtime/views/HZXControlView.h"
 
 #include <functional>
 #include <memory>
@@ -19,11 +18,11 @@ public:
     virtual void valueUpdated(double value, HZXParamScalar& param) = 0;
 };
 
-class HZXControlKnobView : public QWidget, public HZXParamScalarPresenter {
+class HZXControlKnobView : public HZXControlView, public HZXParamScalarPresenter {
 public:
     using Maker = std::function<HZXControlKnobView*(const HZXControlKnobViewOptions&)>;
 
-    explicit HZXControlKnobView(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit HZXControlKnobView(QWidget* parent = nullptr) : HZXControlView(parent) {}
 
     // A new knob view built from the options by the installed maker, or none.
     static HZXControlKnobView* controlWithViewOptions(const HZXControlKnobViewOptions& options);

@@ -1,7 +1,14 @@
-// The installed makers of the views that the rack and remote-control interfaces supply.
+// The installed makers of the views that the rack and remote-control interfaces supply, the control-view
+// base and the installed look (knob class, base button theme).
 #include "engine/model/runtime/views/HZXControlKnobView.h"
 #include "engine/model/runtime/views/HZXControlPortView.h"
+#include "engine/model/runtime/views/HZXControlView.h"
+#include "engine/model/runtime/views/HZXControlViewLook.h"
 #include "engine/model/runtime/views/HZXRCOverlayViews.h"
+
+#if HZX_RUNTIME_HAS_CHOICE_BUTTON
+#include "widgets/button/QRVNButtonRoundedTheme.h"
+#endif
 
 #include <utility>
 
@@ -60,4 +67,41 @@ void HZXRCOverlayViews::setCircleMaker(CircleMaker maker) {
 }
 void HZXRCOverlayViews::setRectangleMaker(RectangleMaker maker) {
     rectangleMaker() = std::move(maker);
+}
+
+void HZXControlView::initWithViewOptions(const HZXControlViewOptions& options) {
+    label_ = options.label;
+    resize(options.frameSize);
+    intrinsicSize_ = options.frameSize;
+}
+
+namespace {
+HZXKnobClass& installedKnobClass() {
+    static HZXKnobClass knobClass;
+    return knobClass;
+}
+std::shared_ptr<QRVNButtonTheme>& installedButtonBaseTheme() {
+    static std::shared_ptr<QRVNButtonTheme> theme;
+    return theme;
+}
+}  // namespace
+
+const HZXKnobClass& HZXControlViewLook::knobClass() {
+    return installedKnobClass();
+}
+void HZXControlViewLook::setKnobClass(HZXKnobClass knobClass) {
+    installedKnobClass() = std::move(knobClass);
+}
+
+std::shared_ptr<QRVNButtonTheme> HZXControlViewLook::buttonBaseTheme() {
+    std::shared_ptr<QRVNButtonTheme>& theme = installedButtonBaseTheme();
+#if HZX_RUNTIME_HAS_CHOICE_BUTTON
+    if (!theme) {
+        theme = QRVNButtonRoundedTheme::theme<QRVNButtonRoundedTheme>();
+    }
+#endif
+    return theme;
+}
+void HZXControlViewLook::setButtonBaseTheme(std::shared_ptr<QRVNButtonTheme> theme) {
+    installedButtonBaseTheme() = std::move(theme);
 }

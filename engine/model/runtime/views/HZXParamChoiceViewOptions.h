@@ -6,7 +6,9 @@
 #include "engine/model/runtime/views/HZXControlViewOptions.h"
 #include "foundation/bindings/WQObservable.h"
 
+#include <QColor>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 #include <optional>
@@ -29,6 +31,9 @@ public:
     }
 
     QStringList labels;
+    // Stored for callers; nothing in the system reads them.
+    QVariantList values;
+    std::optional<QColor> textColor;
     std::optional<int> defaultIndex;
     std::optional<QString> valueKeyPath;
     WeakObservable valueObject;

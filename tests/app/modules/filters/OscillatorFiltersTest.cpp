@@ -9,6 +9,7 @@
 #include "app/modules/filters/VexelFilterKeyer.h"
 #include "app/modules/filters/VexelFilterOscillator.h"
 #include "app/modules/filters/VexelFilterShaper.h"
+#include "engine/render/HZXFilterComponentSeparator.h"
 #include "platform/kestrix/KXColor.h"
 #include "tests/app/modules/filters/FilterTestSupport.h"
 
@@ -245,8 +246,28 @@ TEST_F(OscillatorFiltersTest, oscillatorChainsAgreeFusedAndUnfusedWithin1Of255) 
     const double lower = 0.4 * 1.45 - 0.225 - 0.25, upper = 0.4 * 1.45 - 0.225 + 0.25;
     return std::fabs(t - lower) < 2e-3 || std::fabs(t - upper) < 2e-3;
   };
+  // The splitter's red channel standing in for a camera image, shaped and tinted.
+  auto red = make<HZXFilterComponentSeparator>();
+  red->setInput(modulation);
+  red->setRFactor(1);
+  red->setGFactor(0);
+  red->setBFactor(0);
+  auto cameraShaper = make<VexelFilterShaper>();
+  cameraShaper->setInput(red);
+  cameraShaper->setInputPhaseMod(ramp);
+  cameraShaper->setSawTriFactor(0.3);
+  cameraShaper->setTriSinFactor(0.8);
+  cameraShaper->setPhaseModAmount(0.4);
+  auto cameraTint = make<VexelFilterColorizer>();
+  cameraTint->setInput(cameraShaper);
+  cameraTint->setRFactor(0.9);
+  cameraTint->setGFactor(1.1);
+  cameraTint->setBFactor(0.6);
+
   const std::vector<std::pair<const char*, std::shared_ptr<KXFilter>>> tails = {
-      {"ramp, shaper, keyer", keyer}, {"ramp, shaper, hue colorizer, colorizer", tint}};
+      {"ramp, shaper, keyer", keyer},
+      {"ramp, shaper, hue colorizer, colorizer", tint},
+      {"splitter, shaper, colorizer", cameraTint}};
   for (const auto& [what, tail] : tails) {
     for (int sync : {0, 2}) {
       ramp->setSync(sync);

@@ -103,3 +103,17 @@ TEST_F(TrailsFilterTest, drawsItselfEveryFrameAndIsNeverFusedIntoTheFilterAfterI
   ASSERT_TRUE(trails->feedbackIn());
   EXPECT_EQ(trails->feedbackIn()->image(), trails->cachedOutput()) << "one feedback picture: the last output";
 }
+
+TEST_F(TrailsFilterTest, aSecondDrawInTheSameFrameAnswersThePictureWithoutFeedingBackTwice) {
+  trails->setControl(0.5);
+  frame(1, 1);
+  dot->moveTo(3, 1);
+  const uint64_t passes = trails->passCount();
+  const auto first = trails->drawWithContext(*context);
+  const auto second = trails->drawWithContext(*context);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(trails->passCount(), passes + 1) << "one pass per frame";
+  context->flush();
+  const auto next = frame(5, 1);
+  expectRgb(next.at(1, 1), 0.25, 0.25, 0.25, kHalf, "two frames old: decayed twice, once per frame");
+}

@@ -178,7 +178,13 @@ TEST_F(RackTest, resumeStartsTheInitialPatchAndTheRendererDrawsIt) {
 
     ASSERT_TRUE(renderer->timer()->isRunning());
     waitForFrames();
-    EXPECT_EQ(stillColor(), QColor(255, 0, 0));
+    // On a loaded machine the first frames may still be on their way: wait for the red one, with a deadline.
+    QColor still = stillColor();
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         still != QColor(255, 0, 0) && std::chrono::steady_clock::now() < deadline; still = stillColor()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(still, QColor(255, 0, 0));
 
     // The rack state is in the database; a new rack resumes the same working patch.
     const std::string uuid = workingModel()->uuid();

@@ -151,7 +151,7 @@ TEST_F(PortsTest, jackViewIsBuiltFromTheOptionsAndReportsMouseEventsToTheModule)
     EXPECT_FALSE(jack->isOutput);
     auto delegate = jack->delegate.lock();
     ASSERT_TRUE(delegate);
-    delegate->portControlReceivedMouseEvent({1, QPointF()});
+    delegate->portControlReceivedMouseEvent({1, QPointF(), {}});
     ASSERT_EQ(rack.module->mouseEvents.size(), 1u);
     EXPECT_EQ(rack.module->mouseEvents[0].port, in.get());
     EXPECT_EQ(rack.module->mouseEvents[0].type, 1);

@@ -21,6 +21,7 @@
 #include "engine/render/display/HZXFullscreenOutput.h"
 #include "engine/render/display/HZXFullscreenOutputView.h"
 #include "engine/render/display/HZXSleepPreventer.h"
+#include "engine/render/renderer/HZXRendererLog.h"
 #include "tests/engine/render/display/DisplayTestSupport.h"
 
 namespace {
@@ -238,6 +239,23 @@ TEST_F(DisplayManagerTest, theInhibitIsHeldExactlyWhileAnOutputExists) {
   settle(*manager, 0);
   ASSERT_TRUE(waitFor([&] { return standIn->calls.size() == 4; }));
   EXPECT_EQ(standIn->held(), 0);
+}
+
+TEST_F(DisplayManagerTest, withoutTheServiceTheInhibitIsALoggedNoOpAndFullscreenWorks) {
+  QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("standin"));
+  ASSERT_TRUE(service.unregisterService(HZXSleepPreventer::kService));
+  std::vector<std::string> lines;
+  HZXRendererLog::setSink([&](const std::string& line) { lines.push_back(line); });
+  auto manager = makeManager();
+  manager->enterFullscreenWithDisplay(2);
+  EXPECT_EQ(manager->outputs().size(), 1u);
+  ASSERT_TRUE(waitFor([&] { return !lines.empty(); }));
+  EXPECT_NE(lines[0].find("The displays may sleep during fullscreen output"), std::string::npos) << lines[0];
+  EXPECT_FALSE(manager->sleepPreventer()->isWorking());
+  manager->exitAllFullscreen();
+  settle(*manager, 0);
+  HZXRendererLog::setSink({});
+  ASSERT_TRUE(service.registerService(HZXSleepPreventer::kService));
 }
 
 TEST_F(DisplayManagerTest, theScalingPreferenceIsStoredAndApplied) {

@@ -85,8 +85,17 @@ class ShellStandIn : public HZXDisplayManagerDelegate {
   std::shared_ptr<HZXRenderer> renderer_;
 };
 
-QImage grab(QWindow* window) {
-  return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+// What the view presented last, read from its own framebuffer (other tests' windows may lie over
+// it on the shared X server): asks for a capture, runs frames until one came.
+QImage grabNext(HZXTVView* view, const std::function<void()>& frame) {
+  view->requestFrameCapture();
+  std::optional<QImage> shot;
+  waitFor([&] {
+    frame();
+    shot = view->takeCapturedFrame();
+    return shot.has_value();
+  });
+  return shot ? shot->convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
 bool isBlack(QRgb p) { return qRed(p) < 10 && qGreen(p) < 10 && qBlue(p) < 10; }
@@ -177,11 +186,14 @@ class GLViewsTest : public ::testing::Test {
   void frame() {
     queue->dispatchSyncToQueue([&] { renderer->runOneFrameAt(0.0, 1.0 / 60.0); });
   }
-  // Frames until the window shows what `shown` accepts.
-  bool framesUntil(QWindow* window, const std::function<bool(const QImage&)>& shown) {
+  QImage grab(HZXTVView* view) {
+    return grabNext(view, [this] { frame(); });
+  }
+  // Frames until the view presents what `shown` accepts.
+  bool framesUntil(HZXTVView* view, const std::function<bool(const QImage&)>& shown) {
     return waitFor([&] {
-      frame();
-      return shown(grab(window));
+      const QImage shot = grab(view);
+      return !shot.isNull() && shown(shot);
     });
   }
 
@@ -335,7 +347,7 @@ TEST_F(GLViewsTest, aFullscreenOutputOnTheScreenShowsTheOutputImageFittedAndStre
   displays->actions().first()->trigger();
   ASSERT_EQ(manager.outputs().size(), 1u);
   auto output = manager.outputs().front();
-  QWindow* view = output->outputView();
+  HZXFullscreenOutputView* view = output->outputView();
   ASSERT_TRUE(waitFor([&] { return view->isExposed(); }));
   EXPECT_EQ(view->geometry(), view->screen()->geometry());
   EXPECT_FALSE(output->shouldConfirmQuit()) << "on the rack window's own screen";

@@ -1,0 +1,29 @@
+#include "engine/ui/HZXPanelLabelSmall.h"
+
+#include "engine/ui/HZXTheme.h"
+
+#include <QPalette>
+
+HZXPanelLabelSmall::HZXPanelLabelSmall(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignCenter);
+    setAutoFillBackground(false);
+    setFrameShape(QFrame::NoFrame);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setAttribute(Qt::WA_TranslucentBackground);
+    QFont caption = font();
+    caption.setPointSizeF(9.0);
+    setFont(caption);
+    const QColor colour = HZXTheme::color(QString::fromLatin1(kHZXThemePanelTextColor));
+    if (colour.isValid()) {
+        QPalette shades = palette();
+        shades.setColor(QPalette::WindowText, colour);
+        setPalette(shades);
+    }
+}
+
+HZXPanelLabelSmall* HZXPanelLabelSmall::labelWithText(const QString& text) {
+    auto* label = new HZXPanelLabelSmall();
+    label->resize(0, 0);
+    label->setText(text);
+    return label;
+}
