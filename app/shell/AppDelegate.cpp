@@ -6,6 +6,7 @@
 #include "app/shell/VexelTheme.h"
 #include "engine/core/hzx_logging.h"
 #include "engine/model/HZXGlobalSettings.h"
+#include "engine/ui/HZXControlViews.h"
 #include "foundation/extensions/QRVNSingleInstance.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/views/QRVNWebView.h"
@@ -60,6 +61,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     HZXGlobalSettings::setDefaultPatchPreviewImage(VexelResources::image(QStringLiteral("defaultPatchPreview")));
     HZXGlobalSettings::setCableColoring(1);
     VexelTheme::setup();
+    HZXControlViews::install();
     QRVNWebView::setWebkitDeveloperToolsEnabled(false);
     isShowingSplashScreen_ = false;
     showInitialWindow();

@@ -14,7 +14,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-VexelRackContainerView::VexelRackContainerView(QWidget* parent) : QRVNSetupView(parent) {}
+VexelRackContainerView::VexelRackContainerView(QWidget* parent) : HZXRackContainerView(parent) {}
 
 QImage VexelRackContainerView::remoteControlImage() {
     QImage image(18, 18, QImage::Format_ARGB32_Premultiplied);
@@ -30,8 +30,7 @@ QImage VexelRackContainerView::remoteControlImage() {
 }
 
 void VexelRackContainerView::setup() {
-    moduleArea_ = new QWidget(this);
-    moduleArea_->setObjectName(QStringLiteral("moduleArea"));
+    HZXRackContainerView::setup();
 
     logo_ = new QLabel(this);
     logo_->setPixmap(QPixmap::fromImage(VexelResources::image(QStringLiteral("toolbarLogo"))));
@@ -73,14 +72,12 @@ void VexelRackContainerView::setBrowseView(QWidget* view) {
 }
 
 void VexelRackContainerView::resizeEvent(QResizeEvent* event) {
-    QRVNSetupView::resizeEvent(event);
+    HZXRackContainerView::resizeEvent(event);
     placeToolbar();
 }
 
 void VexelRackContainerView::placeToolbar() {
     if (!logo_) return;
-    moduleArea_->setGeometry(rect());
-    moduleArea_->lower();
     if (browseView_)
         browseView_->setGeometry(0, kBrowseTopInset, std::max(0, width() - kBrowseRightInset),
                                  std::max(0, height() - kBrowseTopInset));

@@ -1,16 +1,16 @@
 #pragma once
-// The rack area of the synth window: the toolbar (logo, the BROWSE / KNOBS / PATCH switch, save,
-// duplicate, remote-control and help buttons) over the module area where the rack places the modules'
-// views. The buttons' actions are set by the window controller. GUI thread.
+// The rack area of the synth window: the engine's rack view and cable overlay, with the toolbar (logo,
+// the BROWSE / KNOBS / PATCH switch, save, duplicate, remote-control and help buttons) and the browse panel
+// above them. The buttons' actions are set by the window controller. GUI thread.
 
-#include "foundation/views/QRVNSetupView.h"
+#include "engine/ui/HZXRackContainerView.h"
 
 class QLabel;
 class QRVNButtonSimple;
 class QRVNSegmentedButton;
 class QRVNToggleButton;
 
-class VexelRackContainerView : public QRVNSetupView {
+class VexelRackContainerView : public HZXRackContainerView {
 public:
     explicit VexelRackContainerView(QWidget* parent = nullptr);
 
@@ -19,10 +19,6 @@ public:
     QRVNButtonSimple* duplicateButton() const { return duplicateButton_; }
     QRVNToggleButton* rcButton() const { return rcButton_; }
     QRVNButtonSimple* helpButton() const { return helpButton_; }
-    // Where the rack puts the modules' views (the whole area, behind the toolbar).
-    QWidget* moduleArea() const { return moduleArea_; }
-    // The view of the cables (none until the rack's cable overlay exists).
-    QWidget* overlayView() const { return overlayView_; }
 
     // The browse panel, kept at the insets left 0, right 374, top 62, bottom 0.
     void setBrowseView(QWidget* view);
@@ -46,7 +42,5 @@ private:
     QRVNButtonSimple* duplicateButton_ = nullptr;
     QRVNToggleButton* rcButton_ = nullptr;
     QRVNButtonSimple* helpButton_ = nullptr;
-    QWidget* moduleArea_ = nullptr;
-    QWidget* overlayView_ = nullptr;
     QWidget* browseView_ = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
 #include "engine/model/runtime/undo/HZXUndoComposite.h"
 #include "engine/render/display/HZXDisplayManager.h"
+#include "engine/ui/HZXOverlayController.h"
 #include "engine/render/display/HZXFullscreenOutput.h"
 #include "engine/render/display/HZXMainPreviewView.h"
 #include "engine/render/display/HZXScreens.h"
@@ -72,6 +73,7 @@ VexelSynthWindowController::~VexelSynthWindowController() {
     stillCapture_.reset();
     if (renderer_) renderer_->stop();
     rackController_.reset();
+    overlay_.reset();
     renderer_.reset();
     sidePanelsMgr_.reset();
     panelsMgr_.reset();
@@ -163,7 +165,8 @@ void VexelSynthWindowController::construct() {
     rackController_->setAlerts(alerts_);
     step(QStringLiteral("rack"));
     VexelRackContainerView* container = contentView_->containerView();
-    rackController_->setContainerView(container->moduleArea(), nullptr);
+    overlay_ = std::make_shared<HZXOverlayController>(rackController_, container->overlayView());
+    rackController_->setContainerView(container->rackView(), overlay_);
 
     auto* browse = new VexelBrowsePlaceholder(container);
     container->setBrowseView(browse);

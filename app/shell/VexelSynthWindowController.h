@@ -27,6 +27,7 @@ class HZXDisplayManager;
 class HZXLibrary;
 class HZXMainPreviewView;
 class HZXMessageBoxLibraryAlerts;
+class HZXOverlayController;
 class HZXRackController;
 class HZXRenderer;
 class HZXSignalReceiver;
@@ -136,6 +137,7 @@ private:
     std::shared_ptr<HZXMessageBoxLibraryAlerts> alerts_;
     std::shared_ptr<HZXLibrary> library_;
     std::shared_ptr<HZXRackController> rackController_;
+    std::shared_ptr<HZXOverlayController> overlay_;
     std::unique_ptr<VexelPanelsManager> panelsMgr_;
     std::unique_ptr<VexelSidePanelsManager> sidePanelsMgr_;
     std::shared_ptr<HZXRenderer> renderer_;
