@@ -65,6 +65,28 @@ protected:
         EXPECT_EQ(process.exitCode(), 0);
     }
 
+    // Once the splash is gone and the window has drawn: two grabs in a row alike outside the preview.
+    static QImage cover(QImage image) {
+        QPainter(&image).fillRect(QRect(1170 - 13 - 352, 26, 352, 264), Qt::gray);
+        return image;
+    }
+    QImage settledShot(QProcess& vexel, const FoundWindow& window) {
+        const auto grab = [&] {
+            return QGuiApplication::primaryScreen()->grabWindow(window.id).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QImage shot;
+        QImage previous;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline) {
+            vexel.waitForFinished(50);
+            if (findWindow(vexel.processId(), QSize(380, 195))) continue;  // the splash still shows
+            shot = grab();
+            if (!previous.isNull() && cover(shot) == cover(previous)) break;
+            previous = shot;
+        }
+        return shot;
+    }
+
     QSettings settings() const {
         return QSettings(home.filePath(QStringLiteral("config/Quorvane/Vexel.conf")), QSettings::IniFormat);
     }
@@ -86,24 +108,7 @@ TEST_F(VexelLaunch, opensOnTheWorkingPatchAndClosesLosingNothing) {
     const FoundWindow window = start(vexel);
     ASSERT_NE(window.id, 0u);
 
-    // Once the splash is gone and the window has drawn: two grabs in a row alike outside the preview.
-    const auto grab = [&] {
-        return QGuiApplication::primaryScreen()->grabWindow(window.id).toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    const auto cover = [](QImage image) {
-        QPainter(&image).fillRect(QRect(1170 - 13 - 352, 26, 352, 264), Qt::gray);
-        return image;
-    };
-    QImage shot;
-    QImage previous;
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < deadline) {
-        vexel.waitForFinished(50);
-        if (findWindow(vexel.processId(), QSize(380, 195))) continue;  // the splash still shows
-        shot = grab();
-        if (!previous.isNull() && cover(shot) == cover(previous)) break;
-        previous = shot;
-    }
+    const QImage shot = settledShot(vexel, window);
     ASSERT_EQ(shot.size(), QSize(1170, 609));
     // The preview shows moving frames: it is covered before the comparison, and written as taken beside.
     QDir().mkpath(QStringLiteral(VEXEL_SCREENSHOT_DIR));
@@ -124,15 +129,24 @@ TEST_F(VexelLaunch, opensOnTheWorkingPatchAndClosesLosingNothing) {
     EXPECT_EQ(racks, 1u) << "the rack with the working patch is stored";
     db.reset();
 
-    // Moved elsewhere, the window comes back there.
-    {
-        QSettings stored = settings();
-        stored.setValue(QStringLiteral("main_window_frame"), QRect(100, 80, 1170, 609));
+    // Moved elsewhere, the window comes back there, on the panel it was left on (the knobs, then the cables).
+    for (int panel : {1, 2}) {
+        {
+            QSettings stored = settings();
+            stored.setValue(QStringLiteral("main_window_frame"), QRect(100, 80, 1170, 609));
+            stored.setValue(QStringLiteral("CurrentPanel"), panel);
+        }
+        QProcess again;
+        const FoundWindow second = start(again);
+        EXPECT_EQ(second.geometry.topLeft(), QPoint(100, 80));
+        const QImage panelShot = settledShot(again, second);
+        const QString name = panel == 1 ? QStringLiteral("vexel_window_knobs") : QStringLiteral("vexel_window_patch");
+        panelShot.save(QStringLiteral(VEXEL_SCREENSHOT_DIR "/") + name + QStringLiteral("_live.png"));
+        VexelScreenshots::checkSheet(name, VexelScreenshots::renderSheet({{name, cover(panelShot)}}),
+                                     QStringLiteral("tests/app/shell/reference"));
+        stop(again);
+        EXPECT_EQ(settings().value(QStringLiteral("CurrentPanel")).toInt(), panel);
     }
-    QProcess again;
-    const FoundWindow second = start(again);
-    EXPECT_EQ(second.geometry.topLeft(), QPoint(100, 80));
-    stop(again);
 }
 
 }  // namespace
