@@ -1,5 +1,6 @@
 #include "app/shell/VexelTheme.h"
 
+#include "app/shell/VexelKnob.h"
 #include "app/shell/VexelResources.h"
 #include "foundation/utils/QRVNColor.h"
 #include "widgets/button/QRVNButtonRoundedTheme.h"
@@ -56,6 +57,7 @@ void VexelTheme::setup() {
     button->gutterColor = c(kGutterColor);
     theme.buttonTheme = button;
     HZXTheme::setButtonBaseTheme(button);
+    HZXTheme::setKnobClass([]() -> QRVNKnob* { return new VexelKnob(); });
     theme.setUp = true;
 }
 
