@@ -7,7 +7,9 @@
 #include "app/shell/VexelPanelsManager.h"
 #include "app/shell/VexelRackContainerView.h"
 #include "app/shell/VexelRackEndPanel.h"
+#include "app/shell/VexelResources.h"
 #include "app/shell/VexelSidePanelsManager.h"
+#include "app/shell/VexelSplashView.h"
 #include "app/shell/VexelStillCapture.h"
 #include "app/shell/VexelSynthMenu.h"
 #include "app/shell/VexelSynthWindow.h"
@@ -22,6 +24,7 @@
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererDestination.h"
+#include "engine/ui/HZXTheme.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "foundation/utils/QRVNColor.h"
 #include "foundation/utils/QRVNDispatch.h"
@@ -38,7 +41,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QDragEnterEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -559,6 +564,63 @@ TEST_F(Shell, sidePanelsFollowTheWindowAndTheirChoiceIsKept) {
     EXPECT_FALSE(controller->menu()->showSidePanelsMenuItem()->isChecked());
 }
 
+TEST(Splash, versionStatusAndScreenshot) {
+    VexelSplashView splash;
+    EXPECT_EQ(splash.versionField()->text(), "v" + VexelResources::shortVersion());
+    EXPECT_TRUE(splash.statusField()->text().isEmpty());
+    splash.setStatusText("Loading patches");
+    EXPECT_EQ(splash.statusField()->text(), "Loading patches");
+    EXPECT_LE(splash.statusField()->geometry().right(), splash.versionField()->x() - 10);
+    splash.setStatusText(QString());
+    VexelScreenshots::checkSheet("splash", VexelScreenshots::renderSheet({{"splash", &splash}}), "tests/app/shell/reference");
+}
+
+TEST(SidePanels, cheeksScreenshot) {
+    QWidget window;
+    window.setGeometry(100, 100, 300, 120);
+    std::unique_ptr<VexelRackEndPanel> left(VexelRackEndPanel::panelWithParent(&window, false));
+    std::unique_ptr<VexelRackEndPanel> right(VexelRackEndPanel::panelWithParent(&window, true));
+    EXPECT_EQ(left->width(), 30);
+    EXPECT_FALSE(left->isRight());
+    EXPECT_TRUE(right->isRight());
+    VexelScreenshots::checkSheet("side_panels", VexelScreenshots::renderSheet({{"left cheek", left.get()}, {"right cheek", right.get()}}),
+                                 "tests/app/shell/reference");
+}
+
+TEST_F(Shell, aPatchPackageDraggedOverTheWindowLightsTheFrame) {
+    launch();
+    VexelWindowContentView* content = controller->contentView();
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("drop.vexelPatch");
+    QMimeData packages;
+    packages.setUrls({QUrl::fromLocalFile(dir.filePath("drop.vexelPatch"))});
+    QMimeData text;
+    text.setText("hello");
+    // The frame as the content view draws it (its children cover parts of it).
+    const auto frame = [content] {
+        QImage image(content->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        content->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return image.pixelColor(1, content->height() / 2).rgb();
+    };
+    const QRgb before = frame();
+    QDragEnterEvent refused(QPoint(100, 100), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(content, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_FALSE(content->isDropTarget());
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &packages, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(content, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(content->isDropTarget());
+    const QColor selected = HZXTheme::color(kHZXThemeSelectedColor);
+    EXPECT_EQ(frame(), selected.rgb()) << "the inner frame line";
+    EXPECT_NE(before, selected.rgb());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(content, &leave);
+    EXPECT_FALSE(content->isDropTarget());
+    EXPECT_EQ(frame(), before);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -573,6 +635,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("Vexel");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(VexelScreenshots::sheetFont());
     QRVNDispatch::markMainQueue();
     HZXGlobalSettings::setAppName("Vexel");
     HZXGlobalSettings::setPatchExtension("vexelPatch");
