@@ -51,20 +51,27 @@ bool AppDelegate::applicationDidFinishLaunching() {
     QSettings settings;
     if (!settings.contains(QStringLiteral("NSApplicationCrashOnExceptions")))
         settings.setValue(QStringLiteral("NSApplicationCrashOnExceptions"), true);
+    launchSteps_.push_back(QStringLiteral("defaults"));
     if (!QRVNSingleInstance::ensureSingleInstanceOfApp()) return false;
+    launchSteps_.push_back(QStringLiteral("singleInstance"));
     QRVNDispatch::markMainQueue();
     VexelFeatureFlags::setup();
+    launchSteps_.push_back(QStringLiteral("featureFlags"));
     hzx_logging_init();
+    launchSteps_.push_back(QStringLiteral("logging"));
     HZXGlobalSettings::setAppName("Vexel");
     HZXGlobalSettings::setPatchExtension("vexelPatch");
     HZXGlobalSettings::setPatchUTI("com.Quorvane.Vexel.patch");
     HZXGlobalSettings::setDefaultPatchPreviewImage(VexelResources::image(QStringLiteral("defaultPatchPreview")));
     HZXGlobalSettings::setCableColoring(1);
+    launchSteps_.push_back(QStringLiteral("globalSettings"));
     VexelTheme::setup();
     HZXControlViews::install();
+    launchSteps_.push_back(QStringLiteral("theme"));
     QRVNWebView::setWebkitDeveloperToolsEnabled(false);
     isShowingSplashScreen_ = false;
     showInitialWindow();
+    launchSteps_.push_back(QStringLiteral("showInitialWindow"));
     return true;
 }
 

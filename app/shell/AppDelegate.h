@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class VexelSynthWindowController;
 
@@ -42,6 +43,8 @@ public:
 
     const std::shared_ptr<VexelSynthWindowController>& synthController() const { return synthController_; }
     const std::optional<QStringList>& filePathsToOpen() const { return filePathsToOpen_; }
+    // The steps of the launch sequence, in the order they ran.
+    const std::vector<QString>& launchSteps() const { return launchSteps_; }
 
     // Shows the quit confirmation and answers whether "Quit" was chosen (a seam for tests).
     void setQuitConfirmation(std::function<bool()> confirm) { confirmQuit_ = std::move(confirm); }
@@ -63,4 +66,5 @@ private:
     std::optional<QStringList> filePathsToOpen_;
     std::function<bool()> confirmQuit_;
     bool terminating_ = false;
+    std::vector<QString> launchSteps_;
 };

@@ -182,6 +182,28 @@ TEST_F(Shell, aRendererThatNeverAnswersCostsTheWaitAndTheStateIsSavedAllTheSame)
     EXPECT_NE(std::find(steps.begin(), steps.end(), QStringLiteral("saveRackState")), steps.end());
 }
 
+TEST_F(Shell, theLaunchRunsInOrderAndHandsTheEngineItsSettings) {
+    AppDelegate app;
+    feature_set_lfo_120bpm_sync(0);
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_EQ(app.launchSteps(), (std::vector<QString>{"defaults", "singleInstance", "featureFlags", "logging", "globalSettings",
+                                                       "theme", "showInitialWindow"}));
+    EXPECT_TRUE(QSettings().value("NSApplicationCrashOnExceptions").toBool());
+    EXPECT_TRUE(feature_check_lfo_120bpm_sync());
+    EXPECT_FALSE(feature_check_hd());
+    EXPECT_FALSE(feature_check_output_effects());
+    EXPECT_EQ(HZXGlobalSettings::appName(), "Vexel");
+    EXPECT_EQ(HZXGlobalSettings::patchExtension(), "vexelPatch");
+    EXPECT_EQ(HZXGlobalSettings::patchUTI(), "com.Quorvane.Vexel.patch");
+    EXPECT_EQ(HZXGlobalSettings::cableColoring(), 1);
+    EXPECT_FALSE(HZXGlobalSettings::defaultPatchPreviewImage().isNull());
+    EXPECT_TRUE(app.isShowingSplashScreen()) << "the window is on its way";
+    EXPECT_FALSE(app.synthController()) << "the window is made on the main queue, after the launch returns";
+    ASSERT_TRUE(waitFor([&] { return app.synthController() && app.synthController()->synthWindowShown(); }));
+    EXPECT_FALSE(app.isShowingSplashScreen());
+    app.synthController()->closeWithoutAsking();
+}
+
 TEST_F(Shell, theQuitConfirmationAsksOnlyWhileAnOutputIsUsed) {
     AppDelegate app;
     int asked = 0;
