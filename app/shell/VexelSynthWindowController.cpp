@@ -1,5 +1,6 @@
 #include "app/shell/VexelSynthWindowController.h"
 
+#include "app/modules/filters/VexelFilterOutputLCD.h"
 #include "app/modules/patch/VexelPatch.h"
 #include "app/shell/VexelBrowsePlaceholder.h"
 #include "app/shell/VexelOutputSettings.h"
@@ -13,6 +14,7 @@
 #include "app/shell/VexelSynthWindow.h"
 #include "app/shell/VexelWindowContentView.h"
 #include "app/shell/VexelWindowDelegate.h"
+#include "engine/core/hzx_feature_flags.h"
 #include "engine/core/hzx_logging.h"
 #include "engine/model/HZXGlobalSettings.h"
 #include "engine/model/library/HZXDatabase.h"
@@ -31,6 +33,7 @@
 #include "engine/render/display/HZXScreens.h"
 #include "engine/render/renderer/HZXRenderer.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
+#include "platform/kestrix/KXScaler.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/views/QRVNTitleBarView.h"
 #include "widgets/button/QRVNButtonSimple.h"
@@ -197,6 +200,13 @@ void VexelSynthWindowController::construct() {
     renderer_->setShouldShutdown(shouldShutdown);
     rendererHasShutdown_ = std::make_shared<HZXSignalReceiver>();
     renderer_->setHasShutdown(rendererHasShutdown_->sender());
+
+    if (feature_check_output_effects() && renderer_->kestrixContext()) {
+        auto lcd = KXFilter::filterWithContext<VexelFilterOutputLCD>(renderer_->kestrixContext());
+        lcd->setScaler(std::make_shared<KXScalerFill>());
+        renderer_->setOutputFilter(lcd);
+        step(QStringLiteral("outputFilter"));
+    }
 
     stillCapture_ = std::make_unique<VexelStillCapture>(renderer_);
     QPointer<QWidget> window(window_);

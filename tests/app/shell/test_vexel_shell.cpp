@@ -160,6 +160,22 @@ TEST_F(Shell, buildsInOrderShowsTheSplashThenTheWindowAndShutsDownInOrder) {
     EXPECT_EQ(QSettings().value("main_window_frame").toRect().size(), QSize(1170, 609));
 }
 
+TEST_F(Shell, theLCDOutputFilterIsInstalledOnlyWithOutputEffects) {
+    for (bool effects : {false, true}) {
+        feature_set_output_effects(effects);
+        controller = VexelSynthWindowController::create(delegate.get());
+        const auto& steps = controller->steps();
+        const auto filter = std::find(steps.begin(), steps.end(), QStringLiteral("outputFilter"));
+        EXPECT_EQ(filter != steps.end(), effects);
+        if (effects) {
+            EXPECT_LT(filter, std::find(steps.begin(), steps.end(), QStringLiteral("stillCapture")));
+        }
+        controller->closeWithoutAsking();
+        controller.reset();
+    }
+    feature_set_output_effects(0);
+}
+
 TEST_F(Shell, aRefusedCloseShutsNothingDown) {
     launch();
     delegate->allowTermination = false;
