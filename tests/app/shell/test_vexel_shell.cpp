@@ -405,6 +405,12 @@ TEST_F(Shell, newSaveDuplicateAndRevertGoThroughTheLibrary) {
     ASSERT_TRUE(waitFor([&] { return countPatches() == start + 1; })) << "a duplicate is a new library patch";
     const auto working = controller->rackController()->workingPatchController()->modelObject();
     EXPECT_EQ(working->name(), std::optional<std::string>("My Copy"));
+    EXPECT_TRUE(controller->rackController()->hasOriginalPatch());
+    // Revert reloads the stored original: the same patch, nothing added to the library.
+    controller->patchRevert(nullptr);
+    ASSERT_TRUE(waitFor([&] { return controller->rackController()->workingPatchController()->modelObject() != working; }));
+    EXPECT_EQ(controller->rackController()->workingPatchController()->modelObject()->name(), std::optional<std::string>("My Copy"));
+    EXPECT_EQ(countPatches(), start + 1);
     controller->patchNew(nullptr);
     EXPECT_NE(controller->rackController()->workingPatchController()->modelObject()->uuid(), working->uuid());
     EXPECT_EQ(countPatches(), start + 1) << "a new patch is not stored until saved";
