@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -73,8 +74,13 @@ VexelOutputSettings* VexelOutputSettings::openForRenderer(const std::shared_ptr<
 
 int VexelOutputSettings::clampedSide(const QString& text) {
     bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok);
-    if (!ok) return kMinimumSide;
+    const QString trimmed = text.trimmed();
+    const qlonglong value = trimmed.toLongLong(&ok);
+    if (!ok) {
+        // Digits too many for a number are far above the largest side; anything else reads as 0.
+        static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+        return digits.match(trimmed).hasMatch() ? kMaximumSide : kMinimumSide;
+    }
     return int(std::clamp<qlonglong>(value, kMinimumSide, kMaximumSide));
 }
 

@@ -24,7 +24,7 @@ TEST(OutputSettings, fieldsAreClampedToOneTo3840) {
         int side;
     };
     for (const Case& c : {Case{"", 1}, Case{"0", 1}, Case{"-20", 1}, Case{"1", 1}, Case{"640", 640}, Case{"3840", 3840},
-                          Case{"3841", 3840}, Case{"99999999999999999999", 1}, Case{" 720", 720}})
+                          Case{"3841", 3840}, Case{"99999999999999999999", 3840}, Case{"-99999999999999999999", 1}, Case{" 720", 720}})
         EXPECT_EQ(VexelOutputSettings::clampedSide(c.text), c.side) << c.text;
 }
 
