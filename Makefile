@@ -48,11 +48,7 @@ test: build
 	@$(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_WHAT)
 
 run: build
-	@if [ -x $(BUILD_DIR)/bin/Vexel ]; then \
-	  $(BUILD_DIR)/bin/Vexel; \
-	else \
-	  echo "Vexel: the application is not built yet; its libraries and tests are."; \
-	fi
+	@$(BUILD_DIR)/bin/Vexel
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && $(XVFB) "$$b"; done; true

@@ -10,6 +10,8 @@ find_package(benchmark REQUIRED)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
+# The X connection the tests that start the program look for its windows through.
+pkg_check_modules(VEXEL_XCB REQUIRED IMPORTED_TARGET xcb)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 
 # concurrentqueue ships headers only, without a CMake or pkg-config file.

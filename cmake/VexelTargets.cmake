@@ -19,6 +19,8 @@ function(vexel_shared_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+  # Installed beside the program's bin/ (its run path is $ORIGIN/../lib).
+  install(TARGETS ${name} LIBRARY DESTINATION lib)
 endfunction()
 
 function(vexel_engine_part name)

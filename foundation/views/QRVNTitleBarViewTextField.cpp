@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 // Our sizes are points, one point one device-independent pixel: the font is set in pixels, and a size of
@@ -42,8 +44,9 @@ void QRVNTitleBarViewTextField::setStringValue(const std::optional<QString>& tex
 
 QSize QRVNTitleBarViewTextField::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(text_) + 4, metrics.height() + kShadowOffset);
+    // Rounded up from the exact advance: a width rounded down would elide the whole title by a fraction.
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text_))) + 4, int(std::ceil(metrics.height())) + kShadowOffset);
 }
 
 QString QRVNTitleBarViewTextField::displayedText() const

@@ -1,0 +1,147 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/shell/VexelFeatureFlags.h"
+#include "app/shell/VexelResources.h"
+#include "app/shell/VexelSynthWindowController.h"
+#include "app/shell/VexelTheme.h"
+#include "engine/core/hzx_logging.h"
+#include "engine/model/HZXGlobalSettings.h"
+#include "engine/ui/HZXControlViews.h"
+#include "foundation/extensions/QRVNSingleInstance.h"
+#include "foundation/utils/QRVNDispatch.h"
+#include "foundation/views/QRVNWebView.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+bool askToQuit() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vexel"), QStringLiteral("Are you sure  you'd like to quit?"));
+    box.setInformativeText(QStringLiteral("You have an active fullscreen output or connected Syphon clients."));
+    auto* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    auto* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
+    box.setDefaultButton(cancel);
+    box.exec();
+    return box.clickedButton() == quit;
+}
+
+void openSetting(const char* key) {
+    const QString address = QSettings().value(QString::fromLatin1(key)).toString();
+    if (address.isEmpty()) {
+        hzx_log_info((std::string("No address is set under ") + key).c_str());
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent), confirmQuit_(askToQuit) {}
+
+AppDelegate::~AppDelegate() = default;
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    QSettings settings;
+    if (!settings.contains(QStringLiteral("NSApplicationCrashOnExceptions")))
+        settings.setValue(QStringLiteral("NSApplicationCrashOnExceptions"), true);
+    launchSteps_.push_back(QStringLiteral("defaults"));
+    if (!QRVNSingleInstance::ensureSingleInstanceOfApp()) return false;
+    launchSteps_.push_back(QStringLiteral("singleInstance"));
+    QRVNDispatch::markMainQueue();
+    VexelFeatureFlags::setup();
+    launchSteps_.push_back(QStringLiteral("featureFlags"));
+    hzx_logging_init();
+    launchSteps_.push_back(QStringLiteral("logging"));
+    HZXGlobalSettings::setAppName("Vexel");
+    HZXGlobalSettings::setPatchExtension("vexelPatch");
+    HZXGlobalSettings::setPatchUTI("com.Quorvane.Vexel.patch");
+    HZXGlobalSettings::setDefaultPatchPreviewImage(VexelResources::image(QStringLiteral("defaultPatchPreview")));
+    HZXGlobalSettings::setCableColoring(1);
+    launchSteps_.push_back(QStringLiteral("globalSettings"));
+    VexelTheme::setup();
+    HZXControlViews::install();
+    launchSteps_.push_back(QStringLiteral("theme"));
+    QRVNWebView::setWebkitDeveloperToolsEnabled(false);
+    isShowingSplashScreen_ = false;
+    showInitialWindow();
+    launchSteps_.push_back(QStringLiteral("showInitialWindow"));
+    return true;
+}
+
+void AppDelegate::showInitialWindow() {
+    showSynthWindow(this);
+}
+
+void AppDelegate::showSynthWindow(QObject*) {
+    isShowingSplashScreen_ = true;
+    QRVNDispatch::dispatchAsyncToMainQueue([this] {
+        if (synthController_) {
+            if (QWidget* window = synthController_->window()) {
+                window->raise();
+                window->activateWindow();
+            }
+        } else {
+            synthController_ = VexelSynthWindowController::create(this);
+        }
+        if (filePathsToOpen_) {
+            synthController_->importFiles(*filePathsToOpen_);
+            filePathsToOpen_.reset();
+        }
+    });
+}
+
+void AppDelegate::openFiles(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    if (synthController_) {
+        synthController_->importFiles(paths);
+        return;
+    }
+    // Files handed over before the window exists join the waiting list.
+    QStringList waiting = filePathsToOpen_.value_or(QStringList());
+    for (const QString& path : paths)
+        if (!waiting.contains(path)) waiting.append(path);
+    filePathsToOpen_ = waiting;
+}
+
+bool AppDelegate::applicationShouldTerminate() {
+    if (synthController_ && synthController_->isOutputBeingUsed()) return confirmQuit_ && confirmQuit_();
+    return true;
+}
+
+void AppDelegate::terminate(bool ask) {
+    if (terminating_) return;
+    if (ask && !applicationShouldTerminate()) return;
+    terminating_ = true;
+    if (synthController_) synthController_->closeWithoutAsking();
+    QCoreApplication::quit();
+}
+
+void AppDelegate::quitApplication(QObject*) {
+    terminate(true);
+}
+
+void AppDelegate::showHelp(QObject*) {
+    openSetting(kGuideAddressKey);
+}
+
+void AppDelegate::showInterfaceHelp(QObject*) {
+    const QString pdf = VexelResources::path(QStringLiteral("Vexel-Interface-Overview.pdf"));
+    if (QFileInfo::exists(pdf)) QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+}
+
+void AppDelegate::showFeedbackDialog(QObject*) {
+    openSetting(kSupportContactKey);
+}
+
+void AppDelegate::showAbout(QObject*) {
+    QWidget* parent = synthController_ ? synthController_->window() : nullptr;
+    QMessageBox::about(parent, QStringLiteral("About Vexel"),
+                       QStringLiteral("Vexel %1\nA real-time modular video synthesizer.").arg(VexelResources::shortVersion()));
+}
