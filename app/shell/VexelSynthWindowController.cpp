@@ -32,6 +32,7 @@
 #include "engine/render/display/HZXMainPreviewView.h"
 #include "engine/render/display/HZXScreens.h"
 #include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererRackLink.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "platform/kestrix/KXScaler.h"
 #include "foundation/utils/QRVNDispatch.h"
@@ -193,7 +194,7 @@ void VexelSynthWindowController::construct() {
     step(QStringLiteral("panels"));
 
     renderer_ = HZXRenderer::create(rackController_->renderQueue());
-    rackController_->connectToRenderer(renderer_);
+    HZXRendererRackLink::connect(renderer_, rackController_);
     step(QStringLiteral("renderer"));
     auto shouldShutdown = std::make_shared<HZXSignalReceiver>();
     rendererShouldShutdown_ = shouldShutdown->sender();

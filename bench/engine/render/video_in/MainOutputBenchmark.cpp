@@ -15,6 +15,7 @@
 #include "engine/model/patch/HZXRackController.h"
 #include "engine/render/HZXFilter.h"
 #include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererRackLink.h"
 #include "engine/render/video_in/HZXPipeWireOutput.h"
 #include "platform/kestrix/KXContext.h"
 #include "tests/platform/pipewire/PipeWireTestSession.h"
@@ -119,7 +120,7 @@ void BM_MainOutputSharingAt1280x720(benchmark::State& state) {
     config->setPatchClass([] { return std::make_shared<BenchTemplate>(); });
     auto rack = HZXRackController::create(config, nullptr);
     auto renderer = HZXRenderer::create(rack->renderQueue());
-    rack->connectToRenderer(renderer);
+    HZXRendererRackLink::connect(renderer, rack);
     renderer->setupKestrixWithRenderingDimensions(QSizeF(kWidth, kHeight));
     renderer->setOutputDims(QSizeF(kWidth, kHeight));
     rack->newInitPatch();
