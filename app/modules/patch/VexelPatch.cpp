@@ -2,9 +2,12 @@
 
 #include "app/modules/base/VexelDefaultHue.h"
 #include "app/modules/base/VexelModuleController.h"
+#include "app/modules/dual_lfo/VexelDualLFO.h"
 #include "app/modules/kaleidoscope/VexelKaleidoscope.h"
+#include "app/modules/lfo/VexelLFO.h"
 #include "app/modules/output/VexelOutput.h"
 #include "app/modules/rgb_splitter/VexelRGBSplitter.h"
+#include "app/modules/signal_processor/VexelSignalProcessor.h"
 #include "app/modules/trails/VexelTrails.h"
 #include "app/modules/transform/VexelTransform.h"
 
@@ -41,6 +44,9 @@ std::optional<HZXModuleClass> VexelPatch::moduleClassForType(const QString& type
     if (type == QLatin1String("Kaleidoscope")) return moduleClass<VexelKaleidoscope>("VexelKaleidoscope");
     if (type == QLatin1String("Trails")) return moduleClass<VexelTrails>("VexelTrails");
     if (type == QLatin1String("RGBSplitter")) return moduleClass<VexelRGBSplitter>("VexelRGBSplitter");
+    if (type == QLatin1String("LFO")) return moduleClass<VexelLFO>("VexelLFO");
+    if (type == QLatin1String("DualLFO")) return moduleClass<VexelDualLFO>("VexelDualLFO");
+    if (type == QLatin1String("SignalProcessor")) return moduleClass<VexelSignalProcessor>("VexelSignalProcessor");
     return std::nullopt;
 }
 

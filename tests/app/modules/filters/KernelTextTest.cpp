@@ -17,6 +17,7 @@
 #include "app/modules/filters/VexelFilterOutputLCD.h"
 #include "app/modules/filters/VexelFilterOutputLEDWall.h"
 #include "app/modules/filters/VexelFilterOutputLEDWallAlt.h"
+#include "app/modules/filters/VexelFilterProcessor.h"
 #include "app/modules/filters/VexelFilterShaper.h"
 #include "app/modules/filters/VexelFilterTrails.h"
 
@@ -28,7 +29,7 @@ TEST(VexelFilterKernelText, eachFilterCarriesItsKernelFile) {
       std::make_shared<VexelFilterColorizer>(),       std::make_shared<VexelFilterColorizerHueMod>(),
       std::make_shared<VexelFilterKeyer>(),           std::make_shared<VexelFilterKaleidoscope>(),
       std::make_shared<VexelFilterOutputLCD>(),       std::make_shared<VexelFilterOutputCRT>(),
-      std::make_shared<VexelFilterOutputLEDWall>(),   std::make_shared<VexelFilterOutputLEDWallAlt>()};
+      std::make_shared<VexelFilterOutputLEDWall>(),   std::make_shared<VexelFilterOutputLEDWallAlt>(), std::make_shared<VexelFilterProcessor>()};
   for (const auto& filter : filters) {
     const std::string name = filter->className();
     std::ifstream file(std::string(root) + "/app/modules/filters/kernels/" + name + ".glsl");
