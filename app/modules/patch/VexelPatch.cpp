@@ -8,6 +8,7 @@
 #include "app/modules/output/VexelOutput.h"
 #include "app/modules/rgb_splitter/VexelRGBSplitter.h"
 #include "app/modules/signal_processor/VexelSignalProcessor.h"
+#include "app/modules/snapshot_pad/VexelSnapshotPad.h"
 #include "app/modules/trails/VexelTrails.h"
 #include "app/modules/transform/VexelTransform.h"
 
@@ -47,6 +48,7 @@ std::optional<HZXModuleClass> VexelPatch::moduleClassForType(const QString& type
     if (type == QLatin1String("LFO")) return moduleClass<VexelLFO>("VexelLFO");
     if (type == QLatin1String("DualLFO")) return moduleClass<VexelDualLFO>("VexelDualLFO");
     if (type == QLatin1String("SignalProcessor")) return moduleClass<VexelSignalProcessor>("VexelSignalProcessor");
+    if (type == QLatin1String("SnapshotPad")) return moduleClass<VexelSnapshotPad>("VexelSnapshotPad");
     return std::nullopt;
 }
 

@@ -7,6 +7,8 @@
 #include "engine/model/HZXGlobalSettings.h"
 #include "engine/model/library/HZXDatabase.h"
 #include "engine/model/patch/HZXRackController.h"
+#include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererRackLink.h"
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
 #include "engine/model/runtime/undo/UndoManager.h"
 #include "engine/ui/HZXControlPortView.h"
@@ -92,7 +94,7 @@ protected:
         rack = HZXRackController::create(config, app);
         renderer = HZXRenderer::create(rack->renderQueue());
         ASSERT_TRUE(renderer->kestrixContext()) << "no OpenGL 3.3 core context (run under xvfb with xcb)";
-        rack->connectToRenderer(renderer);
+        HZXRendererRackLink::connect(renderer, rack);
 
         container = QRVNSetupView::create<HZXRackContainerView>();
         container->resize(1170, 609);
