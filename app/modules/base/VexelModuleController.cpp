@@ -1,8 +1,16 @@
 #include "app/modules/base/VexelModuleController.h"
 
 #include "engine/core/CoreLog.h"
+#include "engine/model/runtime/views/HZXControlLabelViewOptions.h"
+#include "engine/ui/HZXArrowView.h"
+#include "engine/ui/HZXControlLabelView.h"
+#include "engine/ui/HZXTheme.h"
+#include "widgets/button/QRVNButtonTheme.h"
+#include "widgets/led/QRVNLEDView.h"
 #include "engine/model/runtime/ports/HZXPortIn.h"
+#include "engine/model/runtime/ports/HZXPort.h"
 #include "engine/model/runtime/ports/HZXPortOut.h"
+#include "engine/model/runtime/views/HZXControlKnobViewOptions.h"
 
 #include <QThread>
 
@@ -93,7 +101,7 @@ void VexelModuleController::showViews(const ViewList& views, bool show) {
     }
 }
 
-QWidget* VexelModuleController::makeContainerView(int) { return new QWidget(); }
+VexelModuleContainerView* VexelModuleController::makeContainerView(int) { return new VexelModuleContainerView(); }
 
 void VexelModuleController::createViews() {
     views_.clear();
@@ -158,17 +166,81 @@ QWidget* VexelModuleController::viewNumber(int n) const {
     return n >= 0 && size_t(n) < views_.size() ? views_[size_t(n)].data() : nullptr;
 }
 
+VexelModuleContainerView* VexelModuleController::containerView(int n) const {
+    return dynamic_cast<VexelModuleContainerView*>(viewNumber(n));
+}
+
+void VexelModuleController::setValueLabelMaker(const std::shared_ptr<HZXParamScalar>& param,
+                                               std::function<QWidget*()> maker) {
+    if (param) valueLabelMakers_[param->name()] = std::move(maker);
+}
+
+QWidget* VexelModuleController::controlView(const std::shared_ptr<HZXProperty>& property) {
+    if (!property) return nullptr;
+    QPointer<QWidget> label;
+    std::shared_ptr<HZXControlKnobViewOptions> options;
+    const auto maker = valueLabelMakers_.find(property->name());
+    if (maker != valueLabelMakers_.end() && maker->second) {
+        if (auto scalar = std::dynamic_pointer_cast<HZXParamScalar>(property)) options = scalar->viewOptions();
+        // A knob view made earlier owns the label it took; a new view needs a new one.
+        if (options && !options->valueLabelView) {
+            label = maker->second();
+            options->valueLabelView = label;
+        }
+    }
+    QWidget* view = property->defaultView();
+    if (label && !label->parentWidget()) {
+        // The view existed already (or none was made): the label found no owner.
+        delete label.data();
+        if (options) options->valueLabelView = nullptr;
+    }
+    return view;
+}
+
+QRVNLEDView* VexelModuleController::addLEDToPort(const std::shared_ptr<HZXPort>& port) {
+    QWidget* portView = port ? port->defaultView() : nullptr;
+    QWidget* superview = portView ? portView->parentWidget() : nullptr;
+    if (!superview) return nullptr;
+    auto* led = QRVNLEDView::LEDWithColor(HZXTheme::color(QString::fromLatin1(kHZXThemeBlue)));
+    if (const auto theme = HZXTheme::buttonBaseTheme()) {
+        led->setGutterColor(theme->gutterColor);
+        led->setRimColor(theme->rimColor);
+    }
+    led->setParent(superview);
+    const QSize size = led->sizeHint().isValid() ? led->sizeHint() : QSize(12, 12);
+    led->setGeometry(portView->x() + 6, portView->y() - 9, size.width(), size.height());
+    led->show();
+    return led;
+}
+
+HZXControlLabelView* VexelModuleController::addModuleNameLabelToView(QWidget* view) {
+    return addModuleNameLabelToView(view, displayName());
+}
+
+HZXControlLabelView* VexelModuleController::addModuleNameLabelToView(QWidget* view, const QString& text) {
+    if (!view) return nullptr;
+    auto options = HZXControlLabelViewOptions::defaultOptions();
+    options->setLabel(text);
+    options->fontSize = 15;
+    options->frameSize = QSize(view->width(), 20);
+    HZXControlLabelView* label = HZXControlLabelView::controlWithViewOptions(*options);
+    label->setParent(view);
+    label->move(0, 15);
+    label->show();
+    return label;
+}
+
 void VexelModuleController::positionControlsInViewNumber(int viewNumber) {
     QWidget* container = this->viewNumber(viewNumber);
     if (!container) return;
     std::vector<QWidget*> controls;
     if (viewNumber == 0) {
         for (const auto& [name, param] : params()) {
-            if (QWidget* view = param->defaultView()) controls.push_back(view);
+            if (QWidget* view = controlView(param)) controls.push_back(view);
         }
     } else if (viewNumber == 1) {
         for (const auto& [name, port] : ports()) {
-            if (QWidget* view = port->defaultView()) controls.push_back(view);
+            if (QWidget* view = controlView(port)) controls.push_back(view);
         }
     }
     placeInDefaultLayout(controls, container);
@@ -218,7 +290,7 @@ void VexelModuleController::addGridOfProperties(const std::vector<std::shared_pt
     const int count = int(properties.size());
     int cell = 0;
     for (const auto& property : properties) {
-        QWidget* view = property ? property->defaultView() : nullptr;
+        QWidget* view = controlView(property);
         if (!view) continue;  // a control without a view takes no cell
         view->setParent(container);
         const QPointF centre = gridCellCentre(cell++, count, columns, rect);
@@ -255,9 +327,38 @@ void VexelModuleController::addViewsWithKnobViewInsideModule(const QString& host
         QWidget* view = views_[n].data();
         if (!view) continue;
         if (n == 0) {
+            if (auto* container = dynamic_cast<VexelModuleContainerView*>(view)) container->setDrawsBorders(false);
             if (host) view->setParent(host);
         } else if (container) {
             view->setParent(container);
         }
     }
+}
+
+std::vector<std::shared_ptr<HZXProperty>> VexelModuleController::paramsNamed(const std::vector<QString>& names) const {
+    std::vector<std::shared_ptr<HZXProperty>> found;
+    for (const auto& name : names) {
+        const auto param = params().find(name);
+        if (param != params().end() && param->second) found.push_back(param->second);
+    }
+    return found;
+}
+
+std::vector<std::shared_ptr<HZXProperty>> VexelModuleController::portsNamed(const std::vector<QString>& names) const {
+    std::vector<std::shared_ptr<HZXProperty>> found;
+    for (const auto& name : names) {
+        const auto port = ports().find(name);
+        if (port != ports().end() && port->second) found.push_back(port->second);
+    }
+    return found;
+}
+
+HZXArrowView* VexelModuleController::addArrow(QWidget* view, HZXArrowAttachmentPoint start, HZXArrowAttachmentPoint end,
+                                              const QRect& frame) {
+    if (!view) return nullptr;
+    HZXArrowView* arrow = HZXArrowView::arrowFromCorner(start, end);
+    arrow->setParent(view);
+    arrow->setGeometry(frame);
+    arrow->show();
+    return arrow;
 }

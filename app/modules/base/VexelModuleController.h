@@ -8,13 +8,15 @@
 // engine derives the stored type from className() by removing "HZX" and "Controller" only, so this base
 // answers className() with the type string and keeps the full name in vexelClassName().
 //
-// View building stops at a seam until the rack's control views, theme and module borders exist:
-// makeContainerView() makes each panel view (a plain widget now; the bordered module container later),
-// and addLEDToPort / addModuleNameLabelToView are not here yet. Everything else is final.
+// Every panel view is a VexelModuleContainerView (background, module border and gutter). Knob views
+// may carry a value label of the module's own (setValueLabelMaker): the label is made just before the
+// knob view, which then owns it.
 //
 // Threads: setup, views, layout, panel changes and normals on the main thread; the engine's static and
 // per-frame hooks on the render queue.
 #include "engine/model/patch/HZXModuleController.h"
+#include "app/modules/base/VexelModuleContainerView.h"
+#include "engine/ui/HZXArrowAttachmentPoint.h"
 #include "engine/model/runtime/properties/HZXParamScalar.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 
@@ -24,9 +26,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
+
+class HZXArrowView;
+class HZXControlLabelView;
+class HZXPort;
+class QRVNLEDView;
 
 class VexelModuleController : public HZXModuleController {
 public:
@@ -87,26 +95,46 @@ public:
     QWidget* getPortView(const QString& name) const;
     void setPortView(const QString& name, QWidget* view);
 
+    // A blue LED in the button theme's gutter and rim, in the port view's superview 6 right of the port
+    // view's left edge and 9 above its top; none when the port has no view in a view.
+    virtual QRVNLEDView* addLEDToPort(const std::shared_ptr<HZXPort>& port);
+    // The module's name (or `text`) in 15-point type across the top of the view, at (0, 15), 20 high.
+    HZXControlLabelView* addModuleNameLabelToView(QWidget* view);
+    HZXControlLabelView* addModuleNameLabelToView(QWidget* view, const QString& text);
+
+    // The view of a param or port for a layout: its value label made first where the module gives one.
+    QWidget* controlView(const std::shared_ptr<HZXProperty>& property);
+
     const ViewList& views() const { return views_; }
     ViewList& browseViews() { return browseViews_; }
     ViewList& frontViews() { return frontViews_; }
     ViewList& backViews() { return backViews_; }
     QWidget* viewNumber(int n) const;
+    VexelModuleContainerView* containerView(int n) const;
 
 protected:
-    // A snapshot knob parameter with its range and default, added to the module (from setup). Snap
-    // values, travel angle and value labels are knob-view options that join when the control views do.
+    // A snapshot knob parameter with its range and default, added to the module (from setup); the module
+    // sets the other knob options (snap values, turns, travel angle, wrapping) on its viewOptions().
     std::shared_ptr<HZXParamScalarSnapshots> addKnobParam(const QString& name, const QString& displayName,
                                                           double minValue, double maxValue, double defaultValue);
 
-    // addViewsToContainer for modules whose knob view lives inside another module's: view 0 goes into
-    // view 0 of the module named `hostName` (nowhere, and not shown, when there is none), the others
-    // into `container`. (Once the container view has borders, view 0 also stops drawing them.)
+    // The knob view of `param` shows the label `maker` makes instead of the built-in value label.
+    void setValueLabelMaker(const std::shared_ptr<HZXParamScalar>& param, std::function<QWidget*()> maker);
+
+    // addViewsToContainer for modules whose knob view lives inside another module's: view 0 stops drawing
+    // its borders and goes into view 0 of the module named `hostName` (nowhere, and not shown, when there
+    // is none), the others into `container`.
     void addViewsWithKnobViewInsideModule(const QString& hostName, QWidget* container);
 
-    // The seam of view building: the panel view of one view number. A plain widget until the module
-    // container view (background, borders, gutters) exists.
-    virtual QWidget* makeContainerView(int viewNumber);
+    // The panel view of one view number.
+    virtual VexelModuleContainerView* makeContainerView(int viewNumber);
+
+    // Layout helpers: the named params or ports in the order given (missing names left out), and an
+    // arrow between two attachment points over `frame` in `view`.
+    std::vector<std::shared_ptr<HZXProperty>> paramsNamed(const std::vector<QString>& names) const;
+    std::vector<std::shared_ptr<HZXProperty>> portsNamed(const std::vector<QString>& names) const;
+    static HZXArrowView* addArrow(QWidget* view, HZXArrowAttachmentPoint start, HZXArrowAttachmentPoint end,
+                                  const QRect& frame);
 
 private:
     static void showViews(const ViewList& views, bool show);
@@ -117,5 +145,6 @@ private:
     ViewList frontViews_;
     ViewList backViews_;
     std::map<QString, QPointer<QWidget>> keptViews_;  // "<port name>View"
+    std::map<QString, std::function<QWidget*()>> valueLabelMakers_;  // by param name
     QRVNNotificationObservation panelObservation_;
 };

@@ -1,6 +1,8 @@
 #include "app/modules/dual_lfo/VexelDualLFO.h"
 
+#include "app/modules/base/VexelPercentMappingValueLabel.h"
 #include "app/modules/dual_lfo/VexelProcessorRampLFO.h"
+#include "app/modules/dual_lfo/VexelSkewMorphView.h"
 #include "app/modules/lfo/VexelLFORateMapping.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/Module.h"
@@ -56,17 +58,23 @@ void VexelDualLFO::addLetter(const QString& letter) {
     auto control = addKnobParam(QStringLiteral("control%1").arg(letter), letter, 0.0, 1.0, 0.5);
     auto controlOptions = control->viewOptions();
     if (feature_check_lfo_120bpm_sync()) controlOptions->snapValues = VexelLFORate::syncSnapValues();
-    auto* label = new VexelDualLFOKnobValueLabel(mappingFreq_, HZXControlLabelViewOptions());
-    controlOptions->valueLabelView = label;
-    (letter == QLatin1String("A") ? controlValueLabelA_ : controlValueLabelB_) = label;
+    QPointer<VexelDualLFOKnobValueLabel>* kept = letter == QLatin1String("A") ? &controlValueLabelA_ : &controlValueLabelB_;
+    setValueLabelMaker(control, [this, kept] {
+        auto* label = new VexelDualLFOKnobValueLabel(mappingFreq_, HZXControlLabelViewOptions());
+        label->setInPhaseMode(kept == &controlValueLabelB_ && isInPhaseMode());
+        *kept = label;
+        return label;
+    });
 
     auto skew = addKnobParam(QStringLiteral("skew%1").arg(letter), QStringLiteral("Skew %1").arg(letter), 0.0, 1.0, 0.5);
     skew->viewOptions()->showsTitleLabel = false;
+    setValueLabelMaker(skew, [] { return new VexelSkewMorphView(); });
 
     auto amount = addKnobParam(QStringLiteral("modAmount%1").arg(letter), QStringLiteral("Mod Amt %1").arg(letter), -1.0, 1.0, 0.0);
     auto amountOptions = amount->viewOptions();
     amountOptions->type = 2;
     amountOptions->deadZones = std::vector<double>{0.0};
+    setValueLabelMaker(amount, [] { return VexelPercentMappingValueLabel::defaultLabel(); });
 }
 
 void VexelDualLFO::saveInternalParams() {
@@ -146,7 +154,7 @@ void VexelDualLFO::upgradeModuleToPatchVersion(std::int32_t) {
 }
 
 void VexelDualLFO::positionControlsInViewNumber(int viewNumber) {
-    QWidget* container = this->viewNumber(viewNumber);
+    VexelModuleContainerView* container = containerView(viewNumber);
     if (!container) return;
     const auto param = [this](const char* name) -> std::shared_ptr<HZXProperty> {
         return params().at(QString::fromLatin1(name));
@@ -156,13 +164,22 @@ void VexelDualLFO::positionControlsInViewNumber(int viewNumber) {
         // The frame grown by 20 and 10 and moved down 10: the knobs spread to the panel's edges.
         const QRectF rect = QRectF(QPointF(0, 0), QSizeF(container->size())).adjusted(-20, -10, 20, 10).translated(0, 10);
         addGridOfProperties({param("controlA"), param("controlB"), param("skewA"), param("skewB")}, container, 2, rect);
+        addModuleNameLabelToView(container);
     } else if (viewNumber == 1) {
         addGridOfProperties({port("outA"), port("modInA"), port("modInB"), port("outB"), param("modAmountA"),
                              port("resetA"), port("resetB"), param("modAmountB")},
                             container, 4);
+        addModuleNameLabelToView(container);
         if (QWidget* mode = params().at(QStringLiteral("controlMode"))->defaultView()) {
             mode->setParent(container);
             mode->move(container->width() - 10 - mode->width(), 10);
         }
+        QRVNLEDView* a = addLEDToPort(getPort(QStringLiteral("outA")));
+        QRVNLEDView* b = addLEDToPort(getPort(QStringLiteral("outB")));
+        for (QRVNLEDView* led : {a, b}) {
+            if (led) led->setPrerenderResolution(30);
+        }
+        setLedViews(a, b);
+        container->dontDrawBordersBottom();
     }
 }

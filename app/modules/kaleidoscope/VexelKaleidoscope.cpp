@@ -1,5 +1,7 @@
 #include "app/modules/kaleidoscope/VexelKaleidoscope.h"
 
+#include "app/modules/kaleidoscope/VexelKaleidoscopeValueLabel.h"
+
 #include "app/modules/filters/VexelFilterKaleidoscope.h"
 #include "engine/model/runtime/rc/HZXRCAction.h"
 
@@ -51,13 +53,32 @@ std::vector<double> VexelKaleidoscope::snapValues() {
     return values;
 }
 
+void VexelKaleidoscope::positionControlsInViewNumber(int viewNumber) {
+    VexelModuleContainerView* view = containerView(viewNumber);
+    if (!view) return;
+    if (viewNumber != 1) {
+        VexelModuleController::positionControlsInViewNumber(viewNumber);
+        return;
+    }
+    addGridOfProperties(portsNamed({"kscopeIn", "kscopeOut"}), view, 1);
+    addArrow(view, HZXArrowAttachmentPoint::point(0, 0, 1), HZXArrowAttachmentPoint::point(0, 1, 0), QRect(view->width() - 6 - 16, view->height() / 2 + 1 - 36, 16, 72));
+    view->dontDrawBordersBottom();
+    addModuleNameLabelToView(view);
+}
+
 void VexelKaleidoscope::setup() {
     centerNeedsUpdate_ = true;
     filterKScope_ = KXFilter::filterWithContext<VexelFilterKaleidoscope>(kestrixContext());
     addPortInput(QStringLiteral("kscopeIn"), QStringLiteral("In"));
     addPortOutput(QStringLiteral("kscopeOut"), QStringLiteral("Out"));
     auto divisions = addKnobParam(QStringLiteral("divisions"), QStringLiteral("K. Scope"), 0.0, 16.0, 0.0);
-    if (auto options = divisions->viewOptions()) options->pointsPerRotation = 60.0;
+    if (auto options = divisions->viewOptions()) {
+        options->turns = 16.0;
+        options->travelAngle = 360.0;
+        options->pointsPerRotation = 60.0;
+        options->snapValues = snapValues();
+    }
+    setValueLabelMaker(divisions, [] { return VexelKaleidoscopeValueLabel::defaultLabel(); });
     setupRemoteControlNodes(divisions);
 }
 

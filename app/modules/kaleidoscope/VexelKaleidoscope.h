@@ -17,6 +17,7 @@ class VexelKaleidoscope : public VexelModuleController {
 public:
     QString displayName() const override { return QStringLiteral("K. Scope"); }
     QSize frameSizeForViewNumber(int viewNumber) const override;
+    void positionControlsInViewNumber(int viewNumber) override;
     void addViewsToContainer(QWidget* container) override;
     void setup() override;
     void setStaticParams() override;

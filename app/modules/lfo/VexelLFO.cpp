@@ -25,8 +25,7 @@ void VexelLFO::setup() {
     auto options = freq->viewOptions();
     options->type = 1;
     if (feature_check_lfo_120bpm_sync()) options->snapValues = VexelLFORate::syncSnapValues();
-    HZXControlLabelViewOptions labelOptions;
-    options->valueLabelView = new VexelLFOKnobValueLabel(mapping_, labelOptions);
+    setValueLabelMaker(freq, [mapping = mapping_] { return new VexelLFOKnobValueLabel(mapping, HZXControlLabelViewOptions()); });
 
     auto phase = HZXParam::paramWithName<HZXParamScalar>(QStringLiteral("previousPhase"), shared_from_this());
     phase->setIsInternal(true);
@@ -69,7 +68,17 @@ void VexelLFO::upgradeModuleToPatchVersion(std::int32_t) {
 
 void VexelLFO::positionControlsInViewNumber(int viewNumber) {
     if (viewNumber != 1) return;
-    QWidget* container = this->viewNumber(1);
-    if (!container) return;
-    addGridOfProperties({getPort(QStringLiteral("out")), params().at(QStringLiteral("freq"))}, container, 1);
+    VexelModuleContainerView* view = containerView(1);
+    if (!view) return;
+    addGridOfProperties({getPort(QStringLiteral("out")), params().at(QStringLiteral("freq"))}, view, 1);
+    if (QRVNLEDView* led = addLEDToPort(getPort(QStringLiteral("out")))) {
+        led->setPrerenderResolution(30);
+        ledView_ = led;
+    }
+    view->dontDrawBordersBottom();
+    view->dontDrawBordersRight();
+    HZXModuleBorders borders = view->borders();
+    borders.cornerRadii.bottomRight = 5.0;
+    view->setBorders(borders);
+    addModuleNameLabelToView(view);
 }

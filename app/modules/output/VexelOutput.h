@@ -9,6 +9,7 @@ class VexelOutput : public VexelModuleController {
 public:
     QString displayName() const override { return QStringLiteral("Master"); }
     QSize frameSizeForViewNumber(int viewNumber) const override;
+    void positionControlsInViewNumber(int viewNumber) override;
     void setup() override;
     void setPerFrameParameters(double time) override;
 };

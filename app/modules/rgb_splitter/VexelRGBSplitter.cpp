@@ -19,6 +19,22 @@ QSize VexelRGBSplitter::frameSizeForViewNumber(int viewNumber) const {
     return viewNumber == 1 ? QSize(320, 130) : QSize(0, 0);
 }
 
+void VexelRGBSplitter::positionControlsInViewNumber(int viewNumber) {
+    VexelModuleContainerView* view = containerView(viewNumber);
+    if (!view) return;
+    if (viewNumber != 1) {
+        VexelModuleController::positionControlsInViewNumber(viewNumber);
+        return;
+    }
+    addGridOfProperties(portsNamed({"signalIn", "rOut", "gOut", "bOut"}), view, 4);
+    // Along the bottom, 6 above the edge: from the input out to the three outputs.
+    const int top = view->height() - 6 - 18;
+    addArrow(view, HZXArrowAttachmentPoint::point(1, 1, 0), HZXArrowAttachmentPoint::point(1, 0, 1), QRect(10, top, 120, 18));
+    addArrow(view, HZXArrowAttachmentPoint::point(1, 1, 0), HZXArrowAttachmentPoint::point(1, 0, 1), QRect(150, top, 49, 18));
+    addArrow(view, HZXArrowAttachmentPoint::point(1, 0, 0), HZXArrowAttachmentPoint::point(1, 1, 1), QRect(257, top, 30, 18));
+    addModuleNameLabelToView(view);
+}
+
 void VexelRGBSplitter::setup() {
     const auto context = kestrixContext();
     filterRSeparator_ = separator(context, 1, 0, 0);

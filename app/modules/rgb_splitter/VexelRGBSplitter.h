@@ -10,6 +10,7 @@ class VexelRGBSplitter : public VexelModuleController {
 public:
     QString displayName() const override { return QStringLiteral("RGB Splitter"); }
     QSize frameSizeForViewNumber(int viewNumber) const override;
+    void positionControlsInViewNumber(int viewNumber) override;
     void setup() override;
     void setPerFrameParameters(double time) override;
 

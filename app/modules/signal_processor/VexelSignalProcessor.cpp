@@ -1,6 +1,8 @@
 #include "app/modules/signal_processor/VexelSignalProcessor.h"
 
+#include "app/modules/base/VexelPercentMappingValueLabel.h"
 #include "app/modules/filters/VexelFilterProcessor.h"
+#include "app/modules/signal_processor/VexelSignalProcessorModeLabel.h"
 #include "engine/model/runtime/ports/HZXPortIn.h"
 #include "platform/kestrix/KXColor.h"
 
@@ -26,11 +28,13 @@ void VexelSignalProcessor::setup() {
         auto options = gain->viewOptions();
         options->type = 2;
         options->snapValues = std::vector<double>{-1.0, 0.0, 1.0};
+        setValueLabelMaker(gain, [] { return VexelPercentMappingValueLabel::defaultLabel(); });
     }
     auto mode = addKnobParam(QStringLiteral("mode"), QStringLiteral("Mode"), 0.0, 4.0, 0.0);
     auto options = mode->viewOptions();
     options->pointsPerRotation = 240.0;
     options->snapValues = std::vector<double>{0.0, 1.0, 2.0, 3.0, 4.0};
+    setValueLabelMaker(mode, [] { return new VexelSignalProcessorModeLabel(); });
 }
 
 void VexelSignalProcessor::setStaticParams() {
@@ -62,10 +66,11 @@ void VexelSignalProcessor::upgradeModuleToPatchVersion(std::int32_t) {
 
 void VexelSignalProcessor::positionControlsInViewNumber(int viewNumber) {
     if (viewNumber != 1) return;
-    QWidget* container = this->viewNumber(1);
+    VexelModuleContainerView* container = containerView(1);
     if (!container) return;
     addGridOfProperties({getPort(QStringLiteral("inputA")), getPort(QStringLiteral("inputB")), getPort(QStringLiteral("out")),
                          params().at(QStringLiteral("controlA")), params().at(QStringLiteral("controlB")),
                          params().at(QStringLiteral("mode"))},
                         container, 3);
+    addModuleNameLabelToView(container);
 }

@@ -99,8 +99,15 @@ void VexelSnapshotPad::addViewsToContainer(QWidget* container) {
 }
 
 void VexelSnapshotPad::positionControlsInViewNumber(int viewNumber) {
-    QWidget* view = this->viewNumber(viewNumber);
+    VexelModuleContainerView* view = containerView(viewNumber);
     if (!view || !padView_) return;
+    view->dontDrawBordersBottom();
+    view->dontDrawBordersRight();
+    HZXModuleBorders borders = view->borders();
+    borders.cornerRadii.bottomLeft = 1.0;
+    borders.cornerRadii.bottomRight = 5.0;
+    view->setBorders(borders);
+    addModuleNameLabelToView(view);
     padView_->setParent(view);
     padView_->setGeometry(view->rect());
     padView_->show();

@@ -1,5 +1,7 @@
 #include "app/modules/trails/VexelTrails.h"
 
+#include "app/modules/base/VexelPercentMappingValueLabel.h"
+
 #include "app/modules/filters/VexelFilterTrails.h"
 #include "foundation/mapping/QRVNMapping.h"
 
@@ -13,12 +15,26 @@ void VexelTrails::addViewsToContainer(QWidget* container) {
     addViewsWithKnobViewInsideModule(QStringLiteral("transform"), container);
 }
 
+void VexelTrails::positionControlsInViewNumber(int viewNumber) {
+    VexelModuleContainerView* view = containerView(viewNumber);
+    if (!view) return;
+    if (viewNumber != 1) {
+        VexelModuleController::positionControlsInViewNumber(viewNumber);
+        return;
+    }
+    addGridOfProperties(portsNamed({"in", "out"}), view, 1);
+    addArrow(view, HZXArrowAttachmentPoint::point(0, 0, 1), HZXArrowAttachmentPoint::point(0, 1, 0), QRect(view->width() - 6 - 16, view->height() / 2 + 1 - 36, 16, 72));
+    view->dontDrawBordersBottom();
+    addModuleNameLabelToView(view);
+}
+
 void VexelTrails::setup() {
     mapping_ = QRVNMapping::mappingWithFunction(6);  // cubic out: 1 - (1 - x)^3
     filter_ = KXFilter::filterWithContext<VexelFilterTrails>(kestrixContext());
     addPortInput(QStringLiteral("in"), QStringLiteral("In"));
     addPortOutput(QStringLiteral("out"), QStringLiteral("Out"));
-    addKnobParam(QStringLiteral("controlFbk"), QStringLiteral("Trails"), 0.0, 1.0, 0.0);
+    auto control = addKnobParam(QStringLiteral("controlFbk"), QStringLiteral("Trails"), 0.0, 1.0, 0.0);
+    setValueLabelMaker(control, [] { return VexelPercentMappingValueLabel::defaultLabel(); });
 }
 
 void VexelTrails::setStaticParams() {

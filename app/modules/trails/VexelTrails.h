@@ -11,6 +11,7 @@ class VexelTrails : public VexelModuleController {
 public:
     QString displayName() const override { return QStringLiteral("Trails"); }
     QSize frameSizeForViewNumber(int viewNumber) const override;
+    void positionControlsInViewNumber(int viewNumber) override;
     void addViewsToContainer(QWidget* container) override;
     void setup() override;
     void setStaticParams() override;

@@ -1,5 +1,8 @@
 #include "app/modules/transform/VexelTransform.h"
 
+#include "app/modules/base/VexelPercentMappingValueLabel.h"
+#include "app/modules/transform/VexelDegreeValueLabel.h"
+
 #include "foundation/mapping/QRVNMapping.h"
 #include "foundation/utils/QRVNNumeric.h"
 #include "platform/kestrix/KXFilterTransform.h"
@@ -69,11 +72,42 @@ void VexelTransform::setup() {
     addPortInput(QStringLiteral("offsetYIn"), QStringLiteral("Offset Y"), HZXPortContentTypeControl);
 
     auto angle = addKnobParam(QStringLiteral("angle"), QStringLiteral("Rotate"), -180.0, 180.0, 0.0);
-    addKnobParam(QStringLiteral("scale"), QStringLiteral("Scale"), 0.25, 2.0, 1.0);
+    auto scale = addKnobParam(QStringLiteral("scale"), QStringLiteral("Scale"), 0.25, 2.0, 1.0);
     auto offsetX = addKnobParam(QStringLiteral("offsetX"), QStringLiteral("Offset X"), -0.5, 0.5, 0.0);
     auto offsetY = addKnobParam(QStringLiteral("offsetY"), QStringLiteral("Offset Y"), -0.5, 0.5, 0.0);
     for (const auto& wrapping : {angle, offsetX, offsetY}) {
-        if (auto options = wrapping->viewOptions()) options->wrapping = true;
+        if (auto options = wrapping->viewOptions()) {
+            options->wrapping = true;
+            options->travelAngle = 360.0;
+        }
+    }
+    if (auto options = angle->viewOptions()) options->snapValues = angleSnapValues();
+    if (auto options = scale->viewOptions()) options->snapValues = scaleSnapValues();
+    for (const auto& offset : {offsetX, offsetY}) {
+        if (auto options = offset->viewOptions()) options->snapValues = offsetSnapValues();
+    }
+    setValueLabelMaker(angle, [] { return VexelDegreeValueLabel::defaultLabel(); });
+    for (const auto& percent : {scale, offsetX, offsetY}) {
+        setValueLabelMaker(percent, [] { return VexelPercentMappingValueLabel::defaultLabel(); });
+    }
+}
+
+void VexelTransform::positionControlsInViewNumber(int viewNumber) {
+    VexelModuleContainerView* view = containerView(viewNumber);
+    if (!view) return;
+    if (viewNumber == 0) {
+        // Two columns over the bounds widened by 30 and narrowed by 38 top and bottom, lifted by 40.
+        const QRectF grid = QRectF(view->rect()).adjusted(-30, 38, 30, -38).translated(0, -40);
+        addGridOfProperties(paramsNamed({"scale", "angle", "offsetX", "offsetY"}), view, 2, grid);
+        view->dontDrawBordersBottom();
+        addModuleNameLabelToView(view, QStringLiteral("Effects"));
+    } else if (viewNumber == 1) {
+        addGridOfProperties(portsNamed({"transformIn", "scaleIn", "angleIn", "offsetXIn", "offsetYIn", "transformOut"}),
+                            view, 3);
+        // Down the right edge, from the input's row to the output's: 72 by 20, centred 1 below the middle.
+        addArrow(view, HZXArrowAttachmentPoint::point(0, 0, 1), HZXArrowAttachmentPoint::point(0, 1, 0), QRect(view->width() - 8 - 20, view->height() / 2 + 1 - 36, 20, 72));
+        view->dontDrawBordersBottom();
+        addModuleNameLabelToView(view);
     }
 }
 

@@ -35,6 +35,7 @@ public:
 
     QString displayName() const override { return QStringLiteral("Transform"); }
     QSize frameSizeForViewNumber(int viewNumber) const override;
+    void positionControlsInViewNumber(int viewNumber) override;
     void setup() override;
     void setPerFrameParameters(double time) override;
     void rendererDimensionsChanged(double width, double height) override;

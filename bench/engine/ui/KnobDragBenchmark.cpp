@@ -9,6 +9,8 @@
 #include "engine/model/library/HZXDatabase.h"
 #include "engine/model/patch/HZXRackController.h"
 #include "engine/model/runtime/properties/HZXParamScalar.h"
+#include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererRackLink.h"
 #include "engine/ui/HZXControlKnobViewImpl.h"
 #include "engine/ui/HZXControlViews.h"
 #include "engine/ui/HZXOverlayController.h"
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no OpenGL 3.3 core context (run under xvfb-run with QT_QPA_PLATFORM=xcb)\n");
         return 1;
     }
-    rack->connectToRenderer(renderer);
+    HZXRendererRackLink::connect(renderer, rack);
     auto* container = QRVNSetupView::create<HZXRackContainerView>();
     container->resize(1170, 609);
     auto overlay = std::make_shared<HZXOverlayController>(rack, container->overlayView());

@@ -3,6 +3,7 @@
 #include "tests/app/modules/ModuleTestSupport.h"
 
 #include "app/modules/kaleidoscope/VexelKaleidoscope.h"
+#include "engine/ui/HZXControlKnobViewImpl.h"
 #include "app/modules/transform/VexelTransform.h"
 #include "app/modules/trails/VexelTrails.h"
 #include "engine/model/Module.h"
@@ -11,21 +12,11 @@ using namespace vexel_test;
 
 namespace {
 
-// A knob whose view is a plain 80 x 84 widget (the rack's knob views are not built yet).
-class SizedKnob : public HZXParamScalarSnapshots {
-public:
-    QWidget* createView() override {
-        auto* view = new QWidget();
-        view->resize(80, 84);
-        return view;
-    }
-};
-
-// Five knobs, for the default layout.
+// Five knobs with the rack's knob views (80 by 84), for the default layout.
 class FiveKnobs : public VexelModuleController {
 public:
     void setup() override {
-        for (const char* name : {"a", "b", "c", "d", "e"}) addParam(HZXParam::paramWithName<SizedKnob>(name, shared_from_this()));
+        for (const char* name : {"a", "b", "c", "d", "e"}) addKnobParam(name, name, 0, 1, 0.5);
     }
 };
 
@@ -79,13 +70,13 @@ TEST_F(ModuleBaseTest, theDefaultLayoutStartsANewColumnWhereAControlWouldEndBelo
     int height = 0;
     for (const auto& [name, param] : module->params()) {
         QWidget* view = param->defaultView();
-        ASSERT_TRUE(view);
+        ASSERT_TRUE(dynamic_cast<HZXControlKnobViewImpl*>(view));
         ASSERT_EQ(view->parentWidget(), container);
         origins.push_back(view->pos());
         height = view->height();
     }
-    ASSERT_GT(height, 0);
-    const int fit = 300 / height;  // controls per column
+    ASSERT_EQ(height, 84) << "the rack's knob view";
+    const int fit = 300 / height;  // 3 controls per column: the fourth would end at 336
     for (size_t i = 0; i < origins.size(); ++i) {
         const int column = int(i) / fit, row = int(i) % fit;
         EXPECT_EQ(origins[i], QPoint(80 * column, height * row)) << "control " << i;
