@@ -172,6 +172,7 @@ void VexelDualLFO::positionControlsInViewNumber(int viewNumber) {
         addModuleNameLabelToView(container);
         if (QWidget* mode = params().at(QStringLiteral("controlMode"))->defaultView()) {
             mode->setParent(container);
+            mode->resize(mode->sizeHint());
             mode->move(container->width() - 10 - mode->width(), 10);
         }
         QRVNLEDView* a = addLEDToPort(getPort(QStringLiteral("outA")));
