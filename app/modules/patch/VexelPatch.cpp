@@ -2,9 +2,12 @@
 
 #include "app/modules/base/VexelDefaultHue.h"
 #include "app/modules/base/VexelModuleController.h"
+#include "app/modules/crossfader/VexelCrossfader.h"
 #include "app/modules/dual_lfo/VexelDualLFO.h"
 #include "app/modules/kaleidoscope/VexelKaleidoscope.h"
 #include "app/modules/lfo/VexelLFO.h"
+#include "app/modules/mixer/VexelMixer.h"
+#include "app/modules/oscillator/VexelOscillator.h"
 #include "app/modules/output/VexelOutput.h"
 #include "app/modules/rgb_splitter/VexelRGBSplitter.h"
 #include "app/modules/signal_processor/VexelSignalProcessor.h"
@@ -40,6 +43,9 @@ const std::vector<QString>& VexelPatch::moduleTypes() {
 
 std::optional<HZXModuleClass> VexelPatch::moduleClassForType(const QString& type) {
     // The controller class of a type is "Vexel" + the type; the ones not listed here are not built yet.
+    if (type == QLatin1String("Oscillator")) return moduleClass<VexelOscillator>("VexelOscillator");
+    if (type == QLatin1String("Mixer")) return moduleClass<VexelMixer>("VexelMixer");
+    if (type == QLatin1String("Crossfader")) return moduleClass<VexelCrossfader>("VexelCrossfader");
     if (type == QLatin1String("Output")) return moduleClass<VexelOutput>("VexelOutput");
     if (type == QLatin1String("Transform")) return moduleClass<VexelTransform>("VexelTransform");
     if (type == QLatin1String("Kaleidoscope")) return moduleClass<VexelKaleidoscope>("VexelKaleidoscope");

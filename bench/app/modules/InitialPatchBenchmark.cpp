@@ -1,16 +1,21 @@
-// The factory default rack, built through the patch template by the rack controller, rendered for 600
-// frames at 640x480, 1280x720 and 1920x1080, back to back (each frame finished with glFinish before the
-// next starts; no display link). Reported per size: frames per second, GPU passes per frame and the time
-// outside GL (the renderer's own frame timings).
+// The factory default rack as it ships (three oscillators, the mixer's maximum, transform, kaleidoscope,
+// trails, main output fed back into oscillator A), built through the patch template by the rack
+// controller, and the same rack with the kaleidoscope (4.25 divisions) and the trails (0.5) on, at
+// 640x480, 1280x720 and 1920x1080. Beside it, in the same process and GL context, alternating with it in
+// blocks of frames, a hand-written raw-GL reference draws the same picture in one pass per frame: the
+// three oscillators evaluated procedurally at the kaleidoscope's folded coordinates, their maximum, and
+// the trails' feedback from the last frame's texture.
 //
-// Until the oscillators and the mixer exist, the module types without controllers are stand-ins with
-// their ports, and the mixer's stand-in puts a moving test image on "maxOut", so the transform (turned),
-// the kaleidoscope (4.25 divisions) and the trails (0.5) all work on a picture that changes every frame.
+// Every frame is finished with glFinish before the next starts (no display link). Reported per case,
+// as medians over the blocks: the rack's and the reference's frames per second and their ratio, the
+// rack's fused and unfused passes per frame and its time outside GL (share of the frame).
+//
+// The module types without controllers yet (LFOs, video in and the others) are stand-ins with their
+// ports; in the factory rack none of them draws.
 #include "app/modules/base/VexelModuleController.h"
 #include "app/modules/patch/VexelPatch.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/patch/HZXRackController.h"
-#include "engine/render/HZXFilter.h"
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererRackLink.h"
 #include "platform/kestrix/KXContext.h"
@@ -20,25 +25,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
-
-// A moving test picture: bands and a circle that travel with the time.
-class MovingPicture : public HZXFilter {
-public:
-    std::string kernelSource() override {
-        return "void main() {\n"
-               "  vec2 p = kx_location / kx_contextDimensions;\n"
-               "  float band = fract(p.x * 4.0 + kx_time * 0.5);\n"
-               "  float ring = step(length(p - vec2(0.5 + 0.3 * sin(kx_time), 0.5)), 0.15);\n"
-               "  kx_output = vec3(band, p.y, ring);\n"
-               "}\n";
-    }
-    std::vector<std::string> controlNames() override { return {"time"}; }
-    bool automaticallyCreatesContextDimensionsUniform() override { return true; }
-};
 
 class StandIn : public VexelModuleController {
 public:
@@ -46,26 +39,17 @@ public:
     QString className() const override { return type_; }
     void setup() override {
         static const std::map<QString, std::pair<std::vector<QString>, std::vector<QString>>> ports = {
-            {"Oscillator", {{"extIn", "modIn", "fmIn"}, {"out"}}},
-            {"Mixer", {{"inputA", "inputB", "inputC"}, {"maxOut"}}},
             {"DualLFO", {{}, {"outA", "outB"}}},
             {"LFO", {{}, {"out"}}},
             {"VideoIn", {{}, {"compositeOut"}}}};
         const auto found = ports.find(type_);
         if (found == ports.end()) return;
         for (const auto& in : found->second.first) addPortInput(in, in);
-        for (const auto& out : found->second.second) addPortOutput(out, out);
-    }
-    void setPerFrameParameters(double time) override {
-        if (type_ != QLatin1String("Mixer")) return;
-        if (!picture_) picture_ = KXFilter::filterWithContext<MovingPicture>(kestrixContext());
-        picture_->setControl("time", time);
-        setPortImage("maxOut", picture_);
+        for (const auto& out : found->second.second) addPortOutput(out, out, out == QLatin1String("outA") || out == QLatin1String("outB") ? HZXPortContentTypeControl : HZXPortContentTypeImage);
     }
 
 private:
     QString type_;
-    std::shared_ptr<MovingPicture> picture_;
 };
 
 class BenchTemplate : public VexelPatch {
@@ -84,9 +68,159 @@ void setKnob(const std::shared_ptr<HZXPatch>& patch, const std::string& module, 
     param->setValueImmediatelyDuringCreateInitPatch(value);
 }
 
-void BM_InitialPatch600Frames(benchmark::State& state) {
+// The reference: one program, two textures of the frame's size taking turns as output and last frame.
+constexpr const char* kVertex = R"(#version 330 core
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragment = R"(#version 330 core
+uniform vec2 dims;
+uniform float phase[3];
+uniform vec3 colour[3];
+uniform float cycles;
+uniform float count;
+uniform float angle;
+uniform float feedback;
+uniform sampler2D lastFrame;
+out vec4 fragColor;
+const float kTwoPi = 6.28318530718;
+
+float oscillator(vec2 q, float phaseOffset) {
+  float ph = phaseOffset + ((dims.y - q.y) / dims.y + q.x / (dims.x * dims.y)) * cycles;
+  float s = clamp(1.0 - mod(ph, 1.0), 0.0000001, 0.9999999);
+  float t = mod(1.0 - s, 1.0);
+  return t <= 0.5 ? t / 0.5 : 2.0 - t / 0.5;  // the triangle of shape 0.5
+}
+
+void main() {
+  vec2 L = gl_FragCoord.xy;
+  vec2 q = L;
+  if (count != 0.0) {
+    vec2 C = dims * 0.5;
+    vec2 p = L - C;
+    float r = length(p);
+    float a = (r > 0.0 ? atan(p.y, p.x) : 0.0) + angle + kTwoPi;
+    if (count < 1.0) {
+      p = r * vec2(cos(abs(a)), sin(abs(a)));
+    } else {
+      float wedge = kTwoPi / floor(count);
+      float k = abs(mod(a, wedge) - wedge * 0.5);
+      p = r * vec2(cos(k + angle), sin(k + angle));
+    }
+    p += C;
+    vec2 t = floor(p / dims);
+    vec2 folded = dims - mod(p, dims);
+    if (mod(t.x, 2.0) == 1.0) p.x = folded.x;
+    if (mod(t.y, 2.0) == 1.0) p.y = folded.y;
+    q = p;
+  }
+  vec3 mixed = max(colour[0] * oscillator(q, phase[0]), max(colour[1] * oscillator(q, phase[1]), colour[2] * oscillator(q, phase[2])));
+  vec3 last = texelFetch(lastFrame, ivec2(L), 0).rgb;
+  fragColor = vec4(max(mixed, last * feedback), 1.0);
+}
+)";
+
+class RawGLReference {
+public:
+    RawGLReference(QOpenGLFunctions_3_3_Core& gl, int width, int height) : gl_(gl), width_(width), height_(height) {
+        const GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
+        program_ = gl_.glCreateProgram();
+        gl_.glAttachShader(program_, vs);
+        gl_.glAttachShader(program_, fs);
+        gl_.glLinkProgram(program_);
+        GLint ok = 0;
+        gl_.glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+        valid_ = ok != 0;
+        gl_.glDeleteShader(vs);
+        gl_.glDeleteShader(fs);
+        gl_.glGenVertexArrays(1, &vao_);
+        gl_.glGenTextures(2, textures_);
+        gl_.glGenFramebuffers(2, framebuffers_);
+        for (int i = 0; i < 2; ++i) {
+            gl_.glBindTexture(GL_TEXTURE_2D, textures_[i]);
+            gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+            gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gl_.glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[i]);
+            gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[i], 0);
+            gl_.glClearColor(0, 0, 0, 1);
+            gl_.glClear(GL_COLOR_BUFFER_BIT);
+        }
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl_.glBindTexture(GL_TEXTURE_2D, 0);
+        dims_ = gl_.glGetUniformLocation(program_, "dims");
+        phase_ = gl_.glGetUniformLocation(program_, "phase");
+        colour_ = gl_.glGetUniformLocation(program_, "colour");
+        cycles_ = gl_.glGetUniformLocation(program_, "cycles");
+        count_ = gl_.glGetUniformLocation(program_, "count");
+        angle_ = gl_.glGetUniformLocation(program_, "angle");
+        feedback_ = gl_.glGetUniformLocation(program_, "feedback");
+        lastFrame_ = gl_.glGetUniformLocation(program_, "lastFrame");
+    }
+    ~RawGLReference() {
+        gl_.glDeleteFramebuffers(2, framebuffers_);
+        gl_.glDeleteTextures(2, textures_);
+        gl_.glDeleteVertexArrays(1, &vao_);
+        gl_.glDeleteProgram(program_);
+    }
+    bool isValid() const { return valid_; }
+
+    // One frame: the oscillators' phase advanced as the module does at 59.88 Hz.
+    void frame(double count, double feedback) {
+        const double f = 59.88;
+        phase_value_ = std::fmod(phase_value_ + f * 0.016666667, 1.0);
+        const int out = frame_ & 1;
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[out]);
+        gl_.glViewport(0, 0, width_, height_);
+        gl_.glUseProgram(program_);
+        gl_.glBindVertexArray(vao_);
+        gl_.glActiveTexture(GL_TEXTURE0);
+        gl_.glBindTexture(GL_TEXTURE_2D, textures_[1 - out]);
+        gl_.glUniform1i(lastFrame_, 0);
+        gl_.glUniform2f(dims_, float(width_), float(height_));
+        const GLfloat phases[3] = {float(phase_value_), float(phase_value_), float(phase_value_)};
+        gl_.glUniform1fv(phase_, 3, phases);
+        const GLfloat colours[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        gl_.glUniform3fv(colour_, 3, colours);
+        gl_.glUniform1f(cycles_, float(0.016666667 * f));
+        gl_.glUniform1f(count_, float(count));
+        gl_.glUniform1f(angle_, float(std::fmod(float(count), 1.0f) * 3.14159265358979));
+        gl_.glUniform1f(feedback_, float(feedback));
+        gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++frame_;
+    }
+
+private:
+    GLuint compile(GLenum type, const char* source) {
+        const GLuint shader = gl_.glCreateShader(type);
+        gl_.glShaderSource(shader, 1, &source, nullptr);
+        gl_.glCompileShader(shader);
+        return shader;
+    }
+    QOpenGLFunctions_3_3_Core& gl_;
+    int width_, height_;
+    GLuint program_ = 0, vao_ = 0, textures_[2] = {0, 0}, framebuffers_[2] = {0, 0};
+    GLint dims_ = -1, phase_ = -1, colour_ = -1, cycles_ = -1, count_ = -1, angle_ = -1, feedback_ = -1, lastFrame_ = -1;
+    bool valid_ = false;
+    double phase_value_ = 0;
+    int frame_ = 0;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Args: width, height, effects (0 the rack as it ships, 1 kaleidoscope and trails on).
+void BM_InitialPatch(benchmark::State& state) {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
+    const bool effects = state.range(2) != 0;
     feature_set_hd(1);
     auto config = std::make_shared<HZXRackConfig>();
     config->setCurrentPatchVersion(VexelPatch::kCurrentPatchVersion);
@@ -103,53 +237,87 @@ void BM_InitialPatch600Frames(benchmark::State& state) {
         state.SkipWithError("no GL context or the initial patch was not built");
         return;
     }
-    setKnob(patch, "transform", "angle", 30);
-    setKnob(patch, "kaleidoscope", "divisions", 4.25);
-    setKnob(patch, "trails", "controlFbk", 0.5);
+    const double divisions = effects ? 4.25 : 0.0, trails = effects ? 0.5 : 0.0;
+    setKnob(patch, "kaleidoscope", "divisions", divisions);
+    setKnob(patch, "trails", "controlFbk", trails);
+    const double feedback = 1.0 - std::pow(1.0 - trails, 3.0);  // the trails' cubic-out curve
 
     auto queue = rack->renderQueue();
     auto context = renderer->kestrixContext();
+    std::unique_ptr<RawGLReference> reference;
+    queue->dispatchSyncToQueue([&] {
+        context->executeOpenGLNoContextSwitch([&] { reference = std::make_unique<RawGLReference>(context->functions(), width, height); });
+    });
+    if (!reference->isValid()) {
+        state.SkipWithError("the reference program did not build");
+        return;
+    }
     double time = 0.0;
-    auto frame = [&] {
+    KXContext::FramePasses passes;
+    auto rackFrame = [&] {
         queue->dispatchSyncToQueue([&] {
             renderer->runOneFrameAt(time, 1.0 / 60.0);
             context->functions().glFinish();
+            passes = context->passesInLastFrame();
         });
         time += 1.0 / 60.0;
     };
-    for (int i = 0; i < 10; ++i) frame();  // programs built, pool filled
-
-    std::int64_t outside = 0;
-    std::int64_t total = 0;
-    std::uint64_t passes = 0;
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        const std::uint64_t passesBefore = context->passesDrawn();
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        total += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-        passes += context->passesDrawn() - passesBefore;
-        outside += renderer->lastFrameTimings().outsideGLNanos;
-        ++frames;
+    auto referenceFrame = [&] {
+        queue->dispatchSyncToQueue([&] {
+            context->executeOpenGLNoContextSwitch([&] {
+                reference->frame(divisions, feedback);
+                context->functions().glFinish();
+            });
+        });
+    };
+    for (int i = 0; i < 10; ++i) {  // programs built, pools filled
+        rackFrame();
+        referenceFrame();
     }
-    const double seconds = double(total) / 1e9;
-    state.counters["fps"] = seconds > 0 ? double(frames) / seconds : 0.0;
-    state.counters["passes_per_frame"] = frames ? double(passes) / double(frames) : 0.0;
-    state.counters["outsideGL_us"] = frames ? double(outside) / 1000.0 / double(frames) : 0.0;
-    state.counters["outsideGL_pct"] = total > 0 ? 100.0 * double(outside) / double(total) : 0.0;
+
+    constexpr int kBlock = 60;
+    std::vector<double> rackFps, referenceFps, ratios, outsidePct, fused, unfused;
+    for (auto _ : state) {
+        std::int64_t outside = 0;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; ++i) {
+            rackFrame();
+            outside += renderer->lastFrameTimings().outsideGLNanos;
+        }
+        const double rackSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; ++i) referenceFrame();
+        const double referenceSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rackFps.push_back(kBlock / rackSeconds);
+        referenceFps.push_back(kBlock / referenceSeconds);
+        ratios.push_back(referenceSeconds / rackSeconds);
+        outsidePct.push_back(100.0 * double(outside) / 1e9 / rackSeconds);
+        fused.push_back(double(passes.fused));
+        unfused.push_back(double(passes.unfused));
+    }
+    state.counters["rack_fps"] = median(rackFps);
+    state.counters["reference_fps"] = median(referenceFps);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_to_32fps"] = median(rackFps) / 32.0;
+    state.counters["fused_passes"] = median(fused);
+    state.counters["unfused_passes"] = median(unfused);
+    state.counters["outsideGL_pct"] = median(outsidePct);
+    queue->dispatchSyncToQueue([&] { context->executeOpenGLNoContextSwitch([&] { reference.reset(); }); });
     rack.reset();
     renderer.reset();
 }
 
 }  // namespace
 
-BENCHMARK(BM_InitialPatch600Frames)
-    ->Args({640, 480})
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
-    ->Iterations(600)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
+BENCHMARK(BM_InitialPatch)
+    ->ArgNames({"w", "h", "effects"})
+    ->Args({640, 480, 0})
+    ->Args({640, 480, 1})
+    ->Args({1280, 720, 0})
+    ->Args({1280, 720, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

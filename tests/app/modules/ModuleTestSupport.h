@@ -26,12 +26,9 @@ public:
     };
     static const std::map<QString, Shape>& shapes() {
         static const std::map<QString, Shape> table = {
-            {"Oscillator", {{"extIn", "modIn", "fmIn"}, {"out"}}},
-            {"Mixer", {{"inputA", "inputB", "inputC"}, {"maxOut"}, 4}},
             {"DualLFO", {{}, {"outA", "outB"}}},
             {"LFO", {{}, {"out"}}},
             {"VideoIn", {{}, {"compositeOut"}}},
-            {"Crossfader", {}},
             {"SignalProcessor", {}},
             {"SnapshotPad", {{}, {}, 1}},
             {"ExternalConnections", {}},

@@ -3,6 +3,7 @@
 // stored by older versions (each once).
 #include "tests/app/modules/ModuleTestSupport.h"
 
+#include "app/modules/oscillator/VexelOscillator.h"
 #include "app/modules/transform/VexelTransform.h"
 #include "engine/model/Module.h"
 #include "engine/model/UrbaCoder.h"
@@ -72,7 +73,7 @@ TEST_F(PatchTemplateTest, theTableHoldsTheFourteenTypesAndBuiltClassesStoreTheir
                                            "Transform",   "Kaleidoscope", "Trails",    "VideoIn",    "RGBSplitter",
                                            "SnapshotPad", "LFO",         "DualLFO",    "ExternalConnections"};
     EXPECT_EQ(VexelPatch::moduleTypes(), expected);
-    for (const QString type : {"Output", "Transform", "Kaleidoscope", "Trails", "RGBSplitter"}) {
+    for (const QString type : {"Output", "Transform", "Kaleidoscope", "Trails", "RGBSplitter", "Oscillator", "Mixer", "Crossfader"}) {
         const auto moduleClass = VexelPatch::moduleClassForType(type);
         ASSERT_TRUE(moduleClass) << type.toStdString();
         EXPECT_EQ(moduleClass->className, "Vexel" + type);
@@ -97,10 +98,17 @@ TEST_F(PatchTemplateTest, aFreshPatchBuildsTheSixteenModulesInOrderWithTheirHues
         EXPECT_EQ(QString::fromStdString(modules[i]->moduleType().value_or("")), VexelPatch::initialModules()[i].second);
     }
     EXPECT_EQ(patch->modelObject()->patchVersion(), 5);
-    EXPECT_EQ(module<StandInModule>(patch, "oscA")->defaultHue, 0.0);
-    EXPECT_EQ(module<StandInModule>(patch, "oscB")->defaultHue, 1.0 / 3.0);
-    EXPECT_EQ(module<StandInModule>(patch, "oscC")->defaultHue, 2.0 / 3.0);
-    EXPECT_FALSE(module<StandInModule>(patch, "mixer")->defaultHue);
+    struct Hue {
+        const char* name;
+        double hue;
+    };
+    for (const auto& h : {Hue{"oscA", 0.0}, Hue{"oscB", 1.0 / 3.0}, Hue{"oscC", 2.0 / 3.0}}) {
+        auto oscillator = module<VexelOscillator>(patch, h.name);
+        ASSERT_TRUE(oscillator) << h.name;
+        auto hue = std::dynamic_pointer_cast<HZXParamScalar>(oscillator->params().at("colorizerHue"));
+        EXPECT_EQ(hue->defaultValue(), h.hue) << h.name;
+        EXPECT_EQ(hue->getValueFromRenderThread(), h.hue) << h.name;
+    }
     EXPECT_TRUE(patch->mainOutputController());
 }
 

@@ -11,6 +11,8 @@
 #include "engine/render/renderer/HZXRendererRackLink.h"
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
 #include "engine/model/runtime/undo/UndoManager.h"
+#include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererRackLink.h"
 #include "engine/ui/HZXControlPortView.h"
 #include "engine/ui/HZXControlViews.h"
 #include "engine/ui/HZXOverlayController.h"

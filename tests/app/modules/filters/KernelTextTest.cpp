@@ -12,6 +12,7 @@
 #include "app/modules/filters/VexelFilterColorizerHueMod.h"
 #include "app/modules/filters/VexelFilterKaleidoscope.h"
 #include "app/modules/filters/VexelFilterKeyer.h"
+#include "app/modules/filters/VexelFilterLayer.h"
 #include "app/modules/filters/VexelFilterOscillator.h"
 #include "app/modules/filters/VexelFilterOutputCRT.h"
 #include "app/modules/filters/VexelFilterOutputLCD.h"
@@ -20,6 +21,7 @@
 #include "app/modules/filters/VexelFilterProcessor.h"
 #include "app/modules/filters/VexelFilterShaper.h"
 #include "app/modules/filters/VexelFilterTrails.h"
+#include "app/modules/filters/VexelFilterYUVCombiner.h"
 
 TEST(VexelFilterKernelText, eachFilterCarriesItsKernelFile) {
   const char* root = std::getenv("VEXEL_SOURCE_DIR");
@@ -29,7 +31,8 @@ TEST(VexelFilterKernelText, eachFilterCarriesItsKernelFile) {
       std::make_shared<VexelFilterColorizer>(),       std::make_shared<VexelFilterColorizerHueMod>(),
       std::make_shared<VexelFilterKeyer>(),           std::make_shared<VexelFilterKaleidoscope>(),
       std::make_shared<VexelFilterOutputLCD>(),       std::make_shared<VexelFilterOutputCRT>(),
-      std::make_shared<VexelFilterOutputLEDWall>(),   std::make_shared<VexelFilterOutputLEDWallAlt>(), std::make_shared<VexelFilterProcessor>()};
+      std::make_shared<VexelFilterOutputLEDWall>(),   std::make_shared<VexelFilterOutputLEDWallAlt>(), std::make_shared<VexelFilterLayer>(),
+      std::make_shared<VexelFilterYUVCombiner>(),    std::make_shared<VexelFilterProcessor>()};
   for (const auto& filter : filters) {
     const std::string name = filter->className();
     std::ifstream file(std::string(root) + "/app/modules/filters/kernels/" + name + ".glsl");

@@ -1,0 +1,444 @@
+#include "app/modules/oscillator/VexelOscillator.h"
+
+#include "app/modules/filters/VexelFilterColorizer.h"
+#include "app/modules/filters/VexelFilterColorizerHueMod.h"
+#include "app/modules/filters/VexelFilterKeyer.h"
+#include "app/modules/filters/VexelFilterOscillator.h"
+#include "app/modules/filters/VexelFilterShaper.h"
+#include "engine/model/runtime/properties/HZXParamChoice.h"
+#include "engine/model/runtime/properties/HZXParamHueSat.h"
+#include "engine/model/runtime/rc/HZXRCAction.h"
+#include "engine/model/runtime/views/HZXParamChoiceViewOptions.h"
+#include "engine/model/runtime/views/HZXRCOverlayViews.h"
+#include "foundation/utils/QRVNDispatch.h"
+#include "foundation/mapping/QRVNMapping.h"
+#include "platform/kestrix/KXColor.h"
+#include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXFilterMaxComponent.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One frame of the raster, in seconds (this literal, not the exact sixtieth).
+constexpr double kFrameTime = 0.016666667;
+// The frame rate the sync knob snaps towards.
+constexpr double kSnapRate = 59.99999880000003;
+
+const QString kFrequency = QStringLiteral("frequency");
+const QString kShape = QStringLiteral("shape");
+const QString kSync = QStringLiteral("sync");
+const QString kModAmount = QStringLiteral("modAmount");
+const QString kFmAmount = QStringLiteral("fmAmount");
+const QString kSourceMode = QStringLiteral("sourceMode");
+const QString kModDest = QStringLiteral("modDest");
+const QString kHue = QStringLiteral("colorizerHue");
+const QString kSaturation = QStringLiteral("colorizerSaturation");
+const QString kPreviousPhase = QStringLiteral("previousPhase");
+
+// The seven segments from knob rotations to hertz.
+constexpr std::array<std::array<double, 2>, 8> kFrequencyPoints = {{
+    {0, 0.125}, {1, 30}, {2, 210}, {3, 1050}, {4, 3150}, {5, 24000}, {6, 33000}, {7, 3000000}}};
+
+std::shared_ptr<QRVNMapping> cubicAroundZero() {
+    auto mapping = QRVNMapping::mapping();
+    mapping->addSegmentWithStartX(-1, -1, 0, 0, 6);
+    mapping->addSegmentWithStartX(0, 0, 1, 1, 5);
+    return mapping;
+}
+
+}  // namespace
+
+VexelOscillator::~VexelOscillator() = default;
+
+double VexelOscillator::rotationsForGranular(const FreqGranular& parts) {
+    const double a = 0.03515625, b = 0.96484375;
+    return 7.0 * ((a + (b - a) * parts.coarse) + (parts.fine - 0.5) * 0.0625 + (parts.extraFine - 0.5) * 0.0078125);
+}
+
+std::array<double, 3> VexelOscillator::rgbFactors(double hue, double sat) {
+    if (sat == 0) return {1, 1, 1};
+    const double h = std::fmod(hue * 360.0, 360.0) / 60.0;
+    const double i = std::floor(h);
+    const double f = h - i;
+    const double p = 1 - sat, q = 1 - sat * f, t = 1 - sat * (1 - f);
+    switch (int(i)) {
+        case 0: return {1, t, p};
+        case 1: return {q, 1, p};
+        case 2: return {p, 1, t};
+        case 3: return {p, q, 1};
+        case 4: return {t, p, 1};
+        default: return {1, p, q};
+    }
+}
+
+double VexelOscillator::snappedFrequency(double f, double sync) {
+    const double lo = std::floor(f / kSnapRate) * kSnapRate;
+    const double hi = std::ceil(f / kSnapRate) * kSnapRate;
+    const double n = (f - lo <= hi - f) ? lo : hi;
+    return f + (n - f) * std::clamp(sync, 0.0, 1.0);
+}
+
+std::vector<double> VexelOscillator::frequencySnapRotations() const {
+    std::vector<double> rotations;
+    for (double hz : {0.1, 1.0, 59.0, 119.0, 239.0, 359.0, 899.0, 5120.0, 7205.0, 10240.0, 28679.0, 28681.0, 28859.0,
+                      28861.0, 1235000.0, 3000000.0}) {
+        rotations.push_back(freqToRotationsMapping_->valueAtPosition(hz));
+    }
+    return rotations;
+}
+
+QString VexelOscillator::letter() const {
+    const auto n = name();
+    if (n == QLatin1String("oscB")) return QStringLiteral("B");
+    if (n == QLatin1String("oscC")) return QStringLiteral("C");
+    return QStringLiteral("A");
+}
+
+QString VexelOscillator::displayName() const {
+    const auto n = name();
+    if (!n) return QStringLiteral("Oscillator");
+    if (*n == QLatin1String("oscA")) return QStringLiteral("Oscillator A");
+    if (*n == QLatin1String("oscB")) return QStringLiteral("Oscillator B");
+    return QStringLiteral("Oscillator C");
+}
+
+QSize VexelOscillator::frameSizeForViewNumber(int viewNumber) const {
+    return viewNumber == 0 ? QSize(199, 521) : QSize(178, 195);
+}
+
+void VexelOscillator::addChoice(const QString& name, const QString& displayName, const QStringList& labels) {
+    auto choice = HZXParam::paramWithName<HZXParamChoice>(name, shared_from_this());
+    choice->setDisplayName(displayName);
+    auto options = HZXParamChoiceViewOptions::defaultOptions();
+    options->labels = labels;
+    options->defaultIndex = 0;
+    options->frameSize = QSize(90, 90);
+    choice->setViewOptions(options);
+    addParam(choice);
+}
+
+void VexelOscillator::setup() {
+    rotationsToFreqMapping_ = QRVNMapping::mapping();
+    freqToRotationsMapping_ = QRVNMapping::mapping();
+    for (size_t i = 0; i + 1 < kFrequencyPoints.size(); ++i) {
+        const auto& a = kFrequencyPoints[i];
+        const auto& b = kFrequencyPoints[i + 1];
+        rotationsToFreqMapping_->addSegmentWithStartX(a[0], a[1], b[0], b[1], 1);
+    }
+    for (size_t i = 0; i + 1 < kFrequencyPoints.size(); ++i) {
+        const auto& a = kFrequencyPoints[i];
+        const auto& b = kFrequencyPoints[i + 1];
+        freqToRotationsMapping_->addSegmentWithStartX(a[1], a[0], b[1], b[0], 1);
+    }
+    modMapping_ = cubicAroundZero();
+    fmMapping_ = cubicAroundZero();
+    phaseCorrectionSpeedMapping_ = QRVNMapping::mapping();
+    phaseCorrectionSpeedMapping_->addSegmentWithStartX(0.1, 0.1, 30000, 1, 1);
+
+    const auto context = kestrixContext();
+    filterOsc_ = KXFilter::filterWithContext<VexelFilterOscillator>(context);
+    filterShaper_ = KXFilter::filterWithContext<VexelFilterShaper>(context);
+    filterColorizer_ = KXFilter::filterWithContext<VexelFilterColorizer>(context);
+    filterColorizerHueMod_ = KXFilter::filterWithContext<VexelFilterColorizerHueMod>(context);
+    filterKeyer_ = KXFilter::filterWithContext<VexelFilterKeyer>(context);
+    filterMax_ = KXFilter::filterWithContext<KXFilterMaxComponent>(context);
+    white_ = KXColor::whiteColor();
+
+    isAfterFirstFrame_ = false;
+    freq_ = 1;
+    previousCalculatedFreq_ = freq_;
+    previousVerticalSync_ = false;
+    fmModAmount_ = 0;
+
+    addPortInput(QStringLiteral("modIn"), QStringLiteral("Mod In"));
+    addPortInput(QStringLiteral("fmIn"), QStringLiteral("FM In"), HZXPortContentTypeControl);
+    addPortInput(QStringLiteral("extIn"), QStringLiteral("Camera In"));
+    addPortOutput(QStringLiteral("out"), QStringLiteral("Out"));
+
+    auto frequency = addKnobParam(kFrequency, QStringLiteral("Frequency"), 0.0, 7.0, 1.166);
+    if (auto options = frequency->viewOptions()) {
+        options->type = 1;
+        options->pointsPerRotation = 240;
+        options->prerenderResolution = 140;
+        options->snapValues = frequencySnapRotations();
+        options->frameSize = QSize(150, 135);
+    }
+    freqGranular_ = FreqGranular{frequency->getValueImmediatelyDuringSetup() / 7.0, 0.5, 0.5};
+    auto shape = addKnobParam(kShape, QStringLiteral("Shape"), 0.0, 1.0, 0.5);
+    if (auto options = shape->viewOptions()) options->showsTitleLabel = false;
+    auto sync = addKnobParam(kSync, QStringLiteral("Sync"), 0.0, 2.0, 0.0);
+    if (auto options = sync->viewOptions()) options->deadZones = std::vector<double>{1.0};
+    addKnobParam(kModAmount, QStringLiteral("Mod"), 0.0, 1.0, 0.0);
+    addKnobParam(kFmAmount, QStringLiteral("Freq Mod"), 0.0, 1.0, 0.0);
+    addChoice(kSourceMode, QStringLiteral("Source"), {QStringLiteral("Osc"), QStringLiteral("Camera")});
+    addChoice(kModDest, QStringLiteral("Mod Destination"),
+              {QStringLiteral("Phase"), QStringLiteral("Key"), QStringLiteral("Hue")});
+    double defaultHue = 0;
+    if (name() == QLatin1String("oscB")) defaultHue = 1.0 / 3.0;
+    if (name() == QLatin1String("oscC")) defaultHue = 2.0 / 3.0;
+    auto hue = addKnobParam(kHue, QStringLiteral("Hue"), 0.0, 1.0, defaultHue);
+    if (auto options = hue->viewOptions()) options->wrapping = true;
+    addKnobParam(kSaturation, QStringLiteral("Saturation"), 0.0, 1.0, 1.0);
+
+    auto phase = HZXParam::paramWithName<HZXParamScalar>(kPreviousPhase, shared_from_this());
+    phase->setIsInternal(true);
+    auto phaseOptions = std::make_shared<HZXControlKnobViewOptions>();
+    phaseOptions->setDefaultValue(0.0);
+    phase->setViewOptions(phaseOptions);
+    if (auto node = phase->controlNode()) node->removeFromParent();
+    addParam(phase);
+    previousPhase_ = phase->getValueImmediatelyDuringSetup();
+    updateVerticalCoefficient();
+
+    shapeRemoteControl();
+}
+
+void VexelOscillator::shapeRemoteControl() {
+    auto moduleNode = controlNode();
+    if (!moduleNode) return;
+    moduleNode->setName(QStringLiteral("oscillator") + letter());
+    moduleNode->setDisplayName(QStringLiteral("Oscillator ") + letter());
+
+    if (auto frequencyNode = moduleNode->childWithName(kFrequency)) {
+        frequencyNode->removeFromParent();
+        if (auto set = frequencyNode->childWithName(QStringLiteral("set"))) set->removeFromParent();
+        frequencyNode->setOverlayView(HZXRCOverlayViews::circleOverlay(102, QPointF(0, 8)));
+        std::weak_ptr<VexelOscillator> weakSelf = std::static_pointer_cast<VexelOscillator>(shared_from_this());
+        std::weak_ptr<HZXParam> weakParam = params().at(kFrequency);
+        struct Part {
+            const char* name;
+            const char* display;
+            std::uint64_t priority;
+            double FreqGranular::*field;
+        };
+        for (const Part& part : {Part{"coarse", "Set Coarse", 100, &FreqGranular::coarse},
+                                 Part{"fine", "Set Fine", 90, &FreqGranular::fine},
+                                 Part{"extraFine", "Set Extra Fine", 80, &FreqGranular::extraFine}}) {
+            auto child = frequencyNode->addChildWithName(QString::fromLatin1(part.name));
+            child->setDisplayName(QString::fromLatin1(part.display));
+            child->setDisplayPriority(part.priority);
+            const auto field = part.field;
+            child->setAction(HZXRCActionNumber::actionWithBlock([weakSelf, weakParam, field](double value) {
+                auto self = weakSelf.lock();
+                auto param = std::dynamic_pointer_cast<HZXParamScalar>(weakParam.lock());
+                if (!self || !param) return;
+                self->freqGranular_.*field = value;
+                param->setValueFromRemoteControl(rotationsForGranular(self->freqGranular_));
+            }));
+        }
+        moduleNode->addChild(frequencyNode);
+    }
+
+    auto hueNode = moduleNode->childWithName(kHue);
+    auto saturationNode = moduleNode->childWithName(kSaturation);
+    if (!hueNode || !saturationNode) return;
+    hueNode->removeFromParent();
+    hueNode->setName(QStringLiteral("hue"));
+    if (auto set = hueNode->childWithName(QStringLiteral("set"))) {
+        set->setDisplayName(QStringLiteral("Set Hue"));
+        set->setDisplayPriority(100);
+    }
+    if (auto reset = hueNode->childWithName(QStringLiteral("reset"))) reset->setDisplayName(QStringLiteral("Reset Hue"));
+    saturationNode->removeFromParent();
+    saturationNode->setName(QStringLiteral("saturation"));
+    if (auto set = saturationNode->childWithName(QStringLiteral("set"))) {
+        set->setDisplayPriority(50);
+        set->setDisplayName(QStringLiteral("Set Saturation"));
+    }
+    if (auto reset = saturationNode->childWithName(QStringLiteral("reset"))) {
+        reset->setDisplayName(QStringLiteral("Reset Saturation"));
+    }
+    auto color = HZXRCLegacyNodeAdapter::node();
+    color->setDisplayName(QStringLiteral("Color"));
+    color->addChild(hueNode);
+    color->addChild(saturationNode);
+    moduleNode->addChild(color);
+    color->setOverlayView(HZXRCOverlayViews::circleOverlay(41, QPointF(0, 12.5)));
+    colorizerNode_ = color;
+}
+
+void VexelOscillator::setDefaultHueValue(double hue) {
+    auto param = std::dynamic_pointer_cast<HZXParamScalar>(params().at(kHue));
+    param->setDefaultValue(hue);
+    param->setDefaultValuesInModelObject();
+    param->setValueImmediatelyDuringCreateInitPatch(hue);
+}
+
+void VexelOscillator::saveInternalParams() {
+    std::dynamic_pointer_cast<HZXParamScalar>(params().at(kPreviousPhase))->saveInternalParamValue(previousPhase_);
+}
+
+void VexelOscillator::rendererDimensionsChanged(double, double) { updateVerticalCoefficient(); }
+
+void VexelOscillator::updateVerticalCoefficient() { verticalCoefficient_ = rendererWidth(); }
+
+void VexelOscillator::copyInfoToCore() {
+    VexelModuleController::copyInfoToCore();
+    auto hue = std::dynamic_pointer_cast<HZXParamScalar>(params().at(kHue));
+    auto saturation = std::dynamic_pointer_cast<HZXParamScalar>(params().at(kSaturation));
+    if (hue && saturation) hueSatParam_ = std::make_shared<HZXParamHueSat>(*hue, *saturation, core());
+}
+
+void VexelOscillator::cleanUp() {
+    VexelModuleController::cleanUp();
+    if (hueSatParam_) hueSatParam_->cleanUp();
+}
+
+bool VexelOscillator::isUsingProperty(const HZXProperty& property) const {
+    const auto n = property.name();
+    if ((n == kFrequency || n == kSync || n == kFmAmount) && choiceValue(kSourceMode) == SourceCamera) return false;
+    return VexelModuleController::isUsingProperty(property);
+}
+
+std::optional<double> VexelOscillator::extraLikelihoodToGenerateVariationsForProperty(const HZXProperty& property) const {
+    const auto n = property.name();
+    if (n == kFrequency) return -0.15;
+    if (n == kFmAmount) return -0.2;
+    return 0.0;
+}
+
+void VexelOscillator::setStaticParams() {
+    const int modDest = choiceValue(kModDest);
+    const int source = choiceValue(kSourceMode);
+
+    const bool enabled = source != SourceCamera;
+    std::weak_ptr<HZXParam> weakFrequency = params().at(kFrequency), weakSync = params().at(kSync),
+                            weakFm = params().at(kFmAmount);
+    QRVNDispatch::dispatchAsyncToMainQueue([weakFrequency, weakSync, weakFm, enabled] {
+        for (const auto& weak : {weakFrequency, weakSync, weakFm}) {
+            if (auto knob = std::dynamic_pointer_cast<HZXParamScalar>(weak.lock())) knob->setEnabled(enabled);
+        }
+    });
+
+    const double sync = scalarValue(kSync);
+    filterOsc_->setSync(sync);
+    isVerticallySynced_ = sync == 2.0;
+
+    fmModAmount_ = fmMapping_->valueAtPosition(scalarValue(kFmAmount)) * 990.0;
+    if (sync == 2.0) fmModAmount_ *= verticalCoefficient_;
+
+    const auto frequency = std::dynamic_pointer_cast<HZXParamScalar>(params().at(kFrequency));
+    freq_ = rotationsToFreqMapping_->valueAtPosition(frequency->getValueFromRenderThread());
+    phaseCorrectionSpeed_ = phaseCorrectionSpeedMapping_->valueAtPosition(std::clamp(freq_, 0.1, 30000.0));
+
+    const double shape = scalarValue(kShape);
+    if (modDest == ModKey) {
+        filterKeyer_->setCenter(shape);
+    } else {
+        const double s = 2.0 * shape;
+        filterShaper_->setSawTriFactor(std::min(s, 1.0));
+        filterShaper_->setTriSinFactor(s < 1.0 ? 0.0 : s - 1.0);
+    }
+
+    double m = scalarValue(kModAmount);
+    if (modDest != ModHue && source == SourceOsc) m = modMapping_->valueAtPosition(m) * freq_ * kFrameTime;
+    if (modDest == ModPhase) {
+        filterShaper_->setPhaseModAmount(m);
+    } else if (modDest == ModKey) {
+        filterKeyer_->setWidthModAmount(m);
+    } else {
+        filterShaper_->setPhaseModAmount(0);
+        filterColorizerHueMod_->setHueModAmount(m);
+    }
+
+    const double sat = scalarValue(kSaturation), hue = scalarValue(kHue);
+    if (modDest == ModHue) {
+        filterColorizerHueMod_->setHue(hue);
+        filterColorizerHueMod_->setSaturation(sat);
+    } else {
+        const auto rgb = rgbFactors(hue, sat);
+        filterColorizer_->setRFactor(rgb[0]);
+        filterColorizer_->setGFactor(rgb[1]);
+        filterColorizer_->setBFactor(rgb[2]);
+    }
+}
+
+std::shared_ptr<KXDrawable> VexelOscillator::wireRoute(int destination, const std::shared_ptr<KXDrawable>& source,
+                                                      const std::shared_ptr<KXDrawable>& mod) {
+    std::shared_ptr<KXDrawable> end;
+    if (destination == ModKey) {
+        filterKeyer_->setWidthMod(mod);
+        filterKeyer_->setInput(source);
+        end = filterKeyer_;
+    } else if (destination == ModHue) {
+        filterColorizerHueMod_->setInputHueMod(mod);
+        filterShaper_->setInputPhaseMod(white_);
+        filterShaper_->setInput(source);
+        end = filterShaper_;
+    } else {
+        filterShaper_->setInputPhaseMod(mod);
+        filterShaper_->setInput(source);
+        end = filterShaper_;
+    }
+    if (destination == ModHue) {
+        filterColorizerHueMod_->setInput(end);
+        return filterColorizerHueMod_;
+    }
+    filterColorizer_->setInput(end);
+    return filterColorizer_;
+}
+
+void VexelOscillator::warmRoutes(const std::shared_ptr<KXDrawable>& source) {
+    // A filter's first draw takes a pass of its own and builds its program; a chain of ready filters
+    // builds its fused program the first time it is drawn. Two rounds over the three routes do both now,
+    // so that rewiring later only picks among programs already built. Each draw moves the ramp's phase,
+    // so that no filter answers a cached picture instead of drawing.
+    const auto context = kestrixContext();
+    if (!context) return;
+    const double phase = filterOsc_->phaseOffset();
+    double warmPhase = phase;
+    for (int round = 0; round < 2; ++round) {
+        for (int destination : {ModPhase, ModKey, ModHue}) {
+            warmPhase += 0.125;
+            filterOsc_->setPhaseOffset(warmPhase);
+            wireRoute(destination, source, emptyImage())->drawWithContext(*context);
+        }
+    }
+    filterOsc_->setPhaseOffset(phase);
+}
+
+void VexelOscillator::setPerFrameParameters(double time) {
+    setPreviousTime(time);
+    double f = freq_;
+    const double sync = scalarValue(kSync);
+    const bool vs = sync == 2.0;
+    if (!isAfterFirstFrame_) previousVerticalSync_ = vs;
+    if (vs) f *= verticalCoefficient_;
+    f += portControlValue(QStringLiteral("fmIn")).value_or(0.0) * fmModAmount_;
+
+    const double g = snappedFrequency(f, sync);
+    const double step = sync < 1.0 ? g * kFrameTime : 0.0;
+    double phase = std::fmod(previousPhase_ + step, 1.0);
+    if (sync >= 1.0) {
+        if (phase > 0.5) {
+            phase = std::min(phase + phaseCorrectionSpeed_ * (1.0 - phase), 1.0);
+        } else {
+            phase = std::max(0.0, phase - phaseCorrectionSpeed_ * phase);
+        }
+    }
+    previousPhase_ = phase;
+    filterOsc_->setPhaseOffset(phase);
+    filterOsc_->setFrameTime(kFrameTime);
+    filterOsc_->setFrequency(f);
+
+    if (!isAfterFirstFrame_) previousCalculatedFreq_ = f;
+    if (vs == previousVerticalSync_) {
+        filterOsc_->setOldFrequency(previousCalculatedFreq_);
+    } else {
+        filterOsc_->setOldFrequency(f);
+        previousVerticalSync_ = vs;
+    }
+    previousCalculatedFreq_ = f;
+
+    std::shared_ptr<KXDrawable> source = filterOsc_;
+    if (choiceValue(kSourceMode) == SourceCamera) {
+        filterMax_->setInput(portImage(QStringLiteral("extIn")));
+        source = filterMax_;
+    }
+    if (!isAfterFirstFrame_) warmRoutes(source);
+    const auto mod = scalarValue(kModAmount) > 0 ? portImage(QStringLiteral("modIn")) : emptyImage();
+    setPortImage(QStringLiteral("out"), wireRoute(choiceValue(kModDest), source, mod ? mod : emptyImage()));
+    isAfterFirstFrame_ = true;
+}
