@@ -3,11 +3,15 @@
 #include "app/modules/base/VexelDefaultHue.h"
 #include "app/modules/base/VexelModuleController.h"
 #include "app/modules/crossfader/VexelCrossfader.h"
+#include "app/modules/dual_lfo/VexelDualLFO.h"
 #include "app/modules/kaleidoscope/VexelKaleidoscope.h"
+#include "app/modules/lfo/VexelLFO.h"
 #include "app/modules/mixer/VexelMixer.h"
 #include "app/modules/oscillator/VexelOscillator.h"
 #include "app/modules/output/VexelOutput.h"
 #include "app/modules/rgb_splitter/VexelRGBSplitter.h"
+#include "app/modules/signal_processor/VexelSignalProcessor.h"
+#include "app/modules/snapshot_pad/VexelSnapshotPad.h"
 #include "app/modules/trails/VexelTrails.h"
 #include "app/modules/transform/VexelTransform.h"
 #include "app/modules/external_connections/VexelExternalConnections.h"
@@ -53,6 +57,10 @@ std::optional<HZXModuleClass> VexelPatch::moduleClassForType(const QString& type
     if (type == QLatin1String("ExternalConnections")) {
         return moduleClass<VexelExternalConnections>("VexelExternalConnections");
     }
+    if (type == QLatin1String("LFO")) return moduleClass<VexelLFO>("VexelLFO");
+    if (type == QLatin1String("DualLFO")) return moduleClass<VexelDualLFO>("VexelDualLFO");
+    if (type == QLatin1String("SignalProcessor")) return moduleClass<VexelSignalProcessor>("VexelSignalProcessor");
+    if (type == QLatin1String("SnapshotPad")) return moduleClass<VexelSnapshotPad>("VexelSnapshotPad");
     return std::nullopt;
 }
 

@@ -10,10 +10,19 @@
 // as medians over the blocks: the rack's and the reference's frames per second and their ratio, the
 // rack's fused and unfused passes per frame and its time outside GL (share of the frame).
 //
-// The module types without controllers yet (LFOs, video in and the others) are stand-ins with their
-// ports; in the factory rack none of them draws.
+// Scenes 2 and 3 add a performer on the snapshot pad: four snapshots saved with different knobs, then one
+// pad move per frame for the whole run, so the parameter core blends every knob every frame (the LFOs
+// drive the oscillators' frequency-modulation inputs in every scene, through the factory normals).
+// Scene 3 also cables the signal processor and the crossfader between the mixer and the transform.
+//
+// The module types without controllers yet (video in and external connections) are stand-ins with
+// their ports; in the factory rack none of them draws.
 #include "app/modules/base/VexelModuleController.h"
 #include "app/modules/patch/VexelPatch.h"
+#include "app/modules/snapshot_pad/VexelSnapshotPad.h"
+#include "engine/model/patch/HZXSnapshotPad.h"
+#include "engine/model/runtime/ports/HZXPortIn.h"
+#include "engine/model/runtime/ports/HZXPortOut.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/patch/HZXRackController.h"
 #include "engine/render/renderer/HZXRenderer.h"
@@ -216,11 +225,22 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Args: width, height, effects (0 the rack as it ships, 1 kaleidoscope and trails on).
+void cable(const std::shared_ptr<HZXPatch>& patch, const std::string& from, const QString& out, const std::string& to,
+           const QString& in) {
+    const auto modules = patch->modulesByName();
+    auto source = std::dynamic_pointer_cast<HZXPortOut>(modules.at(from)->getPort(out));
+    auto destination = std::dynamic_pointer_cast<HZXPortIn>(modules.at(to)->getPort(in));
+    if (source && destination) destination->connectTo(source, nullptr);
+}
+
+// Args: width, height, scene (0 the rack as it ships, 1 kaleidoscope and trails on, 2 as shipped with a
+// pad move every frame, 3 that and the signal processor and crossfader cabled after the mixer).
 void BM_InitialPatch(benchmark::State& state) {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
-    const bool effects = state.range(2) != 0;
+    const int scene = int(state.range(2));
+    const bool effects = scene == 1;
+    const bool padDrag = scene >= 2;
     feature_set_hd(1);
     auto config = std::make_shared<HZXRackConfig>();
     config->setCurrentPatchVersion(VexelPatch::kCurrentPatchVersion);
@@ -244,6 +264,23 @@ void BM_InitialPatch(benchmark::State& state) {
 
     auto queue = rack->renderQueue();
     auto context = renderer->kestrixContext();
+    if (padDrag) {  // the LFOs' modulation heard by the oscillators
+        for (const char* osc : {"oscA", "oscB", "oscC"}) setKnob(patch, osc, "fmAmount", 0.5);
+    }
+    if (scene == 3) {
+        cable(patch, "mixer", "maxOut", "sigProc", "inputA");
+        cable(patch, "sigProc", "out", "crossfader", "inA");
+        cable(patch, "crossfader", "out", "transform", "transformIn");
+    }
+    std::shared_ptr<HZXSnapshotPad> pad;
+    if (padDrag) {
+        auto padModule = std::dynamic_pointer_cast<VexelSnapshotPad>(patch->modulesByName().at("snapshotPad"));
+        pad = padModule ? padModule->pad() : nullptr;
+        if (!pad) {
+            state.SkipWithError("no snapshot pad");
+            return;
+        }
+    }
     std::unique_ptr<RawGLReference> reference;
     queue->dispatchSyncToQueue([&] {
         context->executeOpenGLNoContextSwitch([&] { reference = std::make_unique<RawGLReference>(context->functions(), width, height); });
@@ -254,7 +291,12 @@ void BM_InitialPatch(benchmark::State& state) {
     }
     double time = 0.0;
     KXContext::FramePasses passes;
+    int frameIndex = 0;
     auto rackFrame = [&] {
+        if (pad) {  // one pad move per frame, round the pad
+            const double a = 0.05 * frameIndex++;
+            pad->padPositionUpdatedFromView(0.5 + 0.45 * std::cos(a), 0.5 + 0.45 * std::sin(a));
+        }
         queue->dispatchSyncToQueue([&] {
             renderer->runOneFrameAt(time, 1.0 / 60.0);
             context->functions().glFinish();
@@ -270,6 +312,19 @@ void BM_InitialPatch(benchmark::State& state) {
             });
         });
     };
+    if (pad) {  // four snapshots, each with other knobs, then a drag that lasts the whole run
+        const auto saving = pad;
+        pad.reset();
+        for (std::uint8_t slot = 0; slot < 4; ++slot) {
+            setKnob(patch, "transform", "angle", 30.0 * slot);
+            setKnob(patch, "oscA", "frequency", 0.5 + 0.5 * slot);
+            rackFrame();
+            saving->saveSnapshotToSlotFromUI(slot);
+            rackFrame();
+        }
+        pad = saving;
+        pad->padPositionUpdatesFromViewStarted();
+    }
     for (int i = 0; i < 10; ++i) {  // programs built, pools filled
         rackFrame();
         referenceFrame();
@@ -302,6 +357,7 @@ void BM_InitialPatch(benchmark::State& state) {
     state.counters["fused_passes"] = median(fused);
     state.counters["unfused_passes"] = median(unfused);
     state.counters["outsideGL_pct"] = median(outsidePct);
+    if (pad) pad->padPositionUpdatesFromViewComplete();
     queue->dispatchSyncToQueue([&] { context->executeOpenGLNoContextSwitch([&] { reference.reset(); }); });
     rack.reset();
     renderer.reset();
@@ -310,13 +366,19 @@ void BM_InitialPatch(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_InitialPatch)
-    ->ArgNames({"w", "h", "effects"})
+    ->ArgNames({"w", "h", "scene"})
     ->Args({640, 480, 0})
     ->Args({640, 480, 1})
+    ->Args({640, 480, 2})
+    ->Args({640, 480, 3})
     ->Args({1280, 720, 0})
     ->Args({1280, 720, 1})
+    ->Args({1280, 720, 2})
+    ->Args({1280, 720, 3})
     ->Args({1920, 1080, 0})
     ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 2})
+    ->Args({1920, 1080, 3})
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

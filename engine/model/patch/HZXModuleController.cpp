@@ -285,6 +285,12 @@ void HZXModuleController::removeParamFromModelObject(const std::shared_ptr<Param
     }
 }
 
+void HZXModuleController::addPropertyObject(const QString& name, const PropertyRef& object) {
+    if (!object) return;
+    std::lock_guard<std::mutex> lock(modelMutex_);
+    propertyObjects_[name] = object;
+}
+
 void HZXModuleController::removePropertyFromModelObjectWithName(const QString& name) {
     PropertyRef stored;
     {

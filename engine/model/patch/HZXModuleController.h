@@ -86,6 +86,9 @@ public:
     void removeParamFromModelObject(const std::shared_ptr<Param>& param);
     void removePropertyFromModelObjectWithName(const QString& name);
     void removePortFromModelObject(const std::shared_ptr<Port>& port);
+    // Registers a stored object made by an upgrade hook, so the property of that name made in setup
+    // attaches to it.
+    void addPropertyObject(const QString& name, const PropertyRef& object);
 
     // Access by name (a missing name gives none or does nothing).
     std::shared_ptr<HZXPort> getPort(const QString& name) const;

@@ -18,6 +18,7 @@
 #include "app/modules/filters/VexelFilterOutputLCD.h"
 #include "app/modules/filters/VexelFilterOutputLEDWall.h"
 #include "app/modules/filters/VexelFilterOutputLEDWallAlt.h"
+#include "app/modules/filters/VexelFilterProcessor.h"
 #include "app/modules/filters/VexelFilterShaper.h"
 #include "app/modules/filters/VexelFilterTrails.h"
 #include "app/modules/filters/VexelFilterYUVCombiner.h"
@@ -31,7 +32,7 @@ TEST(VexelFilterKernelText, eachFilterCarriesItsKernelFile) {
       std::make_shared<VexelFilterKeyer>(),           std::make_shared<VexelFilterKaleidoscope>(),
       std::make_shared<VexelFilterOutputLCD>(),       std::make_shared<VexelFilterOutputCRT>(),
       std::make_shared<VexelFilterOutputLEDWall>(),   std::make_shared<VexelFilterOutputLEDWallAlt>(), std::make_shared<VexelFilterLayer>(),
-      std::make_shared<VexelFilterYUVCombiner>()};
+      std::make_shared<VexelFilterYUVCombiner>(),    std::make_shared<VexelFilterProcessor>()};
   for (const auto& filter : filters) {
     const std::string name = filter->className();
     std::ifstream file(std::string(root) + "/app/modules/filters/kernels/" + name + ".glsl");
