@@ -220,6 +220,16 @@ TEST_F(ColorPickerTest, fullPopupClosesWhenItLosesActivation) {
     EXPECT_FALSE(picker_->fullEditWindow()->isVisible());
 }
 
+TEST_F(ColorPickerTest, popupsHideWhenTheApplicationIsDeactivated) {
+    picker_->fullEditWindow()->showAtPoint(QPoint(400, 400));
+    picker_->quickEditWindow()->showAtPoint(QPoint(700, 400));
+    ASSERT_TRUE(waitFor([&] { return picker_->quickEditWindow()->isVisible(); }));
+    // What the platform tells the application when another application becomes active.
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(picker_->fullEditWindow()->isVisible());
+    EXPECT_FALSE(picker_->quickEditWindow()->isVisible());
+}
+
 TEST_F(ColorPickerTest, sameValuesRedrawNothingAndParameterValuesAreClamped) {
     picker_->setCurrentHue(0.4, 0.4);
     const int updates = picker_->swatchUpdates();
