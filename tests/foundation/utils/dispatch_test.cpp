@@ -197,8 +197,8 @@ TEST(DispatchDeathTest, releasingAQueueWhoseTaskWaitsOnTheReleasingThreadFailsLo
                 renderThread = test_threads::currentThreadId();
                 capture->dispatchSync([] {});
             });
-            // The deadline of the whole case; the release above ends the process long before it.
-            std::this_thread::sleep_for(std::chrono::seconds(120));
+            // Waits for the capture task, which never returns: the release inside it ends the process.
+            capture->dispatchSync([] {});
         },
         "queue \"Render Queue\": the queue was released \\(waiting for its last tasks\\) while that queue is "
         "itself waiting");

@@ -88,8 +88,6 @@ TEST_F(HZXBrowseScreenshotTest, panelWithPreviewsPresetsAndTheCurrentPatch) {
         const QColor probe = shot.pixelColor(shot.width() / 2, shot.height() / 2);
         return probe.alpha() == 255 && probe != QColor(Qt::white);
     }, kDeadlineMs));
-    QTest::qWait(0);
-    shot = panel->grab().toImage();
     VexelScreenshots::checkSheet("browse-panel", VexelScreenshots::renderSheet(std::vector<VexelScreenshots::ImageRow>{
                                      {"By name, Aurora playing", shot}}),
                                  "tests/engine/ui/browser/reference");
