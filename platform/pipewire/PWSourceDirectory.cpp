@@ -25,11 +25,6 @@ struct PWSourceDirectory::Listeners {
 
 namespace {
 
-void initPipeWireOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { pw_init(nullptr, nullptr); });
-}
-
 std::string text(const spa_dict* props, const char* key) {
   const char* value = props ? spa_dict_lookup(props, key) : nullptr;
   return value ? std::string(value) : std::string();
@@ -53,59 +48,36 @@ bool PWSourceDirectory::start(std::string* error) {
     stop();
     return false;
   };
-  initPipeWireOnce();
-  loop_ = pw_thread_loop_new("PWSourceDirectory", nullptr);
-  if (!loop_) return fail("could not make PipeWire's thread loop");
-  context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
-  if (!context_) return fail("could not make a PipeWire context");
-  if (pw_thread_loop_start(loop_) < 0) return fail("could not start PipeWire's thread loop");
-  pw_thread_loop_lock(loop_);
-  core_ = pw_context_connect(context_, nullptr, 0);
-  if (!core_) {
-    pw_thread_loop_unlock(loop_);
-    return fail("no PipeWire daemon answers in this session");
-  }
+  std::string why;
+  if (!connection_.open("PWSourceDirectory", std::string(), &why)) return fail(why);
   listeners_ = std::make_unique<Listeners>();
   listeners_->coreEvents.version = PW_VERSION_CORE_EVENTS;
   listeners_->coreEvents.done = &Callbacks::onCoreDone;
   listeners_->coreEvents.error = &Callbacks::onCoreError;
-  pw_core_add_listener(core_, &listeners_->coreHook, &listeners_->coreEvents, this);
-  registry_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
+  pw_core_add_listener(connection_.core(), &listeners_->coreHook, &listeners_->coreEvents, this);
+  registry_ = pw_core_get_registry(connection_.core(), PW_VERSION_REGISTRY, 0);
   if (!registry_) {
-    pw_thread_loop_unlock(loop_);
+    connection_.unlock();
     return fail("could not read PipeWire's registry");
   }
   listeners_->registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
   listeners_->registryEvents.global = &Callbacks::onGlobal;
   listeners_->registryEvents.global_remove = &Callbacks::onGlobalRemove;
   pw_registry_add_listener(registry_, &listeners_->registryHook, &listeners_->registryEvents, this);
-  syncSeq_ = pw_core_sync(core_, PW_ID_CORE, 0);
-  pw_thread_loop_unlock(loop_);
+  syncSeq_ = pw_core_sync(connection_.core(), PW_ID_CORE, 0);
+  connection_.unlock();
   return true;
 }
 
 void PWSourceDirectory::stop() {
-  if (loop_) pw_thread_loop_lock(loop_);
-  if (registry_) {
-    spa_hook_remove(&listeners_->registryHook);
-    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
-    registry_ = nullptr;
-  }
-  if (core_) {
-    spa_hook_remove(&listeners_->coreHook);
-    pw_core_disconnect(core_);
-    core_ = nullptr;
-  }
-  if (loop_) pw_thread_loop_unlock(loop_);
-  if (loop_) pw_thread_loop_stop(loop_);
-  if (context_) {
-    pw_context_destroy(context_);
-    context_ = nullptr;
-  }
-  if (loop_) {
-    pw_thread_loop_destroy(loop_);
-    loop_ = nullptr;
-  }
+  connection_.close([&] {
+    if (registry_) {
+      spa_hook_remove(&listeners_->registryHook);
+      pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
+      registry_ = nullptr;
+    }
+    if (connection_.core()) spa_hook_remove(&listeners_->coreHook);
+  });
 }
 
 std::vector<PWSourceInfo> PWSourceDirectory::sources() const {

@@ -6,6 +6,7 @@
 // other call may come from any thread.
 #pragma once
 
+#include "platform/pipewire/PWConnection.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,9 +51,7 @@ class PWSourceDirectory {
   friend struct Callbacks;
 
   Handler announced_, retired_;
-  pw_thread_loop* loop_ = nullptr;
-  pw_context* context_ = nullptr;
-  pw_core* core_ = nullptr;
+  PWConnection connection_;
   pw_registry* registry_ = nullptr;
   struct Listeners;
   std::unique_ptr<Listeners> listeners_;

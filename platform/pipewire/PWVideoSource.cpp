@@ -38,11 +38,6 @@ spa_video_format spaFormat(PWPixelFormat format) {
   return SPA_VIDEO_FORMAT_UNKNOWN;
 }
 
-void initPipeWireOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { pw_init(nullptr, nullptr); });
-}
-
 }  // namespace
 
 std::unique_ptr<PWVideoSource> PWVideoSource::create(const Options& options, FrameWriter writer, std::string* error) {
@@ -66,21 +61,8 @@ bool PWVideoSource::start(const Options& options, std::string* error) {
   announce_ = options.announce;
   claimFrame_ = options.claimFrame;
   unclaimFrame_ = options.unclaimFrame;
-  initPipeWireOnce();
-
-  loop_ = pw_thread_loop_new("PWVideoSource", nullptr);
-  if (!loop_) return fail("could not make PipeWire's thread loop");
-  pw_properties* contextProps = pw_properties_new(PW_KEY_APP_NAME, options.applicationName.c_str(), nullptr);
-  context_ = pw_context_new(pw_thread_loop_get_loop(loop_), contextProps, 0);
-  if (!context_) return fail("could not make a PipeWire context");
-  if (pw_thread_loop_start(loop_) < 0) return fail("could not start PipeWire's thread loop");
-
-  pw_thread_loop_lock(loop_);
-  core_ = pw_context_connect(context_, nullptr, 0);
-  if (!core_) {
-    pw_thread_loop_unlock(loop_);
-    return fail("no PipeWire daemon answers in this session");
-  }
+  std::string why;
+  if (!connection_.open("PWVideoSource", options.applicationName, &why)) return fail(why);
   std::string nodeName = options.nodeName;
   if (nodeName.empty()) {
     nodeName = options.description;
@@ -90,9 +72,9 @@ bool PWVideoSource::start(const Options& options, std::string* error) {
                                            PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_NODE_NAME, nodeName.c_str(),
                                            PW_KEY_NODE_DESCRIPTION, options.description.c_str(), PW_KEY_APP_NAME,
                                            options.applicationName.c_str(), nullptr);
-  stream_ = pw_stream_new(core_, options.description.c_str(), props);
+  stream_ = pw_stream_new(connection_.core(), options.description.c_str(), props);
   if (!stream_) {
-    pw_thread_loop_unlock(loop_);
+    connection_.unlock();
     return fail("could not make the PipeWire stream");
   }
   listener_ = std::make_unique<Listener>();
@@ -114,52 +96,39 @@ bool PWVideoSource::start(const Options& options, std::string* error) {
   const int connected = pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY,
                                           pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
   if (connected < 0) {
-    pw_thread_loop_unlock(loop_);
+    connection_.unlock();
     return fail(std::string("could not connect the PipeWire stream: ") + strerror(-connected));
   }
   if (framesPerSecond_ > 0) {
-    timer_ = pw_loop_add_timer(pw_thread_loop_get_loop(loop_), &Callbacks::onTimer, this);
+    timer_ = pw_loop_add_timer(connection_.loop(), &Callbacks::onTimer, this);
     timespec first{0, 1};
     timespec every{0, long(1000000000L / framesPerSecond_)};
-    pw_loop_update_timer(pw_thread_loop_get_loop(loop_), timer_, &first, &every, false);
+    pw_loop_update_timer(connection_.loop(), timer_, &first, &every, false);
   }
-  pw_thread_loop_unlock(loop_);
+  connection_.unlock();
   return true;
 }
 
 void PWVideoSource::stop() {
-  if (loop_) pw_thread_loop_lock(loop_);
-  if (timer_) {
-    pw_loop_destroy_source(pw_thread_loop_get_loop(loop_), timer_);
-    timer_ = nullptr;
-  }
-  if (stream_) {
-    spa_hook_remove(&listener_->hook);
-    pw_stream_destroy(stream_);
-    stream_ = nullptr;
-  }
-  if (core_) {
-    pw_core_disconnect(core_);
-    core_ = nullptr;
-  }
-  if (loop_) pw_thread_loop_unlock(loop_);
-  if (loop_) pw_thread_loop_stop(loop_);
-  if (context_) {
-    pw_context_destroy(context_);
-    context_ = nullptr;
-  }
-  if (loop_) {
-    pw_thread_loop_destroy(loop_);
-    loop_ = nullptr;
-  }
+  connection_.close([&] {
+    if (timer_) {
+      pw_loop_destroy_source(connection_.loop(), timer_);
+      timer_ = nullptr;
+    }
+    if (stream_) {
+      spa_hook_remove(&listener_->hook);
+      pw_stream_destroy(stream_);
+      stream_ = nullptr;
+    }
+  });
   streaming_.store(false);
 }
 
 bool PWVideoSource::publish() {
-  if (!loop_ || !stream_ || !streaming_.load()) return false;
-  pw_thread_loop_lock(loop_);
+  if (!connection_.isOpen() || !stream_ || !streaming_.load()) return false;
+  connection_.lock();
   const int result = pw_stream_trigger_process(stream_);
-  pw_thread_loop_unlock(loop_);
+  connection_.unlock();
   return result >= 0;
 }
 

@@ -7,6 +7,7 @@
 // method may be called from any thread and returns without waiting for a frame.
 #pragma once
 
+#include "platform/pipewire/PWConnection.h"
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -76,9 +77,7 @@ class PWVideoSource {
   std::function<void()> unclaimFrame_;
   PWVideoLayout layout_;
   int framesPerSecond_ = 0;
-  pw_thread_loop* loop_ = nullptr;
-  pw_context* context_ = nullptr;
-  pw_core* core_ = nullptr;
+  PWConnection connection_;
   pw_stream* stream_ = nullptr;
   spa_source* timer_ = nullptr;
   struct Listener;

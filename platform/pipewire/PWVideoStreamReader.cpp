@@ -29,11 +29,6 @@ struct PWVideoStreamReader::Listener {
 
 namespace {
 
-void initPipeWireOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { pw_init(nullptr, nullptr); });
-}
-
 bool acceptedFormat(uint32_t format, PWPixelFormat* out) {
   switch (format) {
     case SPA_VIDEO_FORMAT_RGBA: *out = PWPixelFormat::RGBA; return true;
@@ -69,28 +64,16 @@ bool PWVideoStreamReader::start(const Options& options, std::string* error) {
     return false;
   };
   options_ = options;
-  initPipeWireOnce();
-  loop_ = pw_thread_loop_new("PWVideoStreamReader", nullptr);
-  if (!loop_) return fail("could not make PipeWire's thread loop");
-  pw_properties* contextProps = pw_properties_new(PW_KEY_APP_NAME, options.applicationName.c_str(), nullptr);
-  context_ = pw_context_new(pw_thread_loop_get_loop(loop_), contextProps, 0);
-  if (!context_) return fail("could not make a PipeWire context");
-  if (pw_thread_loop_start(loop_) < 0) return fail("could not start PipeWire's thread loop");
-
-  pw_thread_loop_lock(loop_);
-  core_ = pw_context_connect(context_, nullptr, 0);
-  if (!core_) {
-    pw_thread_loop_unlock(loop_);
-    return fail("no PipeWire daemon answers in this session");
-  }
+  std::string why;
+  if (!connection_.open("PWVideoStreamReader", options.applicationName, &why)) return fail(why);
   const std::string target = std::to_string(options.targetSerial);
   pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                            PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_APP_NAME,
                                            options.applicationName.c_str(), PW_KEY_TARGET_OBJECT, target.c_str(),
                                            nullptr);
-  stream_ = pw_stream_new(core_, options.streamName.c_str(), props);
+  stream_ = pw_stream_new(connection_.core(), options.streamName.c_str(), props);
   if (!stream_) {
-    pw_thread_loop_unlock(loop_);
+    connection_.unlock();
     return fail("could not make the PipeWire stream");
   }
   listener_ = std::make_unique<Listener>();
@@ -120,59 +103,46 @@ bool PWVideoStreamReader::start(const Options& options, std::string* error) {
       pw_stream_connect(stream_, PW_DIRECTION_INPUT, PW_ID_ANY,
                         pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
   if (connected < 0) {
-    pw_thread_loop_unlock(loop_);
+    connection_.unlock();
     return fail(std::string("could not connect the PipeWire stream: ") + strerror(-connected));
   }
-  registry_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
+  registry_ = pw_core_get_registry(connection_.core(), PW_VERSION_REGISTRY, 0);
   if (registry_) {
     listener_->registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
     listener_->registryEvents.global = &Callbacks::onGlobal;
     pw_registry_add_listener(registry_, &listener_->registryHook, &listener_->registryEvents, this);
   }
   if (options.linkAfterMs > 0) {
-    linkTimer_ = pw_loop_add_timer(pw_thread_loop_get_loop(loop_), &Callbacks::onLinkTimer, this);
+    linkTimer_ = pw_loop_add_timer(connection_.loop(), &Callbacks::onLinkTimer, this);
     timespec first{options.linkAfterMs / 1000, long(options.linkAfterMs % 1000) * 1000000L};
     timespec never{0, 0};
-    pw_loop_update_timer(pw_thread_loop_get_loop(loop_), linkTimer_, &first, &never, false);
+    pw_loop_update_timer(connection_.loop(), linkTimer_, &first, &never, false);
   }
-  pw_thread_loop_unlock(loop_);
+  connection_.unlock();
   return true;
 }
 
 void PWVideoStreamReader::stop() {
-  if (loop_) pw_thread_loop_lock(loop_);
-  if (linkTimer_) {
-    pw_loop_destroy_source(pw_thread_loop_get_loop(loop_), linkTimer_);
-    linkTimer_ = nullptr;
-  }
-  if (link_) {
-    pw_proxy_destroy(link_);
-    link_ = nullptr;
-  }
-  if (registry_) {
-    spa_hook_remove(&listener_->registryHook);
-    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
-    registry_ = nullptr;
-  }
-  if (stream_) {
-    spa_hook_remove(&listener_->hook);
-    pw_stream_destroy(stream_);
-    stream_ = nullptr;
-  }
-  if (core_) {
-    pw_core_disconnect(core_);
-    core_ = nullptr;
-  }
-  if (loop_) pw_thread_loop_unlock(loop_);
-  if (loop_) pw_thread_loop_stop(loop_);
-  if (context_) {
-    pw_context_destroy(context_);
-    context_ = nullptr;
-  }
-  if (loop_) {
-    pw_thread_loop_destroy(loop_);
-    loop_ = nullptr;
-  }
+  connection_.close([&] {
+    if (linkTimer_) {
+      pw_loop_destroy_source(connection_.loop(), linkTimer_);
+      linkTimer_ = nullptr;
+    }
+    if (link_) {
+      pw_proxy_destroy(link_);
+      link_ = nullptr;
+    }
+    if (registry_) {
+      spa_hook_remove(&listener_->registryHook);
+      pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
+      registry_ = nullptr;
+    }
+    if (stream_) {
+      spa_hook_remove(&listener_->hook);
+      pw_stream_destroy(stream_);
+      stream_ = nullptr;
+    }
+  });
   streaming_.store(false);
 }
 
@@ -212,7 +182,7 @@ void PWVideoStreamReader::Callbacks::onLinkTimer(void* data, uint64_t) {
   pw_properties* props = pw_properties_new(PW_KEY_LINK_OUTPUT_NODE, output.c_str(), PW_KEY_LINK_INPUT_NODE,
                                            input.c_str(), PW_KEY_OBJECT_LINGER, "false", nullptr);
   self->link_ = static_cast<pw_proxy*>(
-      pw_core_create_object(self->core_, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
+      pw_core_create_object(self->connection_.core(), "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
   pw_properties_free(props);
   if (self->link_) self->linksRequested_.fetch_add(1);
 }

@@ -13,6 +13,7 @@
 // other calls come from any thread.
 #pragma once
 
+#include "platform/pipewire/PWConnection.h"
 #include "platform/pipewire/PWVideoLayout.h"
 
 #include <atomic>
@@ -82,9 +83,7 @@ class PWVideoStreamReader {
 
   Options options_;
   Log log_;
-  pw_thread_loop* loop_ = nullptr;
-  pw_context* context_ = nullptr;
-  pw_core* core_ = nullptr;
+  PWConnection connection_;
   pw_stream* stream_ = nullptr;
   pw_proxy* link_ = nullptr;
   pw_registry* registry_ = nullptr;  // to see links made to our node by others
