@@ -67,9 +67,13 @@ struct Rig {
         popup->setParentWindow(&synth);
         settle();
     }
+    // Three turns of the event loop. processEvents() outside a running loop leaves objects given to
+    // deleteLater() alive, which the program's loop frees at the end of its turn: free them as it does.
     static void settle() {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     void changeOneMapping() {
         QRVNRCMidiMapping m;

@@ -3,8 +3,66 @@
 #include "foundation/utils/QRVNColor.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <deque>
+
+namespace {
+
+// The drawn look of an overlay in one state: what it is drawn from and the image. Overlays of one kind and
+// size look alike, so a whole rack shares a few; a repaint blits one instead of filling the outline again
+// (an antialiased dashed outline is slow to fill).
+struct OverlayLook {
+    QSize size;
+    qreal dpr = 1;
+    quint64 color = 0;
+    bool mapped = false;
+    bool dashed = false;
+    double strokeWidth = 0;
+    QPainterPath fill;
+    QPainterPath outline;
+    QImage image;
+
+    bool drawsLike(const OverlayLook& other) const {
+        return size == other.size && dpr == other.dpr && color == other.color && mapped == other.mapped &&
+               dashed == other.dashed && strokeWidth == other.strokeWidth && fill == other.fill && outline == other.outline;
+    }
+};
+
+// The most recently drawn looks, newest first. GUI thread.
+const QImage& overlayLookImage(OverlayLook wanted, const QColor& color) {
+    static std::deque<OverlayLook> looks;
+    constexpr std::size_t kKept = 32;
+    for (auto it = looks.begin(); it != looks.end(); ++it) {
+        if (!it->drawsLike(wanted))
+            continue;
+        if (it != looks.begin()) {
+            OverlayLook found = std::move(*it);
+            looks.erase(it);
+            looks.push_front(std::move(found));
+        }
+        return looks.front().image;
+    }
+    QImage image((QSizeF(wanted.size) * wanted.dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(wanted.dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (wanted.mapped)
+            QRVNRCMidiOverlayViewDrawFill(painter, wanted.fill, color);
+        QRVNRCMidiOverlayViewDrawOutline(painter, wanted.outline, color, wanted.dashed, wanted.strokeWidth);
+    }
+    wanted.image = std::move(image);
+    looks.push_front(std::move(wanted));
+    if (looks.size() > kKept)
+        looks.pop_back();
+    return looks.front().image;
+}
+
+} // namespace
 
 void QRVNRCMidiOverlayViewDrawFill(QPainter& painter, const QPainterPath& path, const QColor& color) {
     painter.fillPath(path, color);
@@ -133,12 +191,22 @@ void QRVNRCMidiOverlayViewRectangle::paintEvent(QPaintEvent*) {
     if (!lastModel_)
         refreshViewModel();
     const QRVNRCMidiOverlayViewModel& model = *lastModel_;
+    if (width() <= 0 || height() <= 0)
+        return;
     const QColor color = colorForViewModel(model);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    OverlayLook look;
+    look.size = size();
+    look.dpr = devicePixelRatioF();
+    look.color = quint64(color.rgba64());
+    look.mapped = model.mapped;
+    look.dashed = !model.mapped;
+    look.strokeWidth = strokeWidth();
     if (model.mapped)
-        QRVNRCMidiOverlayViewDrawFill(painter, pathForFill(), color);
-    QRVNRCMidiOverlayViewDrawOutline(painter, pathForOutline(), color, !model.mapped, strokeWidth());
+        look.fill = pathForFill();
+    look.outline = pathForOutline();
+    const QImage& image = overlayLookImage(std::move(look), color);
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), image);
 }
 
 void QRVNRCMidiOverlayViewRectangle::resizeEvent(QResizeEvent*) { repositionCaptionField(); }

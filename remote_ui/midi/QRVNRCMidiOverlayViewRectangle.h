@@ -3,7 +3,8 @@
 // unmapped, filled with a bold shadowed caption of its mappings while mapped; full colour while its
 // collection is browsed, else 0.2 more transparent and 0.2 darker. It follows its host's size, lies above
 // the host's other children and takes the clicks. It holds no data: a change marks it for display and it
-// pulls its view model once per event-loop turn, then paints. GUI thread.
+// pulls its view model once per event-loop turn, then paints. The drawing of each look (size, shape,
+// colour, mapped or not) is kept, shared by the overlays that look alike, and blitted. GUI thread.
 
 #include "remote_ui/midi/QRVNRCMidiOverlayView.h"
 #include "remote_ui/midi/QRVNRCMidiRefreshPoster.h"

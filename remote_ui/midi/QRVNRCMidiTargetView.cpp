@@ -88,7 +88,12 @@ QSize QRVNRCMidiTargetView::sizeHint() const {
     return QSize(-1, height);
 }
 
-void QRVNRCMidiTargetView::setNeedsDisplay() { refresh_.request(); }
+void QRVNRCMidiTargetView::setNeedsDisplay() {
+    // A row someone hid (taken off the page, waiting to be freed) pulls nothing; showing it again pulls.
+    if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden())
+        return;
+    refresh_.request();
+}
 
 void QRVNRCMidiTargetView::refreshViewModel() {
     const QRVNRCMidiTargetViewModel model = queryViewModel_ ? queryViewModel_() : QRVNRCMidiTargetViewModel::defaultViewModel();

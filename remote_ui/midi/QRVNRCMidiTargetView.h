@@ -53,7 +53,8 @@ public:
     // The painted area: the bounds less the vertical inset above and below.
     QRectF drawableRect() const;
 
-    // Marks the row for display: the view model is pulled before the next paint.
+    // Marks the row for display: the view model is pulled before the next paint (for a row hidden by
+    // hand, once it is shown again).
     void setNeedsDisplay();
     void refreshViewModel();
 

@@ -4,6 +4,8 @@
 
 #include <QCamera>
 #include <QCameraFormat>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMetaObject>
@@ -14,6 +16,7 @@
 #include <QVideoSink>
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,53 @@ std::shared_ptr<const HZXCameraFrame> cameraFrameOf(const QVideoFrame& videoFram
   frame->bt709 = format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709;
   frame->keepAlive = mapped;
   return frame;
+}
+
+// Session threads left behind stuck in the capture layer, each with the state its tasks still use, until
+// they end. Main thread.
+struct LeftBehind {
+  QThread* thread = nullptr;
+  std::shared_ptr<void> state;
+  uint64_t serial = 0;
+};
+std::vector<LeftBehind>& leftBehind() {
+  static std::vector<LeftBehind> threads;
+  return threads;
+}
+uint64_t nextLeftBehindSerial = 0;
+
+// The application's exit waits this long for threads still left behind: longer than the capture layer
+// takes to give up a camera that vanished while it started (30 s).
+constexpr int kExitWaitMs = 40000;
+
+void freeLeftBehind(std::vector<LeftBehind>::iterator it) {
+  it->thread->wait();
+  delete it->thread;
+  leftBehind().erase(it);  // the state goes after the thread that used it
+}
+
+void freeEndedThreadsLeftBehind() {
+  auto& threads = leftBehind();
+  for (size_t i = threads.size(); i-- > 0;) {
+    if (threads[i].thread->isFinished()) freeLeftBehind(threads.begin() + qsizetype(i));
+  }
+}
+
+void freeThreadLeftBehind(uint64_t serial) {
+  auto& threads = leftBehind();
+  for (auto it = threads.begin(); it != threads.end(); ++it) {
+    if (it->serial == serial) {
+      freeLeftBehind(it);  // it has emitted `finished`: the wait is for its last steps
+      return;
+    }
+  }
+}
+
+void waitForThreadsLeftBehindAtExit() {
+  if (leftBehind().empty()) return;
+  if (!HZXWebcamSession::waitForThreadsLeftBehind(kExitWaitMs)) {
+    HZXVideoInLog::error("A camera session thread is still stuck in the capture layer at exit.");
+  }
 }
 
 }  // namespace
@@ -95,7 +145,7 @@ struct HZXWebcamSession::Worker {
   }
 
   void applyBestFormat() {
-    if (!camera || !current) return;
+    if (!camera || !current || abandoned.load()) return;
     HZXVideoFormatSelector selector;
     selector.setDesiredResolution(dimensions);
     selector.setDesiredFrameRate(60.0);
@@ -106,6 +156,10 @@ struct HZXWebcamSession::Worker {
 
   // `made`: the camera, made on the main thread for `device` (none for no camera).
   void attach(const std::optional<HZXCameraDeviceInfo>& device, QCamera* made, uint64_t request) {
+    if (abandoned.load()) {
+      delete made;  // queued behind the stuck task: a newer session has it
+      return;
+    }
     busySinceMs.store(nowMs());
     busyWith.store(request);
     attachNow(device, made, request);
@@ -135,8 +189,19 @@ struct HZXWebcamSession::Worker {
           if (auto owner = delegate.lock()) owner->sessionCapturedFrame(cameraFrameOf(videoFrame));
         },
         Qt::DirectConnection);
-    capture->setCamera(camera);  // may block this thread for good; the start timeout reports it
+    capture->setCamera(camera);  // may block this thread for long; the start timeout reports it
+    if (abandoned.load()) return;  // let go at last, but left behind: nothing to start
     camera->start();
+  }
+
+  // The last task: stops and frees the camera and the capture session (the context's children, freed as
+  // the thread ends) and ends the thread. Nothing reaches the delegate any more.
+  void retire() {
+    abandoned.store(true);
+    detach();
+    delegate.reset();
+    context->deleteLater();
+    QThread::currentThread()->quit();
   }
 };
 
@@ -165,37 +230,50 @@ void HZXWebcamSession::abandonStuckThread() {
   // started): a new one takes over, the old one is left behind with nothing to deliver to.
   HZXVideoInLog::error("A camera session is stuck starting a camera; a new session takes over.");
   worker_->abandoned.store(true);
-  // Should it ever come back, it stops its camera, frees its session and ends its thread.
-  QMetaObject::invokeMethod(
-      worker_->context,
-      [worker = worker_] {
-        worker->detach();
-        worker->context->deleteLater();
-        QThread::currentThread()->quit();
-      },
-      Qt::QueuedConnection);
+  // Once the capture layer lets it go, it stops its camera, frees its session and ends its thread.
+  QMetaObject::invokeMethod(worker_->context, [worker = worker_] { worker->retire(); }, Qt::QueuedConnection);
+  leaveThreadBehind();
   startThread(delegate_, dimensions_);
 }
 
-HZXWebcamSession::~HZXWebcamSession() {
-  QObject* context = worker_->context;
-  QMetaObject::invokeMethod(
-      context,
-      [worker = worker_] {
-        worker->detach();
-        worker->delegate.reset();
-        worker->context->deleteLater();  // with the session and the sink, its children
-      },
+void HZXWebcamSession::leaveThreadBehind() {
+  static bool exitWaits = false;
+  if (!exitWaits) {
+    qAddPostRoutine(waitForThreadsLeftBehindAtExit);
+    exitWaits = true;
+  }
+  freeEndedThreadsLeftBehind();
+  const uint64_t serial = ++nextLeftBehindSerial;
+  leftBehind().push_back({thread_, worker_, serial});
+  QObject::connect(
+      thread_, &QThread::finished, QCoreApplication::instance(), [serial] { freeThreadLeftBehind(serial); },
       Qt::QueuedConnection);
-  thread_->quit();
+  thread_ = nullptr;
+}
+
+int HZXWebcamSession::threadsLeftBehind() {
+  freeEndedThreadsLeftBehind();
+  return int(leftBehind().size());
+}
+
+bool HZXWebcamSession::waitForThreadsLeftBehind(int milliseconds) {
+  const QDeadlineTimer deadline(milliseconds);
+  for (const LeftBehind& entry : leftBehind()) entry.thread->wait(deadline);
+  return threadsLeftBehind() == 0;
+}
+
+HZXWebcamSession::~HZXWebcamSession() {
   delete guard_;
-  // A thread stuck in the capture layer is left behind rather than waited for;
-  // otherwise stopping takes a moment, bounded all the same.
+  worker_->abandoned.store(true);  // the owner is going: deliver nothing more
+  QMetaObject::invokeMethod(worker_->context, [worker = worker_] { worker->retire(); }, Qt::QueuedConnection);
+  // Stopping takes a moment, bounded; a thread stuck in the capture layer is not waited for but left
+  // behind, freed once it ends.
   if (worker_->busyWith.load() == 0 && thread_->wait(3000)) {
     delete thread_;
     return;
   }
-  HZXVideoInLog::error("A camera session did not stop; its thread is left behind.");
+  HZXVideoInLog::error("A camera session is stuck in the capture layer; its thread ends once it is let go.");
+  leaveThreadBehind();
 }
 
 void HZXWebcamSession::updateForNewSelectedInput(const std::optional<HZXCameraDeviceInfo>& device) {
@@ -247,7 +325,7 @@ void HZXWebcamSession::setDimensions(QSizeF dimensions) {
   QMetaObject::invokeMethod(
       worker_->context,
       [worker = worker_, dimensions] {
-        worker->dimensions = dimensions;
+        worker->dimensions = dimensions;  // not applied by a session left behind
         worker->applyBestFormat();
       },
       Qt::QueuedConnection);

@@ -1,10 +1,15 @@
 // The capture session of one camera manager: a QCamera, a QMediaCaptureSession and a QVideoSink on
 // a thread of their own (with its own event loop: Qt delivers the sink's frames there). Attaching
 // and detaching cameras, format choice and size changes run on that thread; calls return at once.
-// Attaching can block that thread for good (a camera nobody links, with no session manager
-// running): a camera that has not started within the start timeout is reported as not starting,
-// a choice stuck behind earlier work is tried once more on a new session thread (as is any choice
-// made while the thread has been stuck for a while), and the main thread never waits for a stuck one.
+// Attaching can block that thread for long (the capture layer waits up to 30 s for a camera that
+// vanished, or that nothing links, while it starts): a camera that has not started within the start
+// timeout is reported as not starting, a choice stuck behind earlier work is tried once more on a new
+// session thread (as is any choice made while the thread has been stuck for a while), and the main
+// thread never waits for a stuck one.
+// A thread left behind that way (or still stuck when its session stops) delivers nothing more, starts
+// nothing when the capture layer lets it go, frees its camera and capture session on itself and ends;
+// its QThread and state are freed once it has. Before the application's objects go, its exit waits a
+// bounded time for threads still left behind, so none comes back into a torn-down capture layer.
 #pragma once
 
 #include "engine/render/video_in/HZXCameraFrame.h"
@@ -46,10 +51,17 @@ class HZXWebcamSession {
   // A camera is attached and delivering.
   bool isRunning() const;
 
+  // Main thread: session threads left behind stuck in the capture layer that have not ended yet.
+  static int threadsLeftBehind();
+  // Main thread: waits up to `milliseconds` for them to end and frees them; true when none is left.
+  static bool waitForThreadsLeftBehind(int milliseconds);
+
  private:
   struct Worker;
   void startThread(std::weak_ptr<HZXWebcamSessionDelegate> delegate, QSizeF dimensions);
   void abandonStuckThread();
+  // Hands the session thread over to be freed once it has ended.
+  void leaveThreadBehind();
   std::shared_ptr<Worker> worker_;
   QThread* thread_ = nullptr;
   QObject* guard_ = nullptr;  // main-thread context of the start timeout

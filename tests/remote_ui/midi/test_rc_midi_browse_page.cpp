@@ -224,6 +224,30 @@ TEST_F(RowFixture, notificationsOfOneTurnPullTheViewModelOnce) {
     EXPECT_EQ(queries, before + 1);
 }
 
+TEST_F(RowFixture, aRowTakenOffThePagePullsNothingUntilShownAgain) {
+    QRVNRCMidiBrowseView page(QRect(0, 0, 400, 300), theme);
+    page.hideWelcomeView();
+    std::unique_ptr<QRVNRCMidiTargetView> r(row());
+    page.addTargetView(r.get());
+    page.show();
+    turn();
+    const int before = queries;
+    r->mappingsChanged();
+    turn();
+    ASSERT_EQ(queries, before + 1) << "on the page it pulls";
+    page.removeAllTargetViews();   // off the page, waiting to be freed
+    QCoreApplication::removePostedEvents(r.get(), QEvent::DeferredDelete);
+    r->mappingsChanged();
+    r->selectedAddressChanged();
+    turn();
+    EXPECT_EQ(queries, before + 1);
+    model.title = "Cutoff Jump";
+    r->show();
+    turn();
+    EXPECT_EQ(queries, before + 2) << "shown again, it pulls once";
+    EXPECT_EQ(r->titleField()->text(), "Cutoff Jump");
+}
+
 TEST_F(RowFixture, eachRowCachesOneTriangleForItsColour) {
     model = {"Cutoff Set", "", true, false, false};
     std::unique_ptr<QRVNRCMidiTargetView> a(row()), b(row());

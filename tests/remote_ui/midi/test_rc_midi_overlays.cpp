@@ -205,6 +205,67 @@ TEST_F(Overlays, dashedWhileUnmappedFilledWithItsCaptionWhileMapped) {
               QRVNColor::darken(QRVNColor::transparentize(view->unmappedColor, 0.2), 0.2));
 }
 
+// Overlays keep the drawing of each look and blit it: what they show must stay what drawing their paths
+// straight onto the control shows, through state, size and shape changes of one overlay.
+TEST_F(Overlays, theKeptDrawingShowsWhatDrawingThePathsDirectlyShows) {
+    std::unique_ptr<QRVNRCMidiOverlayViewRectangle> rectangle(overlay());
+    std::unique_ptr<QRVNRCMidiOverlayViewCircle> circle(overlay<QRVNRCMidiOverlayViewCircle>());
+    circle->setCircleWidth(50);
+    circle->setCircleOffset({0, 8});
+    struct Case {
+        const char* what;
+        QRVNRCMidiOverlayViewRectangle* view;
+        QSize size;
+        QRVNRCMidiOverlayViewModel model;
+        double borderRadius;
+        double circleWidth;   // circles only
+    };
+    const Case cases[] = {
+        {"rectangle unmapped", rectangle.get(), {60, 40}, vm(false, false), 0, 0},
+        {"rectangle mapped, browsed", rectangle.get(), {60, 40}, vm(true, true), 0, 0},
+        {"rectangle unmapped again", rectangle.get(), {60, 40}, vm(false, false), 0, 0},
+        {"rectangle resized", rectangle.get(), {90, 30}, vm(false, false), 0, 0},
+        {"rectangle rounded", rectangle.get(), {90, 30}, vm(false, true), 6, 0},
+        {"circle unmapped", circle.get(), {110, 56}, vm(false, false), 0, 50},
+        {"circle mapped", circle.get(), {110, 56}, vm(true, true), 0, 50},
+        {"circle narrower", circle.get(), {110, 56}, vm(true, true), 0, 30},
+    };
+    const QColor ground(40, 44, 52);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model = c.model;
+        c.view->setViewModelQuery([this] { return model; });
+        c.view->resize(c.size);
+        if (auto* knob = dynamic_cast<QRVNRCMidiOverlayViewCircle*>(c.view))
+            knob->setCircleWidth(c.circleWidth);
+        else
+            c.view->setBorderRadius(c.borderRadius);
+        turn();
+        QImage shown(c.size, QImage::Format_ARGB32_Premultiplied);
+        shown.fill(ground);
+        c.view->render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+        QImage direct(c.size, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(ground);
+        {
+            QPainter painter(&direct);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QColor color = c.view->colorForViewModel(c.model);
+            if (c.model.mapped)
+                QRVNRCMidiOverlayViewDrawFill(painter, c.view->pathForFill(), color);
+            QRVNRCMidiOverlayViewDrawOutline(painter, c.view->pathForOutline(), color, !c.model.mapped,
+                                             c.view->strokeWidth());
+        }
+        int worst = 0;
+        for (int y = 0; y < c.size.height(); ++y)
+            for (int x = 0; x < c.size.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = direct.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 2) << "at most rounding apart";
+    }
+}
+
 TEST_F(Overlays, aClickOnTheHostReachesTheOverlaysHandler) {
     auto* control = new QWidget(&host);
     control->setGeometry(host.rect());

@@ -136,6 +136,12 @@ TEST_F(CameraEndToEnd, aCameraThatVanishesWhileItStartsLeavesNoInputAndNoFrame) 
       },
       30000))
       << "the next camera chosen delivers frames";
+
+  // Stopped, nothing of the vanished camera's start stays behind: the thread the capture layer held
+  // ends once it is let go, and its session and camera are freed on it.
+  manager.reset();
+  EXPECT_TRUE(PipeWireTestSession::waitFor([] { return HZXWebcamSession::threadsLeftBehind() == 0; }, 120000))
+      << HZXWebcamSession::threadsLeftBehind() << " session thread(s) still stuck";
 }
 
 class StateModule : public HZXVideoInputStateDelegate {
