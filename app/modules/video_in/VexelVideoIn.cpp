@@ -1,6 +1,6 @@
 #include "app/modules/video_in/VexelVideoIn.h"
 
-#include "app/modules/video_in/VexelSourcePickerView.h"
+#include "engine/ui/HZXVideoSourcePickerIconOnly.h"
 #include "engine/model/ParamChoice.h"
 #include "engine/model/ParamString.h"
 
@@ -33,7 +33,7 @@ void VexelVideoIn::upgradeModuleToPatchVersion(std::int32_t) {
 
 void VexelVideoIn::setup() {
     addPortOutput(QStringLiteral("compositeOut"), QStringLiteral("Out"));
-    addSource(QString(), QStringLiteral("compositeOut"), false);
+    addSource(QString(), QStringLiteral("compositeOut"), true);
 }
 
 void VexelVideoIn::positionControlsInViewNumber(int viewNumber) {
@@ -42,12 +42,13 @@ void VexelVideoIn::positionControlsInViewNumber(int viewNumber) {
     Source& source = const_cast<Source&>(sources().front());
     if (viewNumber == 0) {
         // The picker right of where the camera icon sits (14 wide, 21 from the top), centred on it.
-        QWidget* picker = source.picker->widget();
-        picker->setParent(container);
-        const int left = 14 + 8;
-        picker->setFixedWidth(container->width() - left);
-        picker->move(left, 21 + 7 - picker->sizeHint().height() / 2);
-        picker->show();
+        if (QWidget* picker = source.picker.data()) {
+            picker->setParent(container);
+            const int left = 14 + 8;
+            picker->resize(container->width() - left, picker->sizeHint().height());
+            picker->move(left, 21 + 7 - picker->height() / 2);
+            picker->show();
+        }
         return;
     }
     if (viewNumber == 1) {
