@@ -45,4 +45,5 @@ void VexelExternalConnections::positionControlsInViewNumber(int viewNumber) {
         }
         addLEDToPort(source, container, QPoint(int(cell.x()) + 24, int(cell.y()) - 20));
     }
+    addModuleNameLabelToView(container);
 }

@@ -6,6 +6,7 @@
 #include "engine/render/video_in/HZXParamVideoRefStorage.h"
 #include "engine/render/video_in/HZXVideoInputState.h"
 #include "engine/render/video_in/HZXVideoInputStatePresenter.h"
+#include "engine/ui/HZXTheme.h"
 #include "engine/ui/HZXVideoSourcePicker.h"
 #include "foundation/extensions/QRVNImageExtensions.h"
 #include "foundation/utils/QRVNDispatch.h"
@@ -111,12 +112,23 @@ VexelVideoSourceModule::Source* VexelVideoSourceModule::sourceForState(const HZX
     return nullptr;
 }
 
+QRVNLEDView* VexelVideoSourceModule::addLEDToPort(const std::shared_ptr<HZXPort>& port) {
+    QRVNLEDView* led = VexelModuleController::addLEDToPort(port);
+    if (!led) return nullptr;
+    led->setPrerenderResolution(2);
+    led->setColor(HZXTheme::color(QString::fromLatin1(kHZXThemeWhite)));
+    return led;
+}
+
 QRVNLEDView* VexelVideoSourceModule::addLEDToPort(Source& source, QWidget* container, QPoint centre) {
-    auto* led = QRVNLEDView::LEDWithColor(QColor(Qt::white), 2);
-    led->setParent(container);
-    led->resize(16, 16);
-    led->move(centre - QPoint(8, 8));
-    led->show();
+    QRVNLEDView* led = addLEDToPort(getPort(source.portName));
+    if (!led) {  // a port without a jack view in the panel: the LED at the given place
+        led = QRVNLEDView::LEDWithColor(HZXTheme::color(QString::fromLatin1(kHZXThemeWhite)), 2);
+        led->setParent(container);
+        led->resize(led->sizeHint());
+        led->move(centre - QPoint(led->width() / 2, led->height() / 2));
+        led->show();
+    }
     source.led = led;
     setPortView(source.portName, led);
     updateLED(led, source.state && source.state->hasSelectedSource());

@@ -64,7 +64,10 @@ protected:
     // "selectedType" with the postfix, the settings keys with the postfix, and the state (which
     // lists the inputs and restores the choice at once).
     Source& addSource(const QString& postfix, const QString& portName, bool titledPicker);
-    // From layout: the LED beside the source's port, lit from the state at once.
+    // The base LED beside a port, in the theme's white with two prerendered steps.
+    QRVNLEDView* addLEDToPort(const std::shared_ptr<HZXPort>& port) override;
+    // From layout: the LED beside the source's port (at `centre` where the port has no jack view in
+    // the panel), lit from the state at once.
     QRVNLEDView* addLEDToPort(Source& source, QWidget* container, QPoint centre);
 
 private:

@@ -11,6 +11,7 @@
 #include "tests/app/modules/SourcePickerClicks.h"
 #include "app/modules/video_in/VexelVideoIn.h"
 #include "app/modules/video_in/VexelVideoInputDefaults.h"
+#include "engine/ui/HZXTheme.h"
 #include "engine/ui/HZXVideoSourcePicker.h"
 #include "engine/model/Module.h"
 #include "engine/model/ParamChoice.h"
@@ -100,6 +101,9 @@ TEST_F(VideoModulesTest, aNewCameraModuleShowsNoneAndADarkLEDThenCarriesTheChose
     EXPECT_EQ(checkedOf(source.picker), QStringList({"None"}));
     EXPECT_EQ(titled->title().value_or(""), "None");
     EXPECT_EQ(brightness(source), 0.0);
+    ASSERT_TRUE(source.led);
+    EXPECT_EQ(source.led->color(), HZXTheme::color(kHZXThemeWhite)) << "the video modules' LEDs are white";
+    EXPECT_EQ(source.led->prerenderResolution(), 2);
 
     ASSERT_TRUE(chooseFromMenu(source.picker, "Room Camera"));
     drain();
@@ -321,9 +325,12 @@ TEST_F(VideoModulesTest, screenshotsOfThePanels) {
     QWidget* back = videoIn->viewNumber(1);
     QWidget* externalBack = external->viewNumber(1);
     ASSERT_TRUE(front && back && externalBack);
+    // On the rack's panel colour, as in the window.
     for (QWidget* panel : {front, back, externalBack}) {
-        panel->setStyleSheet("background: #30343a; color: #e8e8e8;");
-        panel->setAttribute(Qt::WA_StyledBackground);
+        QPalette shades = panel->palette();
+        shades.setColor(QPalette::Window, HZXTheme::color(kHZXThemePanelBackgroundColor));
+        panel->setPalette(shades);
+        panel->setAutoFillBackground(true);
     }
     ASSERT_TRUE(chooseFromMenu(videoIn->source().picker, "Desk Camera"));
     ASSERT_TRUE(chooseFromMenu(external->source1().picker, "Cam - Left"));
