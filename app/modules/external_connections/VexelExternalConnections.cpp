@@ -1,6 +1,6 @@
 #include "app/modules/external_connections/VexelExternalConnections.h"
 
-#include "app/modules/video_in/VexelSourcePickerView.h"
+#include "engine/ui/HZXVideoSourcePickerIconOnly.h"
 
 QSize VexelExternalConnections::frameSizeForViewNumber(int viewNumber) const {
     if (viewNumber == 0) return {0, 0};
@@ -10,8 +10,8 @@ QSize VexelExternalConnections::frameSizeForViewNumber(int viewNumber) const {
 void VexelExternalConnections::setup() {
     addPortOutput(QStringLiteral("port1"), QStringLiteral("Aux In A"));
     addPortOutput(QStringLiteral("port2"), QStringLiteral("Aux In B"));
-    addSource(QStringLiteral("Input1"), QStringLiteral("port1"), true);
-    addSource(QStringLiteral("Input2"), QStringLiteral("port2"), true);
+    addSource(QStringLiteral("Input1"), QStringLiteral("port1"), false);
+    addSource(QStringLiteral("Input2"), QStringLiteral("port2"), false);
 }
 
 void VexelExternalConnections::positionControlsInViewNumber(int viewNumber) {
@@ -33,11 +33,17 @@ void VexelExternalConnections::positionControlsInViewNumber(int viewNumber) {
         const QPointF cell = gridCellCentre(i, 2, 2, rect);
         // The picker left of its jack (its right edge 6 right of the jack view's left edge), centred
         // on the panel's height; the LED above the jack.
-        QWidget* picker = source.picker->widget();
-        picker->setParent(container);
-        const int jackLeft = int(cell.x()) - 16;
-        picker->move(jackLeft + 6 - picker->width(), int(size.height() / 2) - picker->sizeHint().height() / 2);
-        picker->show();
+        if (QWidget* picker = source.picker.data()) {
+            picker->setParent(container);
+            picker->resize(picker->sizeHint());
+            // The jack's view from the grid; where a port has none, the cell's centre stands in.
+            const auto port = getPort(source.portName);
+            QWidget* jack = port ? port->view() : nullptr;
+            const int jackLeft = jack && jack->parentWidget() == container ? jack->x() : int(cell.x());
+            picker->move(jackLeft + 6 - picker->width(), int(size.height() / 2) - picker->height() / 2);
+            picker->show();
+        }
         addLEDToPort(source, container, QPoint(int(cell.x()) + 24, int(cell.y()) - 20));
     }
+    addModuleNameLabelToView(container);
 }

@@ -5,6 +5,10 @@
 #include "engine/model/patch/HZXSnapshotPad.h"
 #include "engine/model/runtime/views/HZXRCOverlayViews.h"
 #include "engine/ui/HZXSnapshotPadView.h"
+#include "foundation/utils/QRVNDispatch.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 namespace {
 
@@ -55,6 +59,18 @@ private:
 VexelSnapshotPad::VexelSnapshotPad() = default;
 
 VexelSnapshotPad::~VexelSnapshotPad() {
+    // The last reference can go on the render queue (a patch swap, the rack's release): the panel, its
+    // glide timer and its LEDs' flash timers belong to the main thread and go there, with the gestures
+    // object the panel still points at.
+    if (QThread::currentThread() != qApp->thread()) {
+        QRVNDispatch::dispatchAsyncToMainQueue(
+            [view = padView_, gestures = std::shared_ptr<HZXSnapshotPadViewDelegate>(std::move(padViewDelegate_))] {
+                if (!view) return;
+                view->setDelegate(nullptr);
+                delete view.data();
+            });
+        return;
+    }
     if (padView_) padView_->setDelegate(nullptr);
     delete padView_.data();
 }

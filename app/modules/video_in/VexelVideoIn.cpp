@@ -1,8 +1,10 @@
 #include "app/modules/video_in/VexelVideoIn.h"
 
-#include "app/modules/video_in/VexelSourcePickerView.h"
+#include "app/modules/base/VexelModuleContainerView.h"
 #include "engine/model/ParamChoice.h"
 #include "engine/model/ParamString.h"
+#include "engine/ui/HZXArrowView.h"
+#include "engine/ui/HZXVideoSourcePickerIconOnly.h"
 
 QSize VexelVideoIn::frameSizeForViewNumber(int viewNumber) const {
     if (viewNumber == 0) return {215, 62};
@@ -33,7 +35,7 @@ void VexelVideoIn::upgradeModuleToPatchVersion(std::int32_t) {
 
 void VexelVideoIn::setup() {
     addPortOutput(QStringLiteral("compositeOut"), QStringLiteral("Out"));
-    addSource(QString(), QStringLiteral("compositeOut"), false);
+    addSource(QString(), QStringLiteral("compositeOut"), true);
 }
 
 void VexelVideoIn::positionControlsInViewNumber(int viewNumber) {
@@ -41,20 +43,30 @@ void VexelVideoIn::positionControlsInViewNumber(int viewNumber) {
     if (!container || sources().empty()) return;
     Source& source = const_cast<Source&>(sources().front());
     if (viewNumber == 0) {
+        if (auto* view = containerView(0)) view->setDrawsBorders(false);
         // The picker right of where the camera icon sits (14 wide, 21 from the top), centred on it.
-        QWidget* picker = source.picker->widget();
-        picker->setParent(container);
-        const int left = 14 + 8;
-        picker->setFixedWidth(container->width() - left);
-        picker->move(left, 21 + 7 - picker->sizeHint().height() / 2);
-        picker->show();
+        if (QWidget* picker = source.picker.data()) {
+            picker->setParent(container);
+            const int left = 14 + 8;
+            picker->resize(container->width() - left, picker->sizeHint().height());
+            picker->move(left, 21 + 7 - picker->height() / 2);
+            picker->show();
+        }
         return;
     }
     if (viewNumber == 1) {
         std::vector<std::shared_ptr<HZXProperty>> ports;
         if (auto port = getPort(QStringLiteral("compositeOut"))) ports.push_back(port);
         addGridOfProperties(ports, container, 1);
+        // The frame leaves to the right: an arrow 30 by 10, centred 1 below the middle, 14 inside the
+        // right edge.
+        auto* arrow = HZXArrowView::arrowLeftToRight();
+        arrow->setParent(container);
+        arrow->setGeometry(container->width() - 14 - 30, container->height() / 2 + 1 - 5, 30, 10);
+        arrow->show();
         const QPointF cell = gridCellCentre(0, 1, 1, gridRectForContainerSize(container->size()));
         addLEDToPort(source, container, QPoint(int(cell.x()) + 24, int(cell.y()) - 20));
+        if (auto* view = containerView(1)) view->dontDrawBordersLeft();
+        addModuleNameLabelToView(container);
     }
 }

@@ -1,16 +1,21 @@
 #include "app/modules/video_in/VexelVideoSourceModule.h"
 
-#include "app/modules/video_in/VexelSourcePickerView.h"
 #include "app/modules/video_in/VexelVideoInputDefaults.h"
+#include "app/modules/video_in/VexelVideoSourcePickerTheme.h"
 #include "engine/model/patch/HZXModuleDelegate.h"
 #include "engine/render/video_in/HZXParamVideoRefStorage.h"
 #include "engine/render/video_in/HZXVideoInputState.h"
 #include "engine/render/video_in/HZXVideoInputStatePresenter.h"
+#include "engine/ui/HZXTheme.h"
+#include "engine/ui/HZXVideoSourcePicker.h"
+#include "foundation/extensions/QRVNImageExtensions.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/utils/QRVNFatal.h"
 #include "widgets/led/QRVNLEDView.h"
 
+#include <QCoreApplication>
 #include <QSettings>
+#include <QThread>
 
 namespace {
 
@@ -24,7 +29,42 @@ std::shared_ptr<QSettings>& testSettings() {
     return settings;
 }
 
+// The presenter's hold on a picker: the picker is a widget the panel view owns and may free first, so
+// the presenter talks to it through a guard and to nothing once it is gone.
+class PickerGuard : public HZXVideoInputStatePresenterView {
+public:
+    explicit PickerGuard(HZXVideoSourcePickerIconOnly* picker) : picker_(picker) {}
+    void addItemWithTitle(const QString& title) override {
+        if (picker_) picker_->addItemWithTitle(title);
+    }
+    void removeItemAtIndex(int index) override {
+        if (picker_) picker_->removeItemAtIndex(index);
+    }
+    void selectItemAtIndex(int index) override {
+        if (picker_) picker_->selectItemAtIndex(index);
+    }
+    int indexOfSelectedItem() const override { return picker_ ? picker_->indexOfSelectedItem() : 0; }
+    void setSelectionHandler(std::function<void()> handler) override {
+        if (picker_) picker_->setSelectionHandler(std::move(handler));
+    }
+
+private:
+    QPointer<HZXVideoSourcePickerIconOnly> picker_;
+};
+
 }  // namespace
+
+VexelVideoSourceModule::~VexelVideoSourceModule() {
+    // A picker never laid into a panel is still ours; a picker is a widget and goes on the main thread.
+    for (const Source& source : sources_) {
+        if (!source.picker || source.picker->parent()) continue;
+        if (source.picker->thread() == QThread::currentThread()) {
+            delete source.picker.data();
+        } else {
+            source.picker->deleteLater();
+        }
+    }
+}
 
 void VexelVideoSourceModule::setInputManagerMakerForTests(HZXVideoInputManagerAggregate::ChildMaker maker) {
     testMaker() = std::move(maker);
@@ -35,12 +75,16 @@ void VexelVideoSourceModule::setSettingsForTests(std::shared_ptr<QSettings> sett
 }
 
 VexelVideoSourceModule::Source& VexelVideoSourceModule::addSource(const QString& postfix, const QString& portName,
-                                                                  bool iconOnlyPicker) {
+                                                                  bool titledPicker) {
     Source source;
     source.postfix = postfix;
     source.portName = portName;
-    source.picker = std::make_shared<VexelSourcePickerView>(iconOnlyPicker);
-    auto presenter = std::make_shared<HZXVideoInputStatePresenter>(source.picker);
+    const auto theme = VexelVideoSourcePickerTheme();
+    HZXVideoSourcePickerIconOnly* picker =
+        titledPicker ? new HZXVideoSourcePicker(theme) : new HZXVideoSourcePickerIconOnly(theme);
+    picker->setImageMonochrome(QRVNImageExtensions::imageOfDropdownArrow());
+    source.picker = picker;
+    auto presenter = std::make_shared<HZXVideoInputStatePresenter>(std::make_shared<PickerGuard>(picker));
     auto patchStorage = std::make_shared<HZXParamVideoRefStorage>(
         shared_from_this(), QStringLiteral("selectedID") + postfix, QStringLiteral("selectedName") + postfix,
         QStringLiteral("selectedType") + postfix);
@@ -68,12 +112,23 @@ VexelVideoSourceModule::Source* VexelVideoSourceModule::sourceForState(const HZX
     return nullptr;
 }
 
+QRVNLEDView* VexelVideoSourceModule::addLEDToPort(const std::shared_ptr<HZXPort>& port) {
+    QRVNLEDView* led = VexelModuleController::addLEDToPort(port);
+    if (!led) return nullptr;
+    led->setPrerenderResolution(2);
+    led->setColor(HZXTheme::color(QString::fromLatin1(kHZXThemeWhite)));
+    return led;
+}
+
 QRVNLEDView* VexelVideoSourceModule::addLEDToPort(Source& source, QWidget* container, QPoint centre) {
-    auto* led = QRVNLEDView::LEDWithColor(QColor(Qt::white), 2);
-    led->setParent(container);
-    led->resize(16, 16);
-    led->move(centre - QPoint(8, 8));
-    led->show();
+    QRVNLEDView* led = addLEDToPort(getPort(source.portName));
+    if (!led) {  // a port without a jack view in the panel: the LED at the given place
+        led = QRVNLEDView::LEDWithColor(HZXTheme::color(QString::fromLatin1(kHZXThemeWhite)), 2);
+        led->setParent(container);
+        led->resize(led->sizeHint());
+        led->move(centre - QPoint(led->width() / 2, led->height() / 2));
+        led->show();
+    }
     source.led = led;
     setPortView(source.portName, led);
     updateLED(led, source.state && source.state->hasSelectedSource());

@@ -16,9 +16,9 @@
 #include <vector>
 
 class HZXVideoInputState;
+class HZXVideoSourcePickerIconOnly;
 class QRVNLEDView;
 class QSettings;
-class VexelSourcePickerView;
 
 class VexelVideoSourceModule : public VexelModuleController, public HZXVideoInputStateDelegate {
 public:
@@ -26,7 +26,9 @@ public:
         QString postfix;   // of the params and keys: "", "Input1", "Input2"
         QString portName;  // the output it feeds
         std::shared_ptr<HZXVideoInputState> state;
-        std::shared_ptr<VexelSourcePickerView> picker;
+        // The titled picker (HZXVideoSourcePicker) or the icon-only one beside a jack; the panel view owns
+        // it once laid out, the module until then.
+        QPointer<HZXVideoSourcePickerIconOnly> picker;
         QPointer<QRVNLEDView> led;  // once the patch panel is laid out
     };
 
@@ -38,6 +40,8 @@ public:
     const std::vector<Source>& sources() const { return sources_; }
     // The source feeding `portName`; none for another port.
     const Source* sourceForPort(const QString& portName) const;
+
+    ~VexelVideoSourceModule() override;
 
     // Module hooks.
     void setPerFrameParameters(double time) override;
@@ -56,11 +60,14 @@ public:
     static constexpr double kLitBrightness = 0.85;
 
 protected:
-    // From setup, one per output: the picker, the three params "selectedID", "selectedName" and
+    // From setup, one per output: the picker (titled, or icon-only), the three params "selectedID", "selectedName" and
     // "selectedType" with the postfix, the settings keys with the postfix, and the state (which
     // lists the inputs and restores the choice at once).
-    Source& addSource(const QString& postfix, const QString& portName, bool iconOnlyPicker);
-    // From layout: the LED beside the source's port, lit from the state at once.
+    Source& addSource(const QString& postfix, const QString& portName, bool titledPicker);
+    // The base LED beside a port, in the theme's white with two prerendered steps.
+    QRVNLEDView* addLEDToPort(const std::shared_ptr<HZXPort>& port) override;
+    // From layout: the LED beside the source's port (at `centre` where the port has no jack view in
+    // the panel), lit from the state at once.
     QRVNLEDView* addLEDToPort(Source& source, QWidget* container, QPoint centre);
 
 private:

@@ -8,7 +8,7 @@
 #include "tests/platform/pipewire/PipeWireTestSession.h"
 
 #include "app/modules/external_connections/VexelExternalConnections.h"
-#include "app/modules/video_in/VexelSourcePickerView.h"
+#include "tests/app/modules/SourcePickerClicks.h"
 #include "app/modules/video_in/VexelVideoIn.h"
 #include "engine/render/video_in/HZXVideoInputState.h"
 #include "foundation/utils/QRVNDispatch.h"
@@ -51,8 +51,8 @@ protected:
         ModuleTest::TearDown();
         VexelVideoSourceModule::setSettingsForTests(nullptr);
     }
-    static int indexOf(const VexelSourcePickerView& picker, const QString& title) {
-        return int(picker.titles().indexOf(title));
+    static int indexOf(HZXVideoSourcePickerIconOnly* picker, const QString& title) {
+        return int(titlesOf(picker).indexOf(title));
     }
     // Pulls the port until it carries a 64 x 48 picture, and answers it read back.
     QImage pictureFrom(const std::shared_ptr<HZXPatch>& patch, const std::string& module, const QString& port) {
@@ -89,10 +89,10 @@ TEST_F(VideoInEndToEnd, aPipeWireTestCameraFeedsTheCameraModule) {
     auto patch = load();
     auto videoIn = module<VexelVideoIn>(patch, "videoIn");
     ASSERT_TRUE(videoIn);
-    const auto& picker = *videoIn->source().picker;
+    auto* picker = videoIn->source().picker.data();
     ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return indexOf(picker, "Pattern Camera") > 0; }, 60000))
-        << "the test camera never appeared in the picker: " << picker.titles().join(", ").toStdString();
-    videoIn->source().picker->choose(indexOf(picker, "Pattern Camera"));
+        << "the test camera never appeared in the picker: " << titlesOf(picker).join(", ").toStdString();
+    ASSERT_TRUE(chooseFromMenu(picker, "Pattern Camera"));
     EXPECT_TRUE(videoIn->source().state->hasSelectedSource());
     const QImage picture = pictureFrom(patch, "videoIn", "compositeOut");
     ASSERT_FALSE(picture.isNull()) << "no camera frame reached the module's output";
@@ -103,11 +103,11 @@ TEST_F(VideoInEndToEnd, anotherProgramsSourceFeedsAnExternalConnectionsPort) {
     auto patch = load();
     auto external = module<VexelExternalConnections>(patch, "externalConnections");
     ASSERT_TRUE(external);
-    const auto& picker = *external->source2().picker;
+    auto* picker = external->source2().picker.data();
     const QString name = "Pattern Maker - Pattern Camera";
     ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return indexOf(picker, name) > 0; }, 60000))
-        << "the source never appeared: " << picker.titles().join(", ").toStdString();
-    external->source2().picker->choose(indexOf(picker, name));
+        << "the source never appeared: " << titlesOf(picker).join(", ").toStdString();
+    ASSERT_TRUE(chooseFromMenu(picker, name));
     const QImage picture = pictureFrom(patch, "externalConnections", "port2");
     ASSERT_FALSE(picture.isNull()) << "no frame reached port2";
     EXPECT_LE(bestMatch(picture), 2);

@@ -8,9 +8,11 @@
 #include "tests/support/VexelScreenshots.h"
 
 #include "app/modules/external_connections/VexelExternalConnections.h"
-#include "app/modules/video_in/VexelSourcePickerView.h"
+#include "tests/app/modules/SourcePickerClicks.h"
 #include "app/modules/video_in/VexelVideoIn.h"
 #include "app/modules/video_in/VexelVideoInputDefaults.h"
+#include "engine/ui/HZXTheme.h"
+#include "engine/ui/HZXVideoSourcePicker.h"
 #include "engine/model/Module.h"
 #include "engine/model/ParamChoice.h"
 #include "engine/model/ParamString.h"
@@ -21,7 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QListWidget>
+#include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -93,12 +95,21 @@ TEST_F(VideoModulesTest, aNewCameraModuleShowsNoneAndADarkLEDThenCarriesTheChose
     for (const char* name : {"selectedID", "selectedName", "selectedType"}) EXPECT_TRUE(videoIn->params().count(name)) << name;
 
     const auto& source = videoIn->source();
-    EXPECT_EQ(source.picker->titles(), QStringList({"None", "Desk Camera", "Room Camera", "Cam - Left"}));
-    EXPECT_EQ(source.picker->indexOfSelectedItem(), 0);
+    auto* titled = dynamic_cast<HZXVideoSourcePicker*>(source.picker.data());
+    ASSERT_TRUE(titled) << "the camera module's picker is the titled one";
+    EXPECT_EQ(titlesOf(source.picker), QStringList({"None", "Desk Camera", "Room Camera", "Cam - Left"}));
+    EXPECT_EQ(checkedOf(source.picker), QStringList({"None"}));
+    EXPECT_EQ(titled->title().value_or(""), "None");
     EXPECT_EQ(brightness(source), 0.0);
+    ASSERT_TRUE(source.led);
+    EXPECT_EQ(source.led->color(), HZXTheme::color(kHZXThemeWhite)) << "the video modules' LEDs are white";
+    EXPECT_EQ(source.led->prerenderResolution(), 2);
 
-    source.picker->choose(2);
+    ASSERT_TRUE(chooseFromMenu(source.picker, "Room Camera"));
     drain();
+    EXPECT_EQ(checkedOf(source.picker), QStringList({"Room Camera"}));
+    EXPECT_EQ(titled->title().value_or(""), "Room Camera");
+    EXPECT_EQ(titled->toolTip(), "Room Camera");
     EXPECT_EQ(brightness(source), VexelVideoSourceModule::kLitBrightness);
     EXPECT_EQ(videoIn->stringValue("selectedID"), std::optional<QString>("cam-2"));
     EXPECT_EQ(videoIn->stringValue("selectedName"), std::optional<QString>("Room Camera"));
@@ -113,9 +124,10 @@ TEST_F(VideoModulesTest, aNewCameraModuleShowsNoneAndADarkLEDThenCarriesTheChose
     EXPECT_EQ(pullOutput(patch, "videoIn", "compositeOut"), frame);
     EXPECT_EQ(pullOutput(patch, "videoIn", "compositeOut"), frame) << "without a new frame the port keeps its image";
 
-    source.picker->choose(0);
+    ASSERT_TRUE(chooseFromMenu(source.picker, "None"));
     drain();
     EXPECT_EQ(brightness(source), 0.0);
+    EXPECT_FALSE(videoIn->stringValue("selectedID").has_value()) << "None is stored as no source";
     EXPECT_EQ(videoIn->portImage("compositeOut"), videoIn->emptyImage()) << "None clears the port";
 }
 
@@ -132,10 +144,17 @@ TEST_F(VideoModulesTest, theExternalConnectionsKeepTwoIndependentSources) {
                              "selectedNameInput2", "selectedTypeInput2"}) {
         EXPECT_TRUE(external->params().count(name)) << name;
     }
-    EXPECT_TRUE(external->source1().picker->isIconOnly());
+    for (const auto& source : external->sources()) {
+        ASSERT_TRUE(source.picker);
+        EXPECT_FALSE(dynamic_cast<HZXVideoSourcePicker*>(source.picker.data())) << "icon-only pickers beside the jacks";
+        EXPECT_EQ(source.picker->title().value_or(""), "");
+    }
 
-    external->source1().picker->choose(3);  // "Cam - Left", another program's source
+    ASSERT_TRUE(chooseFromMenu(external->source1().picker, "Cam - Left"));  // another program's source
     drain();
+    EXPECT_EQ(checkedOf(external->source1().picker), QStringList({"Cam - Left"}));
+    EXPECT_EQ(external->source1().picker->toolTip(), "Cam - Left");
+    EXPECT_EQ(checkedOf(external->source2().picker), QStringList({"None"}));
     EXPECT_EQ(external->stringValue("selectedIDInput1"), std::optional<QString>("71"));
     EXPECT_EQ(external->choiceValue("selectedTypeInput1"), 2);
     EXPECT_FALSE(external->stringValue("selectedIDInput2").has_value());
@@ -154,7 +173,7 @@ TEST_F(VideoModulesTest, theChosenSourceGoingClearsThePortAndDarkensTheLEDButKee
     auto patch = load();
     auto videoIn = module<VexelVideoIn>(patch, "videoIn");
     const auto& source = videoIn->source();
-    source.picker->choose(1);
+    ASSERT_TRUE(chooseFromMenu(source.picker, "Desk Camera"));
     drain();
     auto manager = managerOf(source, HZXVideoIOReference::kWebcam);
     auto frame = KXColor::colorWithRed(1, 0, 0);
@@ -165,10 +184,14 @@ TEST_F(VideoModulesTest, theChosenSourceGoingClearsThePortAndDarkensTheLEDButKee
     EXPECT_EQ(videoIn->portImage("compositeOut"), videoIn->emptyImage());
     EXPECT_EQ(brightness(source), 0.0);
     EXPECT_EQ(videoIn->stringValue("selectedID"), std::optional<QString>("cam-1")) << "the stored choice stays";
-    EXPECT_EQ(source.picker->titles(), QStringList({"None", "Room Camera", "Cam - Left"}));
+    EXPECT_EQ(titlesOf(source.picker), QStringList({"None", "Room Camera", "Cam - Left"}));
+    EXPECT_EQ(checkedOf(source.picker), QStringList({"None"})) << "the picker shows no input while the choice waits";
+    EXPECT_EQ(source.picker->title().value_or(""), "None");
 
     manager->plug(camera("cam-1", "Desk Camera"));  // back again: chosen again
     EXPECT_EQ(brightness(source), VexelVideoSourceModule::kLitBrightness);
+    EXPECT_EQ(checkedOf(source.picker), QStringList({"Desk Camera"}));
+    EXPECT_EQ(source.picker->title().value_or(""), "Desk Camera");
 }
 
 TEST_F(VideoModulesTest, aRenderingSizeChangeReachesEverySourceOfTheModule) {
@@ -254,7 +277,7 @@ TEST_F(VideoModulesTest, anUpgradedModuleAttachesItsParamsToTheStoredValues) {
     ASSERT_TRUE(storedType);
     EXPECT_EQ(videoIn->params().at("selectedType")->modelObject(), storedType) << "the added param, not a new one";
     EXPECT_FALSE(id->value().has_value() && *id->value() == "none");
-    EXPECT_EQ(videoIn->source().picker->titles().front(), "None");
+    EXPECT_EQ(titlesOf(videoIn->source().picker).front(), "None");
     videoIn->cleanUp();
 }
 
@@ -302,22 +325,25 @@ TEST_F(VideoModulesTest, screenshotsOfThePanels) {
     QWidget* back = videoIn->viewNumber(1);
     QWidget* externalBack = external->viewNumber(1);
     ASSERT_TRUE(front && back && externalBack);
+    // On the rack's panel colour, as in the window.
     for (QWidget* panel : {front, back, externalBack}) {
-        panel->setStyleSheet("background: #30343a; color: #e8e8e8;");
-        panel->setAttribute(Qt::WA_StyledBackground);
+        QPalette shades = panel->palette();
+        shades.setColor(QPalette::Window, HZXTheme::color(kHZXThemePanelBackgroundColor));
+        panel->setPalette(shades);
+        panel->setAutoFillBackground(true);
     }
-    videoIn->source().picker->choose(1);
-    external->source1().picker->choose(3);
+    ASSERT_TRUE(chooseFromMenu(videoIn->source().picker, "Desk Camera"));
+    ASSERT_TRUE(chooseFromMenu(external->source1().picker, "Cam - Left"));
     drain();
-    QListWidget listing;
-    listing.addItems(external->source1().picker->titles());
-    listing.setCurrentRow(3);
-    listing.resize(200, 90);
+    // The first source's menu as it pops up, listing the sources with the chosen one checked.
+    QMenu* listing = external->source1().picker->popupMenu();
+    listing->ensurePolished();
+    listing->adjustSize();
     const QImage sheet = VexelScreenshots::renderSheet(std::vector<VexelScreenshots::Row>{
         {"Camera front", front},
         {"Camera patch", back},
         {"Ext. patch", externalBack},
-        {"Ext. source 1", &listing},
+        {"Ext. source 1", listing},
     });
     VexelScreenshots::checkSheet("video_modules_panels", sheet, "tests/app/modules/reference");
 }

@@ -1,0 +1,402 @@
+// The factory rack end to end: the application's patch class in the rack controller, the renderer joined
+// to it, the rack's container and overlay views with the real control views, frames run one at a time on
+// the render queue. An LFO cabled by a real drag into the transform's rotation input moves the effective
+// angle in every evaluated frame (and the picture with it); four snapshots saved with the pad's Save
+// buttons and a drag through the pad's own mouse handling blend every knob of the rack bilinearly; undo
+// of the drag brings back the pad's position, its LEDs and every knob, under the core's step name; the
+// pad's LEDs light in the theme's "blue".
+#include "app/modules/base/VexelModuleController.h"
+#include "app/modules/lfo/VexelLFO.h"
+#include "app/modules/patch/VexelPatch.h"
+#include "app/modules/snapshot_pad/VexelSnapshotPad.h"
+#include "app/modules/transform/VexelTransform.h"
+#include "engine/model/ParamScalar.h"
+#include "engine/model/patch/HZXRackController.h"
+#include "engine/model/patch/HZXSnapshotPad.h"
+#include "engine/model/runtime/ports/HZXPortIn.h"
+#include "engine/model/runtime/ports/HZXPortOut.h"
+#include "engine/model/runtime/properties/HZXParamChoice.h"
+#include "engine/model/runtime/properties/HZXParamScalar.h"
+#include "engine/model/runtime/views/HZXControlKnobViewOptions.h"
+#include "engine/model/runtime/undo/HZXPatchChangeManager.h"
+#include "engine/model/runtime/undo/UndoManager.h"
+#include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererRackLink.h"
+#include "engine/ui/HZXControlPortView.h"
+#include "engine/ui/HZXOverlayController.h"
+#include "engine/ui/HZXRackContainerView.h"
+#include "engine/ui/HZXSnapshotPadView.h"
+#include "engine/ui/HZXSnapshotPadXYPadView.h"
+#include "engine/ui/HZXTheme.h"
+#include "foundation/extensions/QRVNNotificationCenter.h"
+#include "foundation/utils/QRVNThrottle.h"
+#include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXImage.h"
+#include "tests/engine/ui/UITestSupport.h"
+#include "widgets/button/QRVNButtonSimple.h"
+#include "widgets/led/QRVNLEDView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void runMainQueue() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+bool processUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void showPanel(int panel) {
+    QRVNNotificationCenter::defaultCenter().post(VexelModuleController::kShowPanelChangeNotification, nullptr, {{"panel", panel}});
+    runMainQueue();
+}
+
+class RackEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto config = std::make_shared<HZXRackConfig>();
+        config->setCurrentPatchVersion(VexelPatch::kCurrentPatchVersion);
+        config->setPatchClass([] { return VexelPatch::make(); });
+        rack = HZXRackController::create(config, nullptr);
+        renderer = HZXRenderer::create(rack->renderQueue());
+        link = HZXRendererRackLink::connect(renderer, rack);
+        renderer->setupKestrixWithRenderingDimensions(QSizeF(64, 48));
+        ASSERT_TRUE(renderer->kestrixContext()) << "no OpenGL 3.3 core context (run under xvfb with QT_QPA_PLATFORM=xcb)";
+        container = QRVNSetupView::create<HZXRackContainerView>();
+        container->resize(1170, 609);
+        overlay = std::make_shared<HZXOverlayController>(rack, container->overlayView());
+        rack->setContainerView(container->rackView(), overlay);
+        rack->newInitPatch();
+        renderer->stop();
+        container->show();
+        runMainQueue();
+        ASSERT_TRUE(rack->workingPatchController());
+        HZXPatchChangeManager::clearChanges();
+        frame();
+    }
+    void TearDown() override {
+        if (renderer) renderer->stop();
+        settle();
+        rack.reset();
+        renderer.reset();
+        delete container;
+        overlay.reset();
+        HZXPatchChangeManager::clearChanges();
+        runMainQueue();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            if (rack) rack->renderQueue()->dispatchSyncToQueue([] {});
+            runMainQueue();
+        }
+    }
+    // One evaluated frame, then what it handed the main queue.
+    void frame() {
+        rack->renderQueue()->dispatchSyncToQueue([&] { renderer->runOneFrameAt(time, 1.0 / 60.0); });
+        time += 1.0 / 60.0;
+        runMainQueue();
+    }
+    template <class T = VexelModuleController>
+    std::shared_ptr<T> module(const char* name) {
+        return std::dynamic_pointer_cast<T>(rack->workingPatchController()->modulesByName().at(name));
+    }
+    // The synth image of the last frame, as 8-bit RGBA.
+    std::vector<std::uint8_t> lastPicture() {
+        std::vector<std::uint8_t> rgba;
+        rack->renderQueue()->dispatchSyncToQueue([&] {
+            const auto image = renderer->lastSynthImage();
+            if (!image) return;
+            auto context = renderer->kestrixContext();
+            const KXSize size = image->dimensions();
+            rgba.resize(std::size_t(size.width) * std::size_t(size.height) * 4);
+            auto& gl = context->functions();
+            context->executeOpenGLNoContextSwitch([&] {
+                gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+                gl.glActiveTexture(GL_TEXTURE0);
+                gl.glBindTexture(GL_TEXTURE_RECTANGLE, image->texture());
+                gl.glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+                gl.glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+            });
+        });
+        return rgba;
+    }
+    // Every snapshot knob of the rack, by module and name.
+    std::map<std::string, std::shared_ptr<HZXParamScalar>> snapshotKnobs() {
+        std::map<std::string, std::shared_ptr<HZXParamScalar>> knobs;
+        for (const auto& m : rack->workingPatchController()->moduleControllers()) {
+            for (const auto& [name, property] : m->params()) {
+                auto scalar = std::dynamic_pointer_cast<HZXParamScalarSnapshots>(property);
+                if (scalar) knobs[m->name().value_or(QString()).toStdString() + "." + name.toStdString()] = scalar;
+            }
+        }
+        return knobs;
+    }
+    static double valueOf(const std::shared_ptr<HZXParamScalar>& knob) { return knob->getValueFromRenderThread(); }
+    UndoManager& undo() { return HZXPatchChangeManager::undoManager(); }
+
+    std::shared_ptr<HZXRackController> rack;
+    std::shared_ptr<HZXRenderer> renderer;
+    std::shared_ptr<HZXRendererRackLink> link;
+    HZXRackContainerView* container = nullptr;
+    std::shared_ptr<HZXOverlayController> overlay;
+    double time = 0;
+};
+
+TEST_F(RackEndToEnd, anLFOCabledToTheRotationInputTurnsThePictureEveryFrame) {
+    showPanel(2);
+    auto lfo = module<VexelLFO>("lfo");
+    auto transform = module<VexelTransform>("transform");
+    ASSERT_TRUE(lfo && transform);
+    // A turned knob, so the control has something to swing (a transform at its defaults passes through).
+    std::dynamic_pointer_cast<HZXParamScalar>(transform->params().at("angle"))->setValueFromRemoteControl(90);
+    frame();
+
+    // The cable, pulled from the LFO's jack and dropped on the rotation input's, as the pointer does.
+    auto out = lfo->getPort("out");
+    auto in = std::dynamic_pointer_cast<HZXPortIn>(transform->getPort("angleIn"));
+    auto* start = dynamic_cast<HZXControlPortView*>(out->view());
+    auto* end = dynamic_cast<HZXControlPortView*>(in->view());
+    ASSERT_TRUE(start && end) << "the patch panel's jacks";
+    const QPointF a = start->mapToGlobal(start->portCenterLocal()), b = end->mapToGlobal(end->portCenterLocal());
+    auto sendAt = [](QWidget* w, QEvent::Type type, QPointF global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, w->mapFromGlobal(global), global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, {});
+        QApplication::sendEvent(w, &event);
+    };
+    sendAt(start, QEvent::MouseButtonPress, a, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step) sendAt(start, QEvent::MouseMove, a + (b - a) * (step / 4.0), Qt::LeftButton);
+    sendAt(start, QEvent::MouseButtonRelease, b, Qt::NoButton);
+    settle();
+    ASSERT_TRUE(in->isConnected());
+    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Patch Cable"));
+
+    frame();
+    std::vector<double> angles;
+    std::vector<std::vector<std::uint8_t>> pictures;
+    double previousOut = lfo->getPort("out")->controlValue();
+    const double freq = lfo->scaledFreq();
+    ASSERT_GT(freq, 0.0);
+    for (int i = 0; i < 6; ++i) {
+        frame();
+        const double c = lfo->getPort("out")->controlValue();
+        // The sine one 1/60 s step on from the last frame's (either branch of asin's ambiguity).
+        const double phase = std::asin(std::clamp(previousOut, -1.0, 1.0)) / (2 * kPi);
+        const double step = freq / 60.0;
+        const double onA = std::sin(2 * kPi * (phase + step)), onB = std::sin(2 * kPi * (0.5 - phase + step));
+        EXPECT_TRUE(std::abs(c - onA) < 1e-6 || std::abs(c - onB) < 1e-6) << "frame " << i << ": " << c;
+        EXPECT_NE(c, previousOut) << "the LFO moves every frame";
+        EXPECT_DOUBLE_EQ(transform->storedValues().angle, VexelTransform::effectiveValues(90, 1, 0, 0, c, {}, {}, {}).angle)
+            << "frame " << i;
+        angles.push_back(transform->storedValues().angle);
+        pictures.push_back(lastPicture());
+        previousOut = c;
+    }
+    for (std::size_t i = 1; i < angles.size(); ++i) {
+        EXPECT_NE(angles[i], angles[i - 1]) << "the angle moves in frame " << i;
+        EXPECT_NE(pictures[i], pictures[i - 1]) << "the picture turns in frame " << i;
+    }
+}
+
+TEST_F(RackEndToEnd, aPadDragBlendsEveryKnobAndUndoBringsBackThePadAndTheKnobs) {
+    showPanel(1);
+    auto padModule = module<VexelSnapshotPad>("snapshotPad");
+    ASSERT_TRUE(padModule && padModule->padView());
+    HZXSnapshotPadView* panel = padModule->padView();
+    HZXSnapshotPadXYPadView* xy = panel->xyPadView();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->disabled()) << "a new rack has no snapshots";
+
+    const auto knobs = snapshotKnobs();
+    ASSERT_GE(knobs.size(), 20u) << "the factory rack's knobs";
+    // Four snapshots, each knob at another place in its range per slot, saved with the Save buttons.
+    std::map<std::string, std::array<double, 4>> saved;
+    for (int slot = 0; slot < 4; ++slot) {
+        for (const auto& [name, knob] : knobs) {
+            const auto options = knob->viewOptions();
+            ASSERT_TRUE(options) << name;
+            const double lo = options->minValueAsNumber(), hi = options->maxValueAsNumber();
+            const double fraction = std::fmod(0.13 + 0.21 * slot + 0.07 * double(name.size() % 5), 1.0);
+            knob->setValueFromRemoteControl(lo + (hi - lo) * fraction);
+        }
+        frame();
+        for (const auto& [name, knob] : knobs) saved[name][std::size_t(slot)] = valueOf(knob);
+        QRVNButtonSimple* save = panel->buttons()[std::size_t(slot)];
+        ASSERT_TRUE(save->isVisible()) << "Save buttons on the knobs panel";
+        const QPointF centre = QRectF(save->rect()).center();
+        ui_test::send(save, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+        ui_test::send(save, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+        frame();
+        EXPECT_EQ(undo().undoActionName(), QStringLiteral("Save Snapshot")) << "slot " << slot;
+    }
+    ASSERT_TRUE(processUntil([&] {
+        frame();
+        return !panel->disabled();
+    })) << "the first save turns the pad on";
+    // Saved values differ per slot for every knob whose range allows it.
+    std::size_t varied = 0;
+    for (const auto& [name, values] : saved) varied += values[0] != values[1] || values[1] != values[3];
+    EXPECT_GE(varied, knobs.size() - 2);
+
+    // Where the pad stands now (the recording flashes over), and what every knob shows there.
+    ASSERT_TRUE(processUntil([&] {
+        frame();
+        return std::none_of(panel->leds().begin(), panel->leds().end(), [](QRVNLEDView* led) { return led->isFlashing(); });
+    }));
+    const double x0 = panel->xValue(), y0 = panel->yValue();
+    std::map<std::string, double> before;
+    for (const auto& [name, knob] : knobs) before[name] = valueOf(knob);
+    undo().removeAllActions();
+
+    // A drag through the pad's own mouse handling, frames running between moves.
+    auto clock = std::make_shared<ui_test::HandClock>();
+    xy->throttle().setClock(clock->clock);
+    const auto at = [&](double x, double y) { return QPointF(x * xy->width(), y * xy->height()); };
+    ui_test::send(xy, QEvent::MouseButtonPress, at(0.9, 0.9), Qt::LeftButton);
+    frame();
+    for (int i = 1; i <= 5; ++i) {
+        clock->advance(0.02);
+        ui_test::send(xy, QEvent::MouseMove, at(0.9 - 0.14 * i, 0.9 - 0.1 * i), Qt::LeftButton);
+        frame();
+    }
+    const QPointF end(0.2, 0.4);
+    clock->advance(0.02);
+    ui_test::send(xy, QEvent::MouseMove, at(end.x(), end.y()), Qt::LeftButton);
+    frame();
+    ui_test::send(xy, QEvent::MouseButtonRelease, at(end.x(), end.y()), Qt::NoButton);
+    for (int i = 0; i < 3; ++i) frame();
+
+    EXPECT_NEAR(panel->xValue(), end.x(), 0.01);
+    EXPECT_NEAR(panel->yValue(), end.y(), 0.01);
+    const double x = panel->xValue(), y = panel->yValue();
+    const std::array<double, 4> weights = {(1 - x) * (1 - y), x * (1 - y), (1 - x) * y, x * y};
+    for (const auto& [name, knob] : knobs) {
+        const auto& v = saved.at(name);
+        double blend = 0;
+        for (std::size_t i = 0; i < 4; ++i) blend += weights[i] * v[i];
+        const double value = valueOf(knob);
+        EXPECT_NEAR(value, blend, 1e-6 * (1 + std::abs(blend))) << name;
+        EXPECT_GE(value, *std::min_element(v.begin(), v.end()) - 1e-9) << name;
+        EXPECT_LE(value, *std::max_element(v.begin(), v.end()) + 1e-9) << name;
+    }
+    // The LEDs show the weights through the pad's curve, in the theme's blue.
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double w = weights[i];
+        EXPECT_NEAR(panel->leds()[i]->brightness(), w * (2 - w), 1e-9) << "LED " << i;
+        EXPECT_EQ(panel->leds()[i]->color(), HZXTheme::color(kHZXThemeBlue)) << "LED " << i;
+    }
+
+    // One step for the whole drag, named by the core; undo brings the pad and every knob back.
+    ASSERT_TRUE(processUntil([&] { return undo().canUndo(); }));
+    EXPECT_EQ(undo().undoCount(), 1);
+    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Change Snapshot Position"));
+    undo().undo();
+    ASSERT_TRUE(processUntil([&] {
+        frame();
+        return std::abs(panel->xValue() - x0) < 1e-9 && std::abs(panel->yValue() - y0) < 1e-9;
+    })) << "the pad at " << panel->xValue() << ", " << panel->yValue();
+    EXPECT_NEAR(xy->xValue(), x0, 1e-9);
+    EXPECT_NEAR(xy->yValue(), y0, 1e-9);
+    // What a save of the patch stores: the core's position read back into the pad's params.
+    rack->renderQueue()->dispatchSyncToQueue([&] { padModule->copyInfoFromCore(); });
+    const auto storedX = std::dynamic_pointer_cast<ParamScalar>(padModule->pad()->xParam()->modelObject());
+    const auto storedY = std::dynamic_pointer_cast<ParamScalar>(padModule->pad()->yParam()->modelObject());
+    ASSERT_TRUE(storedX && storedY);
+    EXPECT_NEAR(storedX->value(), x0, 1e-9);
+    EXPECT_NEAR(storedY->value(), y0, 1e-9);
+    const std::array<double, 4> restored = {(1 - x0) * (1 - y0), x0 * (1 - y0), (1 - x0) * y0, x0 * y0};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(panel->leds()[i]->brightness(), restored[i] * (2 - restored[i]), 1e-9);
+    for (const auto& [name, knob] : knobs) EXPECT_NEAR(valueOf(knob), before.at(name), 1e-6 * (1 + std::abs(before.at(name)))) << name;
+    EXPECT_TRUE(undo().canRedo());
+    EXPECT_EQ(undo().redoActionName(), QStringLiteral("Change Snapshot Position"));
+}
+
+TEST_F(RackEndToEnd, thePadsLEDsLightInTheThemesBlue) {
+    showPanel(1);
+    auto padModule = module<VexelSnapshotPad>("snapshotPad");
+    HZXSnapshotPadView* panel = padModule->padView();
+    // A saved snapshot turns the pad on; at (0, 0) slot 1 has the whole blend.
+    QRVNButtonSimple* save = panel->buttons()[0];
+    ui_test::send(save, QEvent::MouseButtonPress, QRectF(save->rect()).center(), Qt::LeftButton);
+    ui_test::send(save, QEvent::MouseButtonRelease, QRectF(save->rect()).center(), Qt::NoButton);
+    ASSERT_TRUE(processUntil([&] {
+        frame();
+        return !panel->disabled();
+    }));
+    padModule->pad()->padPositionUpdatesFromViewStarted();
+    padModule->pad()->padPositionUpdatedFromView(0, 0);
+    padModule->pad()->padPositionUpdatesFromViewComplete();
+    ASSERT_TRUE(processUntil([&] {
+        frame();
+        return panel->leds()[0]->brightness() == 1.0 && !panel->leds()[0]->isFlashing();
+    }));
+    const QColor blue = HZXTheme::color(kHZXThemeBlue);
+    EXPECT_NEAR(blue.redF(), 0.41, 0.005);
+    EXPECT_NEAR(blue.greenF(), 0.73, 0.005);
+    EXPECT_NEAR(blue.blueF(), 0.69, 0.005);
+    QRVNLEDView* led = panel->leds()[0];
+    EXPECT_EQ(led->color(), blue);
+    QImage image(led->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    led->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The bulb's middle: the colour lightened by a tenth, so the blue's hue with each channel above it.
+    const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
+    EXPECT_NEAR(middle.hueF(), blue.hueF(), 0.03) << middle.name().toStdString();
+    EXPECT_GE(middle.redF(), blue.redF() - 0.02);
+    EXPECT_GE(middle.greenF(), blue.greenF() - 0.02);
+    EXPECT_GE(middle.blueF(), blue.blueF() - 0.02);
+    EXPECT_GT(middle.greenF(), middle.redF() + 0.2) << "not grey or green-only";
+    // A dark corner stays dark.
+    QRVNLEDView* dark = panel->leds()[3];
+    EXPECT_EQ(dark->brightness(), 0.0);
+}
+
+// Qt's complaints about objects touched from the wrong thread, while a test runs.
+std::vector<QString>* threadWarnings = nullptr;
+void recordThreadWarnings(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (threadWarnings && message.contains(QStringLiteral("another thread"))) threadWarnings->push_back(message);
+}
+
+TEST_F(RackEndToEnd, aRackReleasedDuringARecordingFlashFreesThePanelOnTheMainThread) {
+    showPanel(1);
+    auto padModule = module<VexelSnapshotPad>("snapshotPad");
+    QPointer<HZXSnapshotPadView> panel = padModule->padView();
+    QRVNButtonSimple* save = panel->buttons()[2];
+    ui_test::send(save, QEvent::MouseButtonPress, QRectF(save->rect()).center(), Qt::LeftButton);
+    ui_test::send(save, QEvent::MouseButtonRelease, QRectF(save->rect()).center(), Qt::NoButton);
+    ASSERT_TRUE(processUntil([&] {
+        frame();
+        return panel->leds()[2]->isFlashing();
+    }));
+    padModule.reset();
+    std::vector<QString> warnings;
+    threadWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(recordThreadWarnings);
+    // The rack lets its patch go on the render queue, so the pad module's last reference ends there.
+    renderer->stop();
+    rack.reset();
+    renderer.reset();
+    EXPECT_TRUE(processUntil([&] { return panel.isNull(); })) << "the panel is freed";
+    runMainQueue();
+    qInstallMessageHandler(previous);
+    threadWarnings = nullptr;
+    for (const auto& warning : warnings) ADD_FAILURE() << warning.toStdString();
+}
+
+}  // namespace
