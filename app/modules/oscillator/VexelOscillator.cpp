@@ -438,7 +438,19 @@ void VexelOscillator::setPerFrameParameters(double time) {
         source = filterMax_;
     }
     if (!isAfterFirstFrame_) warmRoutes(source);
-    const auto mod = scalarValue(kModAmount) > 0 ? portImage(QStringLiteral("modIn")) : emptyImage();
-    setPortImage(QStringLiteral("out"), wireRoute(choiceValue(kModDest), source, mod ? mod : emptyImage()));
+    auto mod = scalarValue(kModAmount) > 0 ? portImage(QStringLiteral("modIn")) : emptyImage();
+    if (!mod) mod = emptyImage();
+    const int destination = choiceValue(kModDest);
+    currentRoute_ = destination == ModKey || destination == ModHue ? destination : int(ModPhase);
+    frameSource_ = source;
+    frameMod_ = mod;
+    setPortImage(QStringLiteral("out"), wireRoute(currentRoute_, source, mod));
     isAfterFirstFrame_ = true;
+}
+
+std::shared_ptr<KXDrawable> VexelOscillator::rewireRoute(int destination) { return rewireRoute(destination, frameMod_); }
+
+std::shared_ptr<KXDrawable> VexelOscillator::rewireRoute(int destination, const std::shared_ptr<KXDrawable>& mod) {
+    if (!frameSource_) return nullptr;
+    return wireRoute(destination, frameSource_, mod ? mod : emptyImage());
 }

@@ -63,6 +63,18 @@ public:
     std::optional<double> extraLikelihoodToGenerateVariationsForProperty(const HZXProperty& property) const override;
     void updateVerticalCoefficient();
 
+    // For a module that fuses this oscillator's output into its own chain and warms that chain: the
+    // number of routes, the route wired in the last frame, and the chain rewired to `destination` with
+    // the last frame's source and modulation image (render queue, after this frame's per-frame hook).
+    // The end it answers is what "Out" carries on that route; rewireRoute(currentRoute()) puts the
+    // frame's own route back. The second form modulates with `mod` instead (another oscillator's end
+    // when that oscillator, feeding this one's "Mod In", is rewired too).
+    static constexpr int kRouteCount = 3;
+    int currentRoute() const { return currentRoute_; }
+    const std::shared_ptr<KXDrawable>& frameModImage() const { return frameMod_; }
+    std::shared_ptr<KXDrawable> rewireRoute(int destination);
+    std::shared_ptr<KXDrawable> rewireRoute(int destination, const std::shared_ptr<KXDrawable>& mod);
+
     // State and filters (tests, the rack).
     double freq() const { return freq_; }
     double fmModAmount() const { return fmModAmount_; }
@@ -98,6 +110,9 @@ private:
     void warmRoutes(const std::shared_ptr<KXDrawable>& source);
 
     bool isAfterFirstFrame_ = false;
+    int currentRoute_ = ModPhase;
+    std::shared_ptr<KXDrawable> frameSource_;
+    std::shared_ptr<KXDrawable> frameMod_;
     bool previousVerticalSync_ = false;
     bool isVerticallySynced_ = false;
     std::shared_ptr<VexelFilterOscillator> filterOsc_;
