@@ -5,11 +5,14 @@
 #include "app/modules/oscillator/VexelOscillator.h"
 #include "engine/model/runtime/ports/HZXPortIn.h"
 #include "engine/model/runtime/ports/HZXPortOut.h"
+#include "engine/ui/HZXArrowView.h"
+#include "engine/ui/HZXPanelLabelSmall.h"
 #include "engine/render/HZXFilterMax3.h"
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXFilterFader.h"
 
 #include <algorithm>
+#include <cmath>
 
 VexelMixer::~VexelMixer() = default;
 
@@ -40,6 +43,7 @@ void VexelMixer::addViewsToContainer(QWidget* container) {
     for (int n = 0; n < 3; ++n) {
         QWidget* view = viewNumber(n);
         if (!view) continue;
+        if (auto* container = containerView(n)) container->setDrawsBorders(false);
         if (hostViews[n]) {
             view->setParent(hostViews[n]);
         } else {
@@ -69,6 +73,26 @@ void VexelMixer::positionControlsInViewNumber(int viewNumber) {
         if (auto port = getPort(QString::fromLatin1(name))) ports.push_back(port);
     }
     addGridOfProperties(ports, view, 3);
+    if (auto* container = containerView(viewNumber)) {
+        container->dontDrawBordersBottom();
+        HZXModuleBorders borders = container->borders();
+        borders.setShouldDrawBorderAndGutterLeft(false);
+        borders.cornerRadii.bottomLeft = 5.0;
+        container->setBorders(borders);
+    }
+    // From the inputs' row down to the outputs, placed from the view's bottom edge.
+    const int h = view->height();
+    using Point = HZXArrowAttachmentPoint;
+    HZXArrowView* oscArrow = addArrow(view, Point::point(1, 1, 0), Point::point(1, 0, 1), QRect(52, h - 146 - 20, 129, 20));
+    addArrow(view, Point::point(1, 0, 0), Point::point(1, 0, 1), QRect(118, h - 146 - 12, 20, 12));
+    addArrow(view, Point::point(0, 0, 2), Point::point(1, 1, 1), QRect(177, h - 146 - 25, 15, 25));
+    addArrow(view, Point::point(0, 0, 1), Point::point(0, 1, 0), QRect(view->width() - 8 - 20, h / 2 + 1 - 36, 20, 72));
+    auto* caption = HZXPanelLabelSmall::labelWithText(QStringLiteral("OSC"));
+    caption->setParent(view);
+    const QRect arrow = oscArrow ? oscArrow->geometry() : QRect(52, h - 166, 129, 20);
+    caption->setGeometry(int(std::lround(arrow.x() + arrow.width() - 4.5 - 30)), arrow.y() - 13, 60, 13);
+    caption->show();
+    addModuleNameLabelToView(view);
 }
 
 void VexelMixer::setup() {

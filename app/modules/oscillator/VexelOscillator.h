@@ -14,6 +14,12 @@
 // remote-control actions on the render queue. View changes from the hooks go to the main queue.
 #include "app/modules/base/VexelDefaultHue.h"
 #include "app/modules/base/VexelModuleController.h"
+#include "app/modules/oscillator/VexelOscFreqValueLabel.h"
+#include "app/modules/oscillator/VexelOscShapeKeySwitchView.h"
+#include "engine/ui/HZXColorPicker.h"
+#include "engine/ui/HZXColorPickerParamAdapter.h"
+
+#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -53,6 +59,11 @@ public:
     QSize frameSizeForViewNumber(int viewNumber) const override;
     void setDefaultHueValue(double hue) override;
     void setup() override;
+    // View 0 (knobs): the frequency knob, the source and destination choices, the shape, sync and
+    // modulation knobs in two columns, the colour swatch for hue and saturation (the mixer's level knob
+    // joins it at the bottom right). View 1 (patch): the four jacks, an arrow towards the next
+    // oscillator for A and B.
+    void positionControlsInViewNumber(int viewNumber) override;
     void saveInternalParams() override;
     void setStaticParams() override;
     void setPerFrameParameters(double time) override;
@@ -98,11 +109,18 @@ public:
     HZXRCLegacyNodeAdapter::Ref colorizerNode() const { return colorizerNode_.lock(); }
     // Whether the sync knob sat at exactly 2 in the last frame (the frequency label's flag).
     bool isVerticallySynced() const { return isVerticallySynced_; }
+    // The knob panel's views (main thread; none before the layout).
+    HZXColorPicker* colorPicker() const { return colorPicker_; }
+    VexelOscShapeKeySwitchView* shapeGraphicLabel() const { return shapeGraphicLabel_; }
+    VexelOscFreqValueLabel* freqValueLabel() const { return freqValueLabel_; }
 
 private:
     // The module's letter: "B" for oscB, "C" for oscC, "A" otherwise.
     QString letter() const;
+    template <class Choice>
     void addChoice(const QString& name, const QString& displayName, const QStringList& labels);
+    // Hands the frequency label its vertical-sync flag and coefficient on the main queue.
+    void postFrequencyLabelState(bool verticallySynced, double coefficient);
     void shapeRemoteControl();
     // Wires the route of `destination` from `source` with modulation image `mod`; answers its end.
     std::shared_ptr<KXDrawable> wireRoute(int destination, const std::shared_ptr<KXDrawable>& source,
@@ -136,4 +154,11 @@ private:
     std::shared_ptr<HZXParamHueSat> hueSatParam_;
     std::weak_ptr<HZXRCLegacyNodeAdapter> colorizerNode_;
     FreqGranular freqGranular_;
+    QPointer<HZXColorPicker> colorPicker_;
+    QPointer<HZXColorPickerParamAdapter> colorPickerAdapter_;  // a child of the picker
+    QPointer<VexelOscShapeKeySwitchView> shapeGraphicLabel_;
+    QPointer<VexelOscFreqValueLabel> freqValueLabel_;
+    // The label's state as last posted (main thread).
+    bool labelVerticallySynced_ = false;
+    double labelVerticalCoefficient_ = 0;
 };
