@@ -61,6 +61,17 @@ std::shared_ptr<QRVNMapping> cubicAroundZero() {
 
 VexelOscillator::~VexelOscillator() = default;
 
+namespace {
+HZXKnobClass& frequencyKnobClassStorage() {
+    static HZXKnobClass knobClass;
+    return knobClass;
+}
+}  // namespace
+
+void VexelOscillator::setFrequencyKnobClass(HZXKnobClass knobClass) { frequencyKnobClassStorage() = std::move(knobClass); }
+
+const HZXKnobClass& VexelOscillator::frequencyKnobClass() { return frequencyKnobClassStorage(); }
+
 double VexelOscillator::rotationsForGranular(const FreqGranular& parts) {
     const double a = 0.03515625, b = 0.96484375;
     return 7.0 * ((a + (b - a) * parts.coarse) + (parts.fine - 0.5) * 0.0625 + (parts.extraFine - 0.5) * 0.0078125);
@@ -174,6 +185,7 @@ void VexelOscillator::setup() {
         options->prerenderResolution = 140;
         options->snapValues = frequencySnapRotations();
         options->frameSize = QSize(150, 135);
+        if (frequencyKnobClass()) options->knobClass = frequencyKnobClass();
     }
     freqGranular_ = FreqGranular{frequency->getValueImmediatelyDuringSetup() / 7.0, 0.5, 0.5};
     std::weak_ptr<VexelOscillator> weakSelf = std::static_pointer_cast<VexelOscillator>(shared_from_this());

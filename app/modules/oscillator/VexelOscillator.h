@@ -16,6 +16,7 @@
 #include "app/modules/base/VexelModuleController.h"
 #include "app/modules/oscillator/VexelOscFreqValueLabel.h"
 #include "app/modules/oscillator/VexelOscShapeKeySwitchView.h"
+#include "engine/model/runtime/views/HZXControlViewLook.h"
 #include "engine/ui/HZXColorPicker.h"
 #include "engine/ui/HZXColorPickerParamAdapter.h"
 
@@ -54,6 +55,12 @@ public:
     std::vector<double> frequencySnapRotations() const;
 
     ~VexelOscillator() override;
+
+    // The knob class of the frequency knob (the coarse ring with its fine inner knob), which derives from
+    // the application's knob and so comes from the shell; without one the theme's knob class (main
+    // thread, before modules are set up).
+    static void setFrequencyKnobClass(HZXKnobClass knobClass);
+    static const HZXKnobClass& frequencyKnobClass();
 
     QString displayName() const override;
     QSize frameSizeForViewNumber(int viewNumber) const override;
