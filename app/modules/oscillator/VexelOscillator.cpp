@@ -418,7 +418,12 @@ void VexelOscillator::copyInfoToCore() {
     auto hue = std::dynamic_pointer_cast<HZXParamScalar>(params().at(kHue));
     auto saturation = std::dynamic_pointer_cast<HZXParamScalar>(params().at(kSaturation));
     if (hue && saturation) hueSatParam_ = std::make_shared<HZXParamHueSat>(*hue, *saturation, core());
-    if (colorPickerAdapter_) colorPickerAdapter_->setHueSatParam(hueSatParam_);
+    // A swatch already shown gets the new pair on the main thread.
+    std::weak_ptr<VexelOscillator> weakSelf = std::static_pointer_cast<VexelOscillator>(shared_from_this());
+    std::weak_ptr<HZXParamHueSat> pair = hueSatParam_;
+    QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, pair] {
+        if (auto self = weakSelf.lock(); self && self->colorPickerAdapter_) self->colorPickerAdapter_->setHueSatParam(pair);
+    });
 }
 
 void VexelOscillator::cleanUp() {
