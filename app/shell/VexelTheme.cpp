@@ -1,5 +1,7 @@
 #include "app/shell/VexelTheme.h"
 
+#include "app/modules/oscillator/VexelOscillator.h"
+#include "app/shell/VexelFreqKnob.h"
 #include "app/shell/VexelKnob.h"
 #include "app/shell/VexelResources.h"
 #include "foundation/utils/QRVNColor.h"
@@ -58,6 +60,7 @@ void VexelTheme::setup() {
     theme.buttonTheme = button;
     HZXTheme::setButtonBaseTheme(button);
     HZXTheme::setKnobClass([]() -> QRVNKnob* { return new VexelKnob(); });
+    VexelOscillator::setFrequencyKnobClass([]() -> QRVNKnob* { return new VexelFreqKnob(); });
     theme.setUp = true;
 }
 

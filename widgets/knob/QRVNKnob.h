@@ -90,6 +90,8 @@ public:
     void setTurns(double turns);
     // Command (Ctrl) was held at the last mouse event of the current or last drag.
     bool commandKeyHeld() const { return commandKeyHeld_; }
+    // A knob standing in for another one takes that one's flag.
+    void setCommandKeyHeld(bool held) { commandKeyHeld_ = held; }
     // Radius of the visual circle, points; 22 unless set.
     double radius() const { return radius_; }
     void setRadius(double radius);

@@ -1,5 +1,7 @@
 #include "app/modules/crossfader/VexelCrossfader.h"
 
+#include "app/modules/crossfader/VexelCrossfadeMorphView.h"
+
 #include "engine/model/runtime/ports/HZXPortIn.h"
 #include "engine/render/HZXFilterCrossfader.h"
 #include "platform/kestrix/KXColor.h"
@@ -24,6 +26,8 @@ void VexelCrossfader::positionControlsInViewNumber(int viewNumber) {
         }
     }
     addGridOfProperties(properties, view, 5);
+    if (auto* container = containerView(viewNumber)) container->dontDrawBordersRight();
+    addModuleNameLabelToView(view);
 }
 
 void VexelCrossfader::setup() {
@@ -35,6 +39,11 @@ void VexelCrossfader::setup() {
     addPortOutput(QStringLiteral("out"), QStringLiteral("Out"));
     auto fade = addKnobParam(QStringLiteral("fade"), QStringLiteral("Fade Amount"), -1.0, 1.0, 0.0);
     if (auto options = fade->viewOptions()) options->showsTitleLabel = false;
+    setValueLabelMaker(fade, [] {
+        auto* view = QRVNSetupView::create<VexelCrossfadeMorphView>();
+        view->resize(view->sizeHint());
+        return view;
+    });
 }
 
 void VexelCrossfader::setStaticParams() { filterCrossfader_->setControl(scalarValue(QStringLiteral("fade"))); }

@@ -2,8 +2,17 @@
 
 #include "app/modules/filters/VexelFilterLayer.h"
 #include "app/modules/filters/VexelFilterYUVCombiner.h"
+#include "app/modules/oscillator/VexelOscillator.h"
+#include "engine/model/runtime/ports/HZXPortIn.h"
+#include "engine/model/runtime/ports/HZXPortOut.h"
+#include "engine/ui/HZXArrowView.h"
+#include "engine/ui/HZXPanelLabelSmall.h"
 #include "engine/render/HZXFilterMax3.h"
+#include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXFilterFader.h"
+
+#include <algorithm>
+#include <cmath>
 
 VexelMixer::~VexelMixer() = default;
 
@@ -34,6 +43,7 @@ void VexelMixer::addViewsToContainer(QWidget* container) {
     for (int n = 0; n < 3; ++n) {
         QWidget* view = viewNumber(n);
         if (!view) continue;
+        if (auto* container = containerView(n)) container->setDrawsBorders(false);
         if (hostViews[n]) {
             view->setParent(hostViews[n]);
         } else {
@@ -63,6 +73,26 @@ void VexelMixer::positionControlsInViewNumber(int viewNumber) {
         if (auto port = getPort(QString::fromLatin1(name))) ports.push_back(port);
     }
     addGridOfProperties(ports, view, 3);
+    if (auto* container = containerView(viewNumber)) {
+        container->dontDrawBordersBottom();
+        HZXModuleBorders borders = container->borders();
+        borders.setShouldDrawBorderAndGutterLeft(false);
+        borders.cornerRadii.bottomLeft = 5.0;
+        container->setBorders(borders);
+    }
+    // From the inputs' row down to the outputs, placed from the view's bottom edge.
+    const int h = view->height();
+    using Point = HZXArrowAttachmentPoint;
+    HZXArrowView* oscArrow = addArrow(view, Point::point(1, 1, 0), Point::point(1, 0, 1), QRect(52, h - 146 - 20, 129, 20));
+    addArrow(view, Point::point(1, 0, 0), Point::point(1, 0, 1), QRect(118, h - 146 - 12, 20, 12));
+    addArrow(view, Point::point(0, 0, 2), Point::point(1, 1, 1), QRect(177, h - 146 - 25, 15, 25));
+    addArrow(view, Point::point(0, 0, 1), Point::point(0, 1, 0), QRect(view->width() - 8 - 20, h / 2 + 1 - 36, 20, 72));
+    auto* caption = HZXPanelLabelSmall::labelWithText(QStringLiteral("OSC"));
+    caption->setParent(view);
+    const QRect arrow = oscArrow ? oscArrow->geometry() : QRect(52, h - 166, 129, 20);
+    caption->setGeometry(int(std::lround(arrow.x() + arrow.width() - 4.5 - 30)), arrow.y() - 13, 60, 13);
+    caption->show();
+    addModuleNameLabelToView(view);
 }
 
 void VexelMixer::setup() {
@@ -96,8 +126,12 @@ void VexelMixer::setStaticParams() {
 }
 
 void VexelMixer::setFilterImage(const QString& letter, const std::shared_ptr<KXFilterFader>& fader) {
-    auto image = portImage(QStringLiteral("input") + letter);
-    if (!image) image = emptyImage();
+    setFilterImage(letter, fader, portImage(QStringLiteral("input") + letter));
+}
+
+void VexelMixer::setFilterImage(const QString& letter, const std::shared_ptr<KXFilterFader>& fader,
+                                const std::shared_ptr<KXDrawable>& input) {
+    const auto image = input ? input : emptyImage();
     const double level = scalarValue(QStringLiteral("control") + letter);
     std::shared_ptr<KXDrawable> faded;
     if (level == 0.0) {
@@ -130,4 +164,96 @@ void VexelMixer::setPerFrameParameters(double) {
     setPortImage(QStringLiteral("lyrOut"), filterLayer_);
     setPortImage(QStringLiteral("yuvOut"), filterYUV_);
     setPortImage(QStringLiteral("maxOut"), filterMax_);
+    if (!isAfterFirstFrame_ || !pendingRoutes_.empty()) warmRouteCombinations(!isAfterFirstFrame_);
+    isAfterFirstFrame_ = true;
+}
+
+void VexelMixer::warmRouteCombinations(bool firstFrame) {
+    const auto context = kestrixContext();
+    if (!context) return;
+    struct Feed {
+        QString letter;
+        std::shared_ptr<KXFilterFader> fader;
+        std::shared_ptr<VexelOscillator> oscillator;
+    };
+    std::vector<Feed> feeds;
+    const std::pair<const char*, std::shared_ptr<KXFilterFader>> inputs[] = {
+        {"A", filterFaderA_}, {"B", filterFaderB_}, {"C", filterFaderC_}};
+    for (const auto& [letter, fader] : inputs) {
+        const QString name = QString::fromLatin1(letter);
+        auto in = std::dynamic_pointer_cast<HZXPortIn>(getPort(QStringLiteral("input") + name));
+        auto source = in ? outputPortConnectedOrNormalledToInputPort(*in) : nullptr;
+        auto oscillator = source ? std::dynamic_pointer_cast<VexelOscillator>(source->delegate()) : nullptr;
+        // Only an oscillator whose "Out" feeds this input as it stands: it has run its hook this frame.
+        if (oscillator && oscillator->rewireRoute(oscillator->currentRoute()) == portImage(QStringLiteral("input") + name)) {
+            feeds.push_back({name, fader, oscillator});
+        }
+    }
+    std::vector<std::shared_ptr<KXDrawable>> outputs;
+    const std::pair<const char*, std::shared_ptr<KXDrawable>> combined[] = {
+        {"lyrOut", filterLayer_}, {"yuvOut", filterYUV_}, {"maxOut", filterMax_}};
+    for (const auto& [name, end] : combined) {
+        auto out = std::dynamic_pointer_cast<HZXPortOut>(getPort(QString::fromLatin1(name)));
+        if (out && portOutIsNormalledOrConnected(*out)) outputs.push_back(end);
+    }
+    if (feeds.empty() || outputs.empty() || (!firstFrame && feeds.size() != pendingFeedCount_)) {
+        pendingRoutes_.clear();
+        return;
+    }
+
+    std::vector<int> current(feeds.size());
+    for (size_t i = 0; i < feeds.size(); ++i) current[i] = feeds[i].oscillator->currentRoute();
+    std::vector<std::vector<int>> now;
+    if (firstFrame) {
+        // The frame as it stands first: each filter's first draw is a pass of its own that builds its
+        // program, and only ready filters fuse.
+        for (const auto& end : outputs) end->drawWithContext(*context);
+        int combinations = 1;
+        for (size_t i = 0; i < feeds.size(); ++i) combinations *= VexelOscillator::kRouteCount;
+        std::vector<std::vector<int>> later;
+        for (int combination = 0; combination < combinations; ++combination) {
+            std::vector<int> routes(feeds.size());
+            int changed = 0;
+            for (size_t i = 0, digits = size_t(combination); i < feeds.size(); ++i, digits /= VexelOscillator::kRouteCount) {
+                routes[i] = int(digits % VexelOscillator::kRouteCount);
+                if (routes[i] != current[i]) ++changed;
+            }
+            (changed <= 1 ? now : later).push_back(std::move(routes));
+        }
+        // Taken from the back, one a frame: nearer combinations first.
+        std::stable_sort(later.begin(), later.end(), [&](const std::vector<int>& a, const std::vector<int>& b) {
+            int da = 0, db = 0;
+            for (size_t i = 0; i < current.size(); ++i) {
+                da += a[i] != current[i];
+                db += b[i] != current[i];
+            }
+            return da > db;
+        });
+        pendingRoutes_ = std::move(later);
+        pendingFeedCount_ = feeds.size();
+    } else {
+        now.push_back(std::move(pendingRoutes_.back()));
+        pendingRoutes_.pop_back();
+    }
+
+    // An oscillator modulated by another one that is rewired too follows that one's end.
+    std::vector<std::shared_ptr<KXDrawable>> frameEnds, ends(feeds.size());
+    for (const auto& feed : feeds) frameEnds.push_back(portImage(QStringLiteral("input") + feed.letter));
+    const auto rewire = [&](const std::vector<int>& routes) {
+        for (size_t i = 0; i < feeds.size(); ++i) ends[i] = feeds[i].oscillator->rewireRoute(routes[i]);
+        for (size_t j = 0; j < feeds.size(); ++j) {
+            for (size_t i = 0; i < feeds.size(); ++i) {
+                if (i != j && feeds[j].oscillator->frameModImage() == frameEnds[i]) {
+                    ends[j] = feeds[j].oscillator->rewireRoute(routes[j], ends[i]);
+                }
+            }
+        }
+        for (size_t i = 0; i < feeds.size(); ++i) setFilterImage(feeds[i].letter, feeds[i].fader, ends[i]);
+    };
+    for (const auto& routes : now) {
+        rewire(routes);
+        for (const auto& end : outputs) end->drawWithContext(*context);
+    }
+    rewire(current);
+    warmedRouteCombinations_ += int(now.size());
 }

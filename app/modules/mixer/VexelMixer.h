@@ -5,8 +5,17 @@
 // exactly 1 the input itself, with no fader pass. Its three level knobs sit in the oscillators' knob
 // panels (views 0 to 2); view 3 is the patch panel.
 //
+// Its outputs fuse with the oscillators' chains into one pass, and every oscillator rewires its chain
+// among three routes, so each combination of routes is its own fused program, built the first time it
+// is drawn (a third of a second each on software GL). The mixer draws the outputs something reads once
+// for each combination of the oscillators feeding it: on its first frame those one switch away from
+// the starting routes (7 of 27 for three oscillators), then one more each frame, nearest first, so
+// that a switch later builds no program during a frame and start-up is not held up by all 27.
+//
 // Threads: setup and views on the main thread; the hooks on the render queue.
 #include "app/modules/base/VexelModuleController.h"
+
+#include <vector>
 
 class HZXFilterMax3;
 class KXFilterFader;
@@ -27,6 +36,13 @@ public:
     void setPerFrameParameters(double time) override;
     // Feeds the input of `letter` ("A", "B", "C") through `fader` to the three combinations.
     void setFilterImage(const QString& letter, const std::shared_ptr<KXFilterFader>& fader);
+    // The same with `image` in place of what the input carries.
+    void setFilterImage(const QString& letter, const std::shared_ptr<KXFilterFader>& fader,
+                        const std::shared_ptr<KXDrawable>& image);
+    // Route combinations drawn so far (reaching 3 to the number of oscillators feeding the mixer when
+    // one of its outputs is read; 0 when nothing is read), and how many wait for a frame.
+    int warmedRouteCombinations() const { return warmedRouteCombinations_; }
+    int pendingRouteCombinations() const { return int(pendingRoutes_.size()); }
 
     const std::shared_ptr<KXFilterFader>& filterFaderA() const { return filterFaderA_; }
     const std::shared_ptr<KXFilterFader>& filterFaderB() const { return filterFaderB_; }
@@ -36,6 +52,12 @@ public:
     const std::shared_ptr<HZXFilterMax3>& filterMax() const { return filterMax_; }
 
 private:
+    void warmRouteCombinations(bool firstFrame);
+
+    bool isAfterFirstFrame_ = false;
+    int warmedRouteCombinations_ = 0;
+    std::vector<std::vector<int>> pendingRoutes_;  // routes per feed, taken from the back
+    size_t pendingFeedCount_ = 0;
     std::shared_ptr<KXFilterFader> filterFaderA_, filterFaderB_, filterFaderC_;
     std::shared_ptr<VexelFilterLayer> filterLayer_;
     std::shared_ptr<VexelFilterYUVCombiner> filterYUV_;

@@ -1,5 +1,14 @@
 #include "app/modules/oscillator/VexelOscillator.h"
 
+#include "app/modules/base/VexelPercentMappingValueLabel.h"
+#include "app/modules/oscillator/VexelOscFreqValueLabel.h"
+#include "app/modules/oscillator/VexelOscModChoice.h"
+#include "app/modules/oscillator/VexelOscShapeKeySwitchView.h"
+#include "app/modules/oscillator/VexelSyncValueLabel.h"
+#include "engine/ui/HZXArrowView.h"
+#include "engine/ui/HZXColorPicker.h"
+#include "engine/ui/HZXColorPickerParamAdapter.h"
+
 #include "app/modules/filters/VexelFilterColorizer.h"
 #include "app/modules/filters/VexelFilterColorizerHueMod.h"
 #include "app/modules/filters/VexelFilterKeyer.h"
@@ -51,6 +60,17 @@ std::shared_ptr<QRVNMapping> cubicAroundZero() {
 }  // namespace
 
 VexelOscillator::~VexelOscillator() = default;
+
+namespace {
+HZXKnobClass& frequencyKnobClassStorage() {
+    static HZXKnobClass knobClass;
+    return knobClass;
+}
+}  // namespace
+
+void VexelOscillator::setFrequencyKnobClass(HZXKnobClass knobClass) { frequencyKnobClassStorage() = std::move(knobClass); }
+
+const HZXKnobClass& VexelOscillator::frequencyKnobClass() { return frequencyKnobClassStorage(); }
 
 double VexelOscillator::rotationsForGranular(const FreqGranular& parts) {
     const double a = 0.03515625, b = 0.96484375;
@@ -108,8 +128,9 @@ QSize VexelOscillator::frameSizeForViewNumber(int viewNumber) const {
     return viewNumber == 0 ? QSize(199, 521) : QSize(178, 195);
 }
 
+template <class Choice>
 void VexelOscillator::addChoice(const QString& name, const QString& displayName, const QStringList& labels) {
-    auto choice = HZXParam::paramWithName<HZXParamChoice>(name, shared_from_this());
+    auto choice = HZXParam::paramWithName<Choice>(name, shared_from_this());
     choice->setDisplayName(displayName);
     auto options = HZXParamChoiceViewOptions::defaultOptions();
     options->labels = labels;
@@ -164,17 +185,49 @@ void VexelOscillator::setup() {
         options->prerenderResolution = 140;
         options->snapValues = frequencySnapRotations();
         options->frameSize = QSize(150, 135);
+        if (frequencyKnobClass()) options->knobClass = frequencyKnobClass();
     }
     freqGranular_ = FreqGranular{frequency->getValueImmediatelyDuringSetup() / 7.0, 0.5, 0.5};
+    std::weak_ptr<VexelOscillator> weakSelf = std::static_pointer_cast<VexelOscillator>(shared_from_this());
+    setValueLabelMaker(frequency, [weakSelf]() -> QWidget* {
+        auto self = weakSelf.lock();
+        auto* label = new VexelOscFreqValueLabel(*HZXControlLabelViewOptions::defaultOptions());
+        if (!self) return label;
+        label->setRotationsToFreqMapping(self->rotationsToFreqMapping_);
+        label->setIsVerticallySynced(self->labelVerticallySynced_);
+        label->setVerticalCoefficient(self->labelVerticalCoefficient_);
+        self->freqValueLabel_ = label;
+        return label;
+    });
     auto shape = addKnobParam(kShape, QStringLiteral("Shape"), 0.0, 1.0, 0.5);
     if (auto options = shape->viewOptions()) options->showsTitleLabel = false;
+    setValueLabelMaker(shape, [weakSelf]() -> QWidget* {
+        auto* view = QRVNSetupView::create<VexelOscShapeKeySwitchView>();
+        view->resize(view->sizeHint());
+        if (auto self = weakSelf.lock()) {
+            view->setIsInKeyMode(self->choiceValue(kModDest) == ModKey);
+            self->shapeGraphicLabel_ = view;
+        }
+        return view;
+    });
     auto sync = addKnobParam(kSync, QStringLiteral("Sync"), 0.0, 2.0, 0.0);
     if (auto options = sync->viewOptions()) options->deadZones = std::vector<double>{1.0};
-    addKnobParam(kModAmount, QStringLiteral("Mod"), 0.0, 1.0, 0.0);
-    addKnobParam(kFmAmount, QStringLiteral("Freq Mod"), 0.0, 1.0, 0.0);
-    addChoice(kSourceMode, QStringLiteral("Source"), {QStringLiteral("Osc"), QStringLiteral("Camera")});
-    addChoice(kModDest, QStringLiteral("Mod Destination"),
-              {QStringLiteral("Phase"), QStringLiteral("Key"), QStringLiteral("Hue")});
+    setValueLabelMaker(sync, [] { return new VexelSyncValueLabel(*HZXControlLabelViewOptions::defaultOptions()); });
+    auto modAmount = addKnobParam(kModAmount, QStringLiteral("Mod"), 0.0, 1.0, 0.0);
+    setValueLabelMaker(modAmount, [mapping = modMapping_] {
+        auto* label = VexelPercentMappingValueLabel::defaultLabel();
+        label->setMapping(mapping);
+        return label;
+    });
+    auto fmAmount = addKnobParam(kFmAmount, QStringLiteral("Freq Mod"), 0.0, 1.0, 0.0);
+    setValueLabelMaker(fmAmount, [mapping = fmMapping_] {
+        auto* label = VexelPercentMappingValueLabel::defaultLabel();
+        label->setMapping(mapping);
+        return label;
+    });
+    addChoice<VexelOscSourceChoice>(kSourceMode, QStringLiteral("Source"), {QStringLiteral("Osc"), QStringLiteral("Camera")});
+    addChoice<VexelOscModChoice>(kModDest, QStringLiteral("Mod Destination"),
+                                 {QStringLiteral("Phase"), QStringLiteral("Key"), QStringLiteral("Hue")});
     double defaultHue = 0;
     if (name() == QLatin1String("oscB")) defaultHue = 1.0 / 3.0;
     if (name() == QLatin1String("oscC")) defaultHue = 2.0 / 3.0;
@@ -193,6 +246,71 @@ void VexelOscillator::setup() {
     updateVerticalCoefficient();
 
     shapeRemoteControl();
+}
+
+void VexelOscillator::positionControlsInViewNumber(int viewNumber) {
+    VexelModuleContainerView* view = containerView(viewNumber);
+    if (!view) return;
+    const bool isA = name() == QLatin1String("oscA");
+    if (viewNumber == 0) {
+        HZXModuleBorders borders = view->borders();
+        borders.setShouldDrawBorderAndGutterBottom(false);
+        borders.cornerRadii.bottomLeft = 1.0;
+        borders.cornerRadii.bottomRight = 1.0;
+        if (isA) {
+            borders.setShouldDrawBorderAndGutterLeft(false);
+            borders.cornerRadii.bottomLeft = 5.0;
+        }
+        view->setBorders(borders);
+
+        QWidget* frequency = controlView(params().at(kFrequency));
+        if (frequency) {
+            frequency->setParent(view);
+            frequency->setGeometry(int(std::lround((view->width() - 150) / 2.0)), 40, 150, frequency->height());
+        }
+
+        auto hue = std::dynamic_pointer_cast<HZXParamScalar>(params().at(kHue));
+        auto saturation = std::dynamic_pointer_cast<HZXParamScalar>(params().at(kSaturation));
+        auto* picker = QRVNSetupView::create<HZXColorPicker>(view);
+        picker->setGeometry(24, 417, 65, 65);
+        if (hue && saturation) {
+            hue->setView(picker);
+            saturation->setView(picker);
+            if (auto options = hue->viewOptions()) picker->setDefaultHue(options->defaultValue.value_or(0.0));
+            if (auto options = saturation->viewOptions()) picker->setDefaultSat(options->defaultValue.value_or(1.0));
+            colorPickerAdapter_ = new HZXColorPickerParamAdapter(picker, hue, saturation);
+            if (hueSatParam_) colorPickerAdapter_->setHueSatParam(hueSatParam_);
+        }
+        colorPicker_ = picker;
+        if (auto node = colorizerNode_.lock()) node->setTargetView(picker);
+
+        const int choicesTop = (frequency ? frequency->geometry().bottom() + 1 : 175) + 18;
+        QWidget* source = controlView(params().at(kSourceMode));
+        if (source) {
+            source->setParent(view);
+            const int h = source->sizeHint().height() > 0 ? source->sizeHint().height() : source->height();
+            source->setGeometry(24, choicesTop, 74, h);
+        }
+        if (QWidget* destination = controlView(params().at(kModDest))) {
+            destination->setParent(view);
+            const int h = destination->sizeHint().height() > 0 ? destination->sizeHint().height() : destination->height();
+            const int centre = source ? source->geometry().center().y() : choicesTop + h / 2;
+            destination->setGeometry(view->width() - 24 - 74, centre - h / 2, 74, h);
+        }
+        addGridOfProperties(paramsNamed({kShape, kSync, kModAmount, kFmAmount}), view, 2, QRectF(-30, 200, 259, 241));
+        addModuleNameLabelToView(view);
+        return;
+    }
+    addGridOfProperties(portsNamed({QStringLiteral("extIn"), QStringLiteral("fmIn"), QStringLiteral("modIn"), QStringLiteral("out")}),
+                        view, 2);
+    if (isA || name() == QLatin1String("oscB")) {
+        HZXArrowView* arrow = HZXArrowView::arrowLeftToRight();
+        arrow->setParent(view);
+        arrow->setGeometry(view->width() - 10 - 20, 126, 20, 10);
+        arrow->show();
+    }
+    if (isA) view->dontDrawBordersLeft();
+    addModuleNameLabelToView(view);
 }
 
 void VexelOscillator::shapeRemoteControl() {
@@ -264,13 +382,34 @@ void VexelOscillator::setDefaultHueValue(double hue) {
     param->setDefaultValue(hue);
     param->setDefaultValuesInModelObject();
     param->setValueImmediatelyDuringCreateInitPatch(hue);
+    if (colorPicker_) {
+        colorPicker_->setDefaultHue(hue);
+        colorPicker_->valueUpdated(hue, *param);
+    }
 }
 
 void VexelOscillator::saveInternalParams() {
     std::dynamic_pointer_cast<HZXParamScalar>(params().at(kPreviousPhase))->saveInternalParamValue(previousPhase_);
 }
 
-void VexelOscillator::rendererDimensionsChanged(double, double) { updateVerticalCoefficient(); }
+void VexelOscillator::rendererDimensionsChanged(double, double) {
+    updateVerticalCoefficient();
+    postFrequencyLabelState(isVerticallySynced_, verticalCoefficient_);
+}
+
+void VexelOscillator::postFrequencyLabelState(bool verticallySynced, double coefficient) {
+    std::weak_ptr<VexelOscillator> weakSelf = std::static_pointer_cast<VexelOscillator>(shared_from_this());
+    QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, verticallySynced, coefficient] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->labelVerticallySynced_ = verticallySynced;
+        self->labelVerticalCoefficient_ = coefficient;
+        if (auto* label = self->freqValueLabel_.data()) {
+            label->setIsVerticallySynced(verticallySynced);
+            label->setVerticalCoefficient(coefficient);
+        }
+    });
+}
 
 void VexelOscillator::updateVerticalCoefficient() { verticalCoefficient_ = rendererWidth(); }
 
@@ -279,6 +418,12 @@ void VexelOscillator::copyInfoToCore() {
     auto hue = std::dynamic_pointer_cast<HZXParamScalar>(params().at(kHue));
     auto saturation = std::dynamic_pointer_cast<HZXParamScalar>(params().at(kSaturation));
     if (hue && saturation) hueSatParam_ = std::make_shared<HZXParamHueSat>(*hue, *saturation, core());
+    // A swatch already shown gets the new pair on the main thread.
+    std::weak_ptr<VexelOscillator> weakSelf = std::static_pointer_cast<VexelOscillator>(shared_from_this());
+    std::weak_ptr<HZXParamHueSat> pair = hueSatParam_;
+    QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, pair] {
+        if (auto self = weakSelf.lock(); self && self->colorPickerAdapter_) self->colorPickerAdapter_->setHueSatParam(pair);
+    });
 }
 
 void VexelOscillator::cleanUp() {
@@ -306,15 +451,19 @@ void VexelOscillator::setStaticParams() {
     const bool enabled = source != SourceCamera;
     std::weak_ptr<HZXParam> weakFrequency = params().at(kFrequency), weakSync = params().at(kSync),
                             weakFm = params().at(kFmAmount);
-    QRVNDispatch::dispatchAsyncToMainQueue([weakFrequency, weakSync, weakFm, enabled] {
+    const bool keyMode = modDest == ModKey;
+    std::weak_ptr<VexelOscillator> weakSelf = std::static_pointer_cast<VexelOscillator>(shared_from_this());
+    QRVNDispatch::dispatchAsyncToMainQueue([weakFrequency, weakSync, weakFm, enabled, weakSelf, keyMode] {
         for (const auto& weak : {weakFrequency, weakSync, weakFm}) {
             if (auto knob = std::dynamic_pointer_cast<HZXParamScalar>(weak.lock())) knob->setEnabled(enabled);
         }
+        if (auto self = weakSelf.lock(); self && self->shapeGraphicLabel_) self->shapeGraphicLabel_->setIsInKeyMode(keyMode);
     });
 
     const double sync = scalarValue(kSync);
     filterOsc_->setSync(sync);
     isVerticallySynced_ = sync == 2.0;
+    postFrequencyLabelState(isVerticallySynced_, verticalCoefficient_);
 
     fmModAmount_ = fmMapping_->valueAtPosition(scalarValue(kFmAmount)) * 990.0;
     if (sync == 2.0) fmModAmount_ *= verticalCoefficient_;
@@ -438,7 +587,19 @@ void VexelOscillator::setPerFrameParameters(double time) {
         source = filterMax_;
     }
     if (!isAfterFirstFrame_) warmRoutes(source);
-    const auto mod = scalarValue(kModAmount) > 0 ? portImage(QStringLiteral("modIn")) : emptyImage();
-    setPortImage(QStringLiteral("out"), wireRoute(choiceValue(kModDest), source, mod ? mod : emptyImage()));
+    auto mod = scalarValue(kModAmount) > 0 ? portImage(QStringLiteral("modIn")) : emptyImage();
+    if (!mod) mod = emptyImage();
+    const int destination = choiceValue(kModDest);
+    currentRoute_ = destination == ModKey || destination == ModHue ? destination : int(ModPhase);
+    frameSource_ = source;
+    frameMod_ = mod;
+    setPortImage(QStringLiteral("out"), wireRoute(currentRoute_, source, mod));
     isAfterFirstFrame_ = true;
+}
+
+std::shared_ptr<KXDrawable> VexelOscillator::rewireRoute(int destination) { return rewireRoute(destination, frameMod_); }
+
+std::shared_ptr<KXDrawable> VexelOscillator::rewireRoute(int destination, const std::shared_ptr<KXDrawable>& mod) {
+    if (!frameSource_) return nullptr;
+    return wireRoute(destination, frameSource_, mod ? mod : emptyImage());
 }

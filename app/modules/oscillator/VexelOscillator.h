@@ -14,6 +14,13 @@
 // remote-control actions on the render queue. View changes from the hooks go to the main queue.
 #include "app/modules/base/VexelDefaultHue.h"
 #include "app/modules/base/VexelModuleController.h"
+#include "app/modules/oscillator/VexelOscFreqValueLabel.h"
+#include "app/modules/oscillator/VexelOscShapeKeySwitchView.h"
+#include "engine/model/runtime/views/HZXControlViewLook.h"
+#include "engine/ui/HZXColorPicker.h"
+#include "engine/ui/HZXColorPickerParamAdapter.h"
+
+#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -49,10 +56,21 @@ public:
 
     ~VexelOscillator() override;
 
+    // The knob class of the frequency knob (the coarse ring with its fine inner knob), which derives from
+    // the application's knob and so comes from the shell; without one the theme's knob class (main
+    // thread, before modules are set up).
+    static void setFrequencyKnobClass(HZXKnobClass knobClass);
+    static const HZXKnobClass& frequencyKnobClass();
+
     QString displayName() const override;
     QSize frameSizeForViewNumber(int viewNumber) const override;
     void setDefaultHueValue(double hue) override;
     void setup() override;
+    // View 0 (knobs): the frequency knob, the source and destination choices, the shape, sync and
+    // modulation knobs in two columns, the colour swatch for hue and saturation (the mixer's level knob
+    // joins it at the bottom right). View 1 (patch): the four jacks, an arrow towards the next
+    // oscillator for A and B.
+    void positionControlsInViewNumber(int viewNumber) override;
     void saveInternalParams() override;
     void setStaticParams() override;
     void setPerFrameParameters(double time) override;
@@ -62,6 +80,18 @@ public:
     bool isUsingProperty(const HZXProperty& property) const override;
     std::optional<double> extraLikelihoodToGenerateVariationsForProperty(const HZXProperty& property) const override;
     void updateVerticalCoefficient();
+
+    // For a module that fuses this oscillator's output into its own chain and warms that chain: the
+    // number of routes, the route wired in the last frame, and the chain rewired to `destination` with
+    // the last frame's source and modulation image (render queue, after this frame's per-frame hook).
+    // The end it answers is what "Out" carries on that route; rewireRoute(currentRoute()) puts the
+    // frame's own route back. The second form modulates with `mod` instead (another oscillator's end
+    // when that oscillator, feeding this one's "Mod In", is rewired too).
+    static constexpr int kRouteCount = 3;
+    int currentRoute() const { return currentRoute_; }
+    const std::shared_ptr<KXDrawable>& frameModImage() const { return frameMod_; }
+    std::shared_ptr<KXDrawable> rewireRoute(int destination);
+    std::shared_ptr<KXDrawable> rewireRoute(int destination, const std::shared_ptr<KXDrawable>& mod);
 
     // State and filters (tests, the rack).
     double freq() const { return freq_; }
@@ -86,11 +116,18 @@ public:
     HZXRCLegacyNodeAdapter::Ref colorizerNode() const { return colorizerNode_.lock(); }
     // Whether the sync knob sat at exactly 2 in the last frame (the frequency label's flag).
     bool isVerticallySynced() const { return isVerticallySynced_; }
+    // The knob panel's views (main thread; none before the layout).
+    HZXColorPicker* colorPicker() const { return colorPicker_; }
+    VexelOscShapeKeySwitchView* shapeGraphicLabel() const { return shapeGraphicLabel_; }
+    VexelOscFreqValueLabel* freqValueLabel() const { return freqValueLabel_; }
 
 private:
     // The module's letter: "B" for oscB, "C" for oscC, "A" otherwise.
     QString letter() const;
+    template <class Choice>
     void addChoice(const QString& name, const QString& displayName, const QStringList& labels);
+    // Hands the frequency label its vertical-sync flag and coefficient on the main queue.
+    void postFrequencyLabelState(bool verticallySynced, double coefficient);
     void shapeRemoteControl();
     // Wires the route of `destination` from `source` with modulation image `mod`; answers its end.
     std::shared_ptr<KXDrawable> wireRoute(int destination, const std::shared_ptr<KXDrawable>& source,
@@ -98,6 +135,9 @@ private:
     void warmRoutes(const std::shared_ptr<KXDrawable>& source);
 
     bool isAfterFirstFrame_ = false;
+    int currentRoute_ = ModPhase;
+    std::shared_ptr<KXDrawable> frameSource_;
+    std::shared_ptr<KXDrawable> frameMod_;
     bool previousVerticalSync_ = false;
     bool isVerticallySynced_ = false;
     std::shared_ptr<VexelFilterOscillator> filterOsc_;
@@ -121,4 +161,11 @@ private:
     std::shared_ptr<HZXParamHueSat> hueSatParam_;
     std::weak_ptr<HZXRCLegacyNodeAdapter> colorizerNode_;
     FreqGranular freqGranular_;
+    QPointer<HZXColorPicker> colorPicker_;
+    QPointer<HZXColorPickerParamAdapter> colorPickerAdapter_;  // a child of the picker
+    QPointer<VexelOscShapeKeySwitchView> shapeGraphicLabel_;
+    QPointer<VexelOscFreqValueLabel> freqValueLabel_;
+    // The label's state as last posted (main thread).
+    bool labelVerticallySynced_ = false;
+    double labelVerticalCoefficient_ = 0;
 };

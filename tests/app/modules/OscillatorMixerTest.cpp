@@ -265,6 +265,65 @@ TEST_F(OscillatorMixerTest, theThreeRoutesAreWiredEveryFrameAndSwitchingBuildsNo
     EXPECT_EQ(osc->filterColorizerHueMod()->input("inputHueMod"), osc->emptyImage());
 }
 
+// The factory rack fuses the three oscillators and the mixer into one program per combination of their
+// routes. The mixer's first frame builds the seven one switch away from the start, the next frames one
+// more each, so no switch builds a program of its own; once all 27 are built cycling them builds
+// nothing. Here with oscillator B modulated by A (the factory normal), a picture on C's modulation
+// input and C's level between 0 and 1.
+TEST_F(OscillatorMixerTest, theMixerWarmsEveryRouteCombinationSoSwitchingBuildsNoProgram) {
+    auto patch = load();
+    auto mixer = module<VexelMixer>(patch, "mixer");
+    ASSERT_TRUE(mixer);
+    const std::shared_ptr<VexelOscillator> oscs[3] = {module<VexelOscillator>(patch, "oscA"),
+                                                      module<VexelOscillator>(patch, "oscB"),
+                                                      module<VexelOscillator>(patch, "oscC")};
+    auto mod = plugSource(patch, "oscC", "modIn");
+    mod->image = KXColor::colorWithRed(0.7, 0.7, 0.7);
+    setKnob(oscs[1], "modAmount", 0.5);
+    setKnob(oscs[2], "modAmount", 0.5);
+    setKnob(mixer, "controlC", 0.5);
+    auto& context = *delegate->context;
+    int n = 0;
+    const auto frameWith = [&](int combination) {
+        for (int i = 0, digits = combination; i < 3; ++i, digits /= 3) setChoice(oscs[i], "modDest", digits % 3);
+        auto out = pullOutput(patch, "mixer", "maxOut", ++n / 60.0);
+        EXPECT_EQ(out, mixer->filterMax());
+        if (out) pixel(out, 2, 2);
+        for (int i = 0, digits = combination; i < 3; ++i, digits /= 3) EXPECT_EQ(oscs[i]->currentRoute(), digits % 3);
+    };
+    frameWith(0);
+    EXPECT_EQ(mixer->warmedRouteCombinations(), 7);
+    EXPECT_EQ(mixer->pendingRouteCombinations(), 20);
+    // The first frame leaves every oscillator on its own route.
+    EXPECT_EQ(mixer->filterMax()->input("inputA"), oscs[0]->filterColorizer());
+    EXPECT_EQ(oscs[0]->filterColorizer()->input("input"), oscs[0]->filterShaper());
+    EXPECT_EQ(oscs[1]->filterShaper()->input("inputPhaseMod"), oscs[0]->filterColorizer());
+    ASSERT_GT(context.fusedPassesDrawn(), 0u) << "the chain did not fuse at all";
+
+    // Key or Hue on any one oscillator, and back: only the combination warmed in that frame is built.
+    const auto programs = context.programsBuilt();
+    for (int combination : {1, 0, 2, 0, 3, 0, 6, 0, 9, 0, 18, 0}) {
+        const auto fused = context.fusedPrograms().size();
+        const int warmed = mixer->warmedRouteCombinations();
+        frameWith(combination);
+        EXPECT_EQ(context.fusedPrograms().size() - fused, size_t(mixer->warmedRouteCombinations() - warmed))
+            << "switching to combination " << combination << " built a program";
+        EXPECT_EQ(context.programsBuilt(), programs);
+    }
+    for (int frame = 0; frame < 27 && mixer->pendingRouteCombinations() > 0; ++frame) frameWith(0);
+    EXPECT_EQ(mixer->pendingRouteCombinations(), 0);
+    EXPECT_EQ(mixer->warmedRouteCombinations(), 27);
+
+    const auto fused = context.fusedPrograms().size();
+    for (int combination = 0; combination < 27; ++combination) {
+        const auto passes = context.fusedPassesDrawn();
+        frameWith(combination);
+        EXPECT_EQ(context.programsBuilt(), programs) << "combination " << combination << " built a program";
+        EXPECT_EQ(context.fusedPrograms().size(), fused) << "combination " << combination << " built a fused program";
+        EXPECT_GT(context.fusedPassesDrawn(), passes) << "combination " << combination << " was not drawn fused";
+    }
+}
+
 TEST_F(OscillatorMixerTest, theCameraSourceShapesTheBrightestChannelAndDisablesItsKnobs) {
     auto patch = load();
     auto osc = oscA(patch);

@@ -1,0 +1,26 @@
+#pragma once
+// The oscillator's choice buttons: the modulation destination (Phase, Key, Hue) and the source (Osc,
+// Camera), each a cycling choice button whose states show small drawn icons, the first state in the
+// choice theme and the others in its lighter variant. The view is a container the remote-control overlay
+// targets. GUI thread for the views.
+#include "engine/model/runtime/properties/HZXParamChoice.h"
+
+class QRVNChoiceButton;
+class QRectF;
+class QPainter;
+
+class VexelOscModChoice : public HZXParamChoice {
+public:
+    QWidget* createView() override;
+    // Strokes the rectangle inset by half the width, so the line lies wholly inside it.
+    static void strokeInsideRect(QPainter& painter, const QRectF& rect, double width);
+
+protected:
+    // The choice button in a container, bound to the parameter and targeted by the overlay.
+    QWidget* containerFor(QRVNChoiceButton* button);
+};
+
+class VexelOscSourceChoice : public VexelOscModChoice {
+public:
+    QWidget* createView() override;
+};
