@@ -2,7 +2,6 @@
 
 #include "app/modules/filters/VexelFilterOutputLCD.h"
 #include "app/modules/patch/VexelPatch.h"
-#include "app/shell/VexelBrowsePlaceholder.h"
 #include "app/shell/VexelOutputSettings.h"
 #include "app/shell/VexelPanelsManager.h"
 #include "app/shell/VexelRackContainerView.h"
@@ -28,6 +27,9 @@
 #include "engine/model/runtime/undo/HZXUndoComposite.h"
 #include "engine/render/display/HZXDisplayManager.h"
 #include "engine/ui/HZXOverlayController.h"
+#include "engine/ui/browser/HZXBrowsePanelView.h"
+#include "engine/ui/browser/HZXBrowseView.h"
+#include "engine/ui/browser/HZXRackBrowseDelegate.h"
 #include "engine/render/display/HZXFullscreenOutput.h"
 #include "engine/render/display/HZXMainPreviewView.h"
 #include "engine/render/display/HZXScreens.h"
@@ -94,7 +96,7 @@ QWidget* VexelSynthWindowController::window() const {
 }
 
 void VexelSynthWindowController::construct() {
-    window_ = new VexelSynthWindow();
+    window_ = QRVNSetupView::create<VexelSynthWindow>();
     window_->resize(kWindowWidth, kWindowHeight);
     step(QStringLiteral("window"));
     synthLaunchComplete_ = false;
@@ -172,7 +174,14 @@ void VexelSynthWindowController::construct() {
     overlay_ = std::make_shared<HZXOverlayController>(rackController_, container->overlayView());
     rackController_->setContainerView(container->rackView(), overlay_);
 
-    auto* browse = new VexelBrowsePlaceholder(container);
+    browseDelegate_ = std::make_unique<HZXRackBrowseDelegate>(rackController_);
+    auto* browse = QRVNSetupView::create<HZXBrowsePanelView>(browseDelegate_.get(), nullptr, container);
+    browse->setObjectName(QStringLiteral("browsePanel"));
+    // Packages dropped on the page take the open-files path, as those dropped on the window.
+    browse->setOpenFilesHandler([weak](const QStringList& paths) {
+        if (auto self = weak.lock()) self->importFiles(paths);
+    });
+    browse->setLibrary(library_.get());
     container->setBrowseView(browse);
     browseView_ = browse;
     step(QStringLiteral("browse"));

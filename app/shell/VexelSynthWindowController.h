@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class HZXBrowsePanelDelegate;
 class HZXDatabase;
 class HZXDisplayManager;
 class HZXLibrary;
@@ -138,6 +139,7 @@ private:
     std::shared_ptr<HZXLibrary> library_;
     std::shared_ptr<HZXRackController> rackController_;
     std::shared_ptr<HZXOverlayController> overlay_;
+    std::unique_ptr<HZXBrowsePanelDelegate> browseDelegate_;  // outlives the browse panel (a child of the window)
     std::unique_ptr<VexelPanelsManager> panelsMgr_;
     std::unique_ptr<VexelSidePanelsManager> sidePanelsMgr_;
     std::shared_ptr<HZXRenderer> renderer_;

@@ -25,11 +25,15 @@
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererDestination.h"
 #include "engine/ui/HZXTheme.h"
+#include "engine/ui/browser/HZXBrowsePanelView.h"
+#include "engine/ui/browser/HZXBrowseView.h"
+#include "engine/model/Patch.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "foundation/utils/QRVNColor.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/views/QRVNTitleBarView.h"
 #include "foundation/views/QRVNTitleBarViewTextField.h"
+#include "foundation/views/QRVNWebView.h"
 #include "foundation/views/QRVNWindow.h"
 #include "widgets/button/QRVNButtonRoundedTheme.h"
 #include "tests/support/VexelScreenshots.h"
@@ -47,6 +51,8 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +164,72 @@ TEST_F(Shell, buildsInOrderShowsTheSplashThenTheWindowAndShutsDownInOrder) {
     EXPECT_FALSE(controller->sidePanelsManager()->sidePanelLeft()->isVisible());
     EXPECT_FALSE(QSettings().value("VexelHideSidePanels").toBool()) << "closing hides the cheeks without storing it";
     EXPECT_EQ(QSettings().value("main_window_frame").toRect().size(), QSize(1170, 609));
+}
+
+// Runs a script in the browse panel's page and answers its result.
+QVariant pageScript(HZXBrowsePanelView* panel, const QString& script) {
+    auto answer = std::make_shared<std::optional<QVariant>>();
+    panel->browseView()->webview()->page()->runJavaScript(script, [answer](const QVariant& result) { *answer = result; });
+    EXPECT_TRUE(waitFor([&] { return answer->has_value(); })) << script.toStdString();
+    return answer->value_or(QVariant());
+}
+
+TEST_F(Shell, theSplashEndsASecondAfterTheBrowsePageIsReady) {
+    int readies = 0;
+    bool shownAtReady = false;
+    Clock::time_point readyAt;
+    auto ready = QRVNNotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(HZX_BROWSE_VIEW_READY_NOTIFICATION), nullptr, [&](const QRVNNotification&) {
+            ++readies;
+            readyAt = Clock::now();
+            shownAtReady = controller && controller->synthWindowShown();
+        });
+    controller = VexelSynthWindowController::create(delegate.get());
+    auto* panel = dynamic_cast<HZXBrowsePanelView*>(controller->browseView());
+    ASSERT_TRUE(panel) << "the BROWSE panel is the patch browser";
+    EXPECT_EQ(panel->library(), controller->library().get());
+    ASSERT_TRUE(waitFor([&] { return controller->synthWindowShown(); }));
+    const auto shownAt = Clock::now();
+    EXPECT_EQ(readies, 1);
+    EXPECT_FALSE(shownAtReady) << "the window waits for the page";
+    EXPECT_GE(shownAt - readyAt, std::chrono::milliseconds(VexelSynthWindowController::kSplashCompletionDelayMs - 50));
+    EXPECT_TRUE(panel->browseView()->hasPostedReady());
+    EXPECT_TRUE(pageScript(panel, "document.getElementById('list') !== null").toBool()) << "our page, not a stand-in";
+}
+
+TEST_F(Shell, theBrowsePanelListsTheLibrarysPatchesAndADoubleClickLoadsOne) {
+    launch();
+    auto* panel = dynamic_cast<HZXBrowsePanelView*>(controller->browseView());
+    ASSERT_TRUE(panel);
+    auto patch = std::make_shared<Patch>();
+    patch->setName("Browse Me");
+    ASSERT_TRUE(controller->library()->addPatchRawObject(patch));
+    ASSERT_TRUE(waitFor([&] {
+        return pageScript(panel, "Array.prototype.some.call(document.querySelectorAll('.patch .name'),"
+                                 " function (n) { return n.textContent === 'Browse Me'; })")
+            .toBool();
+    })) << "the stored patch is listed";
+    pageScript(panel, "(function () { var rows = document.querySelectorAll('.patch .name');"
+                      " for (var r = 0; r < rows.length; ++r) if (rows[r].textContent === 'Browse Me')"
+                      " for (var i = 0; i < 2; ++i) rows[r].dispatchEvent(new MouseEvent('mousedown', {bubbles: true, button: 0})); })()");
+    ASSERT_TRUE(waitFor([&] {
+        auto working = controller->rackController()->workingPatchController();
+        return working && working->modelObject()->name() == std::optional<std::string>("Browse Me");
+    })) << "a double click loads the patch into the rack";
+    EXPECT_TRUE(controller->rackController()->hasOriginalPatch());
+    EXPECT_TRUE(waitFor([&] { return controller->contentView()->titleBar()->title().value_or(QString()).contains("Browse Me"); }));
+}
+
+TEST_F(Shell, tabPressedInsideTheBrowsePageSwitchesThePanel) {
+    launch();
+    auto* panel = dynamic_cast<HZXBrowsePanelView*>(controller->browseView());
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(controller->panelsManager()->currentPanel(), VexelPanelBrowse);
+    QWebEngineView* engine = panel->browseView()->webview();
+    QWidget* target = engine->focusProxy() ? engine->focusProxy() : engine;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &tab);
+    EXPECT_EQ(controller->panelsManager()->currentPanel(), VexelPanelKnobs) << "the window took Tab before the page";
 }
 
 TEST_F(Shell, theLCDOutputFilterIsInstalledOnlyWithOutputEffects) {
@@ -674,7 +746,7 @@ int main(int argc, char** argv) {
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QRVNWebView::prepareApplication();
     QCoreApplication::setOrganizationName("Quorvane");
     QCoreApplication::setApplicationName("Vexel");
     QApplication app(argc, argv);
