@@ -35,6 +35,7 @@
 #include "engine/render/display/HZXScreens.h"
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererRackLink.h"
+#include "engine/render/video_in/HZXPipeWireOutput.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "platform/kestrix/KXScaler.h"
 #include "foundation/utils/QRVNDispatch.h"
@@ -232,6 +233,11 @@ void VexelSynthWindowController::construct() {
     step(QStringLiteral("stillCapture"));
     renderer_->connectDestination(contentView_->previewView());
     step(QStringLiteral("preview"));
+    // The frame for other programs: a PipeWire video source while connected, withdrawn at shutdown with
+    // every other destination. Without a PipeWire daemon it says so in the log and the rest runs on.
+    mainOutput_ = HZXPipeWireOutput::create(HZXGlobalSettings::appName() + " " + kMainOutputName);
+    renderer_->connectDestination(mainOutput_);
+    step(QStringLiteral("mainOutput"));
 
     window_->winId();
     displayManager_ = std::make_unique<HZXDisplayManager>(this, window_->windowHandle(), std::make_shared<HZXQtScreens>());

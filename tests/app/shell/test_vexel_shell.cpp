@@ -130,7 +130,7 @@ TEST_F(Shell, buildsInOrderShowsTheSplashThenTheWindowAndShutsDownInOrder) {
     controller = VexelSynthWindowController::create(delegate.get());
     const std::vector<QString> built = {"window",   "content",  "menu",     "sidePanels",   "splash",
                                         "database", "library",  "rack",     "browse",       "panels",
-                                        "renderer", "stillCapture", "preview", "displayManager", "resumeWorkingPatch"};
+                                        "renderer", "stillCapture", "preview", "mainOutput", "displayManager", "resumeWorkingPatch"};
     EXPECT_EQ(controller->steps(), built);
     EXPECT_TRUE(controller->synthLaunchComplete());
     EXPECT_FALSE(controller->synthWindowShown());
