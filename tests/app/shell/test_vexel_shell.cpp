@@ -274,8 +274,8 @@ TEST_F(Shell, theLaunchRunsInOrderAndHandsTheEngineItsSettings) {
     AppDelegate app;
     feature_set_lfo_120bpm_sync(0);
     ASSERT_TRUE(app.applicationDidFinishLaunching());
-    EXPECT_EQ(app.launchSteps(), (std::vector<QString>{"defaults", "singleInstance", "featureFlags", "logging", "globalSettings",
-                                                       "theme", "showInitialWindow"}));
+    EXPECT_EQ(app.launchSteps(), (std::vector<QString>{"defaults", "singleInstance", "crashHandling", "featureFlags", "logging", "globalSettings",
+                                                       "theme", "updater", "showInitialWindow"}));
     EXPECT_TRUE(QSettings().value("NSApplicationCrashOnExceptions").toBool());
     EXPECT_TRUE(feature_check_lfo_120bpm_sync());
     EXPECT_FALSE(feature_check_hd());
