@@ -2,9 +2,9 @@
 
 #include "app/shell/VexelCrashReporting.h"
 #include "app/shell/VexelFeatureFlags.h"
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelResources.h"
 #include "app/shell/VexelSynthWindowController.h"
-#include "app/shell/VexelTheme.h"
+#include "app/look/VexelTheme.h"
 #include "app/shell/VexelUpdates.h"
 #include "engine/core/hzx_logging.h"
 #include "engine/model/HZXGlobalSettings.h"

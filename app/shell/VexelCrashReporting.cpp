@@ -1,6 +1,6 @@
 #include "app/shell/VexelCrashReporting.h"
 
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelResources.h"
 #include "engine/core/hzx_logging.h"
 #include "platform/paths/UserDataPaths.h"
 #include "platform/webservices/WSCrashHandler.h"

@@ -5,7 +5,7 @@
 #include "app/shell/VexelOutputSettings.h"
 #include "app/shell/VexelPanelsManager.h"
 #include "app/shell/VexelRackContainerView.h"
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelResources.h"
 #include "app/shell/VexelSidePanelsManager.h"
 #include "app/shell/VexelSplashView.h"
 #include "app/shell/VexelStillCapture.h"

@@ -1,6 +1,6 @@
 #include "app/shell/VexelUpdates.h"
 
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelResources.h"
 #include "engine/core/hzx_logging.h"
 #include "platform/webservices/WSUpdateFeed.h"
 

@@ -4,7 +4,7 @@
 // while that consumer is linked and streaming, and closing the window withdraws the source.
 #include "app/shell/AppDelegate.h"
 #include "app/shell/VexelSynthWindowController.h"
-#include "app/shell/VexelTheme.h"
+#include "app/look/VexelTheme.h"
 #include "engine/model/HZXGlobalSettings.h"
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/video_in/HZXPipeWireOutput.h"

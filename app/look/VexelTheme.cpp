@@ -1,7 +1,7 @@
-#include "app/shell/VexelTheme.h"
+#include "app/look/VexelTheme.h"
 
-#include "app/shell/VexelKnob.h"
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelKnob.h"
+#include "app/look/VexelResources.h"
 #include "foundation/utils/QRVNColor.h"
 #include "widgets/button/QRVNButtonRoundedTheme.h"
 
