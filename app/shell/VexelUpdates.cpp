@@ -11,6 +11,8 @@
 #include <QSysInfo>
 #include <QTimer>
 
+#include <utility>
+
 VexelUpdates::VexelUpdates(bool betaChannel, QObject* parent)
     : QObject(parent), betaChannel_(betaChannel), https_(new WSHttps(this)), runningVersion_(VexelResources::shortVersion()),
       systemVersion_(QSysInfo::productVersion()) {}
@@ -25,7 +27,11 @@ void VexelUpdates::scheduleBackgroundCheck() {
 }
 
 void VexelUpdates::check(bool userInitiated) {
-    if (checking_) return;  // the answer of the check under way serves
+    if (checking_) {
+        // The answer of the check under way serves, told as the user's when the user asked meanwhile.
+        userWaiting_ = userWaiting_ || userInitiated;
+        return;
+    }
     const char* key = betaChannel_ ? kBetaFeedKey : kStableFeedKey;
     const QUrl feed = feedAddress(betaChannel_);
     Finding finding;
@@ -44,6 +50,7 @@ void VexelUpdates::check(bool userInitiated) {
     checking_ = true;
     https_->get(feed, WSUpdateFeed::kMaxBytes, [this, finding](const WSHttps::Reply& reply) mutable {
         checking_ = false;
+        finding.userInitiated = finding.userInitiated || std::exchange(userWaiting_, false);
         if (!reply.ok) {
             finding.kind = Finding::Failed;
             finding.error = QStringLiteral("The update feed could not be read: %1.").arg(reply.error);

@@ -56,6 +56,7 @@ private:
 
     bool betaChannel_ = true;
     bool checking_ = false;
+    bool userWaiting_ = false;  // the user asked while a background check was under way
     WSHttps* https_ = nullptr;
     std::function<void(const Finding&)> report_;
     QPointer<QWidget> parentWindow_;

@@ -113,6 +113,19 @@ TEST_F(Updates, aFeedThatIsNotOneFailsAndNamesWhy) {
     EXPECT_TRUE(f.error.contains("refused")) << f.error.toStdString();
 }
 
+TEST_F(Updates, aCheckAskedForWhileOneRunsIsAnsweredByItAsTheUsers) {
+    setFeed(server.address("/feed.json"));
+    feed = R"({"items": []})";
+    updates.check(false);
+    updates.check(true);
+    ASSERT_TRUE(waitFor([&] { return !findings.empty() && !updates.isChecking(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_TRUE(findings[0].userInitiated) << "the user hears the answer";
+    EXPECT_EQ(findings[0].kind, Finding::UpToDate);
+    EXPECT_EQ(server.requests().size(), 1u) << "one request";
+}
+
 // The messages the user sees, without the report seam.
 QMessageBox* shownMessage() {
     for (QWidget* w : QApplication::topLevelWidgets())
