@@ -1,9 +1,11 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/shell/VexelCrashReporting.h"
 #include "app/shell/VexelFeatureFlags.h"
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelResources.h"
 #include "app/shell/VexelSynthWindowController.h"
-#include "app/shell/VexelTheme.h"
+#include "app/look/VexelTheme.h"
+#include "app/shell/VexelUpdates.h"
 #include "engine/core/hzx_logging.h"
 #include "engine/model/HZXGlobalSettings.h"
 #include "engine/ui/HZXControlViews.h"
@@ -32,6 +34,20 @@ bool askToQuit() {
     return box.clickedButton() == quit;
 }
 
+int askCrashConsent() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vexel"), QStringLiteral("Sorry about that crash!"));
+    box.setInformativeText(QStringLiteral("Would you like to send Quorvane an anonymous crash report, to help us fix the issue?"));
+    auto* always = box.addButton(QStringLiteral("Always send"), QMessageBox::AcceptRole);
+    auto* send = box.addButton(QStringLiteral("Send"), QMessageBox::AcceptRole);
+    auto* dont = box.addButton(QStringLiteral("Don't send"), QMessageBox::RejectRole);
+    box.setDefaultButton(send);
+    box.exec();
+    if (box.clickedButton() == always) return 2;
+    if (box.clickedButton() == send) return 1;
+    if (box.clickedButton() == dont) return 0;
+    return -1;
+}
+
 void openSetting(const char* key) {
     const QString address = QSettings().value(QString::fromLatin1(key)).toString();
     if (address.isEmpty()) {
@@ -43,7 +59,7 @@ void openSetting(const char* key) {
 
 }  // namespace
 
-AppDelegate::AppDelegate(QObject* parent) : QObject(parent), confirmQuit_(askToQuit) {}
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent), confirmQuit_(askToQuit), crashConsent_(askCrashConsent) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -54,6 +70,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     launchSteps_.push_back(QStringLiteral("defaults"));
     if (!QRVNSingleInstance::ensureSingleInstanceOfApp()) return false;
     launchSteps_.push_back(QStringLiteral("singleInstance"));
+    setupCrashHandling();
+    launchSteps_.push_back(QStringLiteral("crashHandling"));
     QRVNDispatch::markMainQueue();
     VexelFeatureFlags::setup();
     launchSteps_.push_back(QStringLiteral("featureFlags"));
@@ -70,9 +88,27 @@ bool AppDelegate::applicationDidFinishLaunching() {
     launchSteps_.push_back(QStringLiteral("theme"));
     QRVNWebView::setWebkitDeveloperToolsEnabled(false);
     isShowingSplashScreen_ = false;
+    updates()->scheduleBackgroundCheck();
+    launchSteps_.push_back(QStringLiteral("updater"));
     showInitialWindow();
     launchSteps_.push_back(QStringLiteral("showInitialWindow"));
     return true;
+}
+
+void AppDelegate::setupCrashHandling() {
+    if (crashReporting_) return;
+    crashReporting_ = std::make_unique<VexelCrashReporting>(kIsOnBetaChannel);
+    crashReporting_->setup(crashConsent_);
+}
+
+VexelUpdates* AppDelegate::updates() {
+    if (!updates_) updates_ = new VexelUpdates(kIsOnBetaChannel, this);
+    return updates_;
+}
+
+void AppDelegate::checkForUpdates(QObject*) {
+    updates()->setParentWindow(synthController_ ? synthController_->window() : nullptr);
+    updates()->check(true);
 }
 
 void AppDelegate::showInitialWindow() {
@@ -89,6 +125,7 @@ void AppDelegate::showSynthWindow(QObject*) {
             }
         } else {
             synthController_ = VexelSynthWindowController::create(this);
+            updates()->setParentWindow(synthController_->window());
         }
         if (filePathsToOpen_) {
             synthController_->importFiles(*filePathsToOpen_);

@@ -1,7 +1,8 @@
 #pragma once
-// The application delegate: the launch sequence (one running copy, feature flags, logging, the engine's
-// process-wide settings, the theme, the synth window), the files the desktop hands the program, the quit
-// confirmation, and the help and support actions of the menus. Quitting closes the synth window, so the
+// The application delegate: the launch sequence (one running copy, crash reporting, feature flags,
+// logging, the engine's process-wide settings, the theme, a background update check, the synth window),
+// the files the desktop hands the program, the quit confirmation, the update check the user asks for,
+// and the help and support actions of the menus. Quitting closes the synth window, so the
 // window's shutdown (the rack state saved, the outputs closed) runs whichever way the program ends.
 // GUI thread.
 
@@ -15,7 +16,9 @@
 #include <optional>
 #include <vector>
 
+class VexelCrashReporting;
 class VexelSynthWindowController;
+class VexelUpdates;
 
 class AppDelegate : public QObject, public VexelWindowDelegate {
     Q_OBJECT
@@ -48,6 +51,17 @@ public:
 
     // Shows the quit confirmation and answers whether "Quit" was chosen (a seam for tests).
     void setQuitConfirmation(std::function<bool()> confirm) { confirmQuit_ = std::move(confirm); }
+    // Asks whether to send the crash reports of earlier runs: 2 always send, 1 send, 0 don't send, other
+    // nothing (a seam for tests; the default is the alert).
+    void setCrashConsent(std::function<int()> consent) { crashConsent_ = std::move(consent); }
+
+    // This build's channel: the beta one.
+    static constexpr bool kIsOnBetaChannel = true;
+    static bool isOnBetaChannel() { return kIsOnBetaChannel; }
+    // Crash reporting: the handler for this run and the offer of what earlier runs left.
+    void setupCrashHandling();
+    VexelCrashReporting* crashReporting() const { return crashReporting_.get(); }
+    VexelUpdates* updates();
 
     // The settings that hold the guide address and the support contact.
     static constexpr const char* kGuideAddressKey = "GuideAddress";
@@ -59,12 +73,17 @@ public slots:
     void showFeedbackDialog(QObject* sender) override;
     void showAbout(QObject* sender);
     void quitApplication(QObject* sender);
+    // A check the user asked for: its result is always told.
+    void checkForUpdates(QObject* sender);
 
 private:
     bool isShowingSplashScreen_ = false;
     std::shared_ptr<VexelSynthWindowController> synthController_;
     std::optional<QStringList> filePathsToOpen_;
     std::function<bool()> confirmQuit_;
+    std::function<int()> crashConsent_;
+    std::unique_ptr<VexelCrashReporting> crashReporting_;
+    VexelUpdates* updates_ = nullptr;
     bool terminating_ = false;
     std::vector<QString> launchSteps_;
 };

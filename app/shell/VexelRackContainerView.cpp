@@ -1,7 +1,7 @@
 #include "app/shell/VexelRackContainerView.h"
 
-#include "app/shell/VexelResources.h"
-#include "app/shell/VexelTheme.h"
+#include "app/look/VexelResources.h"
+#include "app/look/VexelTheme.h"
 #include "widgets/button/QRVNButtonRoundedTheme.h"
 #include "widgets/button/QRVNButtonSimple.h"
 #include "widgets/button/QRVNSegmentedButton.h"

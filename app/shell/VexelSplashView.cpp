@@ -1,6 +1,6 @@
 #include "app/shell/VexelSplashView.h"
 
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelResources.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/shell/VexelStillCapture.h"
 
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelResources.h"
 #include "engine/core/hzx_logging.h"
 #include "engine/render/renderer/HZXRenderer.h"
 #include "foundation/utils/QRVNDispatch.h"

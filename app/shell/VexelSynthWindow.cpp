@@ -2,10 +2,17 @@
 
 #include <QCloseEvent>
 
-VexelSynthWindow::VexelSynthWindow(QWidget* parent) : QRVNWindow(parent) {
+VexelSynthWindow::VexelSynthWindow(QWidget* parent) : HZXWindow(parent) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground, false);
     setWindowTitle(QStringLiteral("Vexel"));
+}
+
+void VexelSynthWindow::setup() {
+    HZXWindow::setup();
+    // Opaque: without a compositing window manager a see-through window shows garbage in the content's
+    // rounded corners, so the window keeps its own background behind them.
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    setAttribute(Qt::WA_NoSystemBackground, false);
 }
 
 void VexelSynthWindow::closeWithoutAsking() {
@@ -30,17 +37,17 @@ void VexelSynthWindow::closeEvent(QCloseEvent* event) {
 }
 
 void VexelSynthWindow::moveEvent(QMoveEvent* event) {
-    QRVNWindow::moveEvent(event);
+    HZXWindow::moveEvent(event);
     if (isVisible() && hooks_.frameChanged) hooks_.frameChanged();
 }
 
 void VexelSynthWindow::resizeEvent(QResizeEvent* event) {
-    QRVNWindow::resizeEvent(event);
+    HZXWindow::resizeEvent(event);
     if (isVisible() && hooks_.frameChanged) hooks_.frameChanged();
 }
 
 void VexelSynthWindow::changeEvent(QEvent* event) {
-    QRVNWindow::changeEvent(event);
+    HZXWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && hooks_.willMiniaturize)
         hooks_.willMiniaturize();
 }

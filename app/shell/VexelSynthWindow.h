@@ -1,12 +1,14 @@
 #pragma once
 // The synth window: a frameless top-level window (the content draws its own title bar and frame) that
-// asks its controller before it closes, tells it when it closes, moves, resizes or is minimised. GUI thread.
+// asks its controller before it closes, tells it when it closes, moves, resizes or is minimised. As the
+// engine's main window it takes Tab and Return pressed inside the patch browser's page before the page
+// does. Made through QRVNSetupView::create<VexelSynthWindow>(). GUI thread.
 
-#include "foundation/views/QRVNWindow.h"
+#include "engine/ui/browser/HZXWindow.h"
 
 #include <functional>
 
-class VexelSynthWindow : public QRVNWindow {
+class VexelSynthWindow : public HZXWindow {
 public:
     struct Hooks {
         std::function<bool()> shouldClose;      // true: the window may close
@@ -22,6 +24,7 @@ public:
     bool hasClosed() const { return closed_; }
 
 protected:
+    void setup() override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -2,11 +2,10 @@
 
 #include "app/modules/filters/VexelFilterOutputLCD.h"
 #include "app/modules/patch/VexelPatch.h"
-#include "app/shell/VexelBrowsePlaceholder.h"
 #include "app/shell/VexelOutputSettings.h"
 #include "app/shell/VexelPanelsManager.h"
 #include "app/shell/VexelRackContainerView.h"
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelResources.h"
 #include "app/shell/VexelSidePanelsManager.h"
 #include "app/shell/VexelSplashView.h"
 #include "app/shell/VexelStillCapture.h"
@@ -28,11 +27,15 @@
 #include "engine/model/runtime/undo/HZXUndoComposite.h"
 #include "engine/render/display/HZXDisplayManager.h"
 #include "engine/ui/HZXOverlayController.h"
+#include "engine/ui/browser/HZXBrowsePanelView.h"
+#include "engine/ui/browser/HZXBrowseView.h"
+#include "engine/ui/browser/HZXRackBrowseDelegate.h"
 #include "engine/render/display/HZXFullscreenOutput.h"
 #include "engine/render/display/HZXMainPreviewView.h"
 #include "engine/render/display/HZXScreens.h"
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererRackLink.h"
+#include "engine/render/video_in/HZXPipeWireOutput.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "platform/kestrix/KXScaler.h"
 #include "foundation/utils/QRVNDispatch.h"
@@ -94,7 +97,7 @@ QWidget* VexelSynthWindowController::window() const {
 }
 
 void VexelSynthWindowController::construct() {
-    window_ = new VexelSynthWindow();
+    window_ = QRVNSetupView::create<VexelSynthWindow>();
     window_->resize(kWindowWidth, kWindowHeight);
     step(QStringLiteral("window"));
     synthLaunchComplete_ = false;
@@ -172,7 +175,14 @@ void VexelSynthWindowController::construct() {
     overlay_ = std::make_shared<HZXOverlayController>(rackController_, container->overlayView());
     rackController_->setContainerView(container->rackView(), overlay_);
 
-    auto* browse = new VexelBrowsePlaceholder(container);
+    browseDelegate_ = std::make_unique<HZXRackBrowseDelegate>(rackController_);
+    auto* browse = QRVNSetupView::create<HZXBrowsePanelView>(browseDelegate_.get(), nullptr, container);
+    browse->setObjectName(QStringLiteral("browsePanel"));
+    // Packages dropped on the page take the open-files path, as those dropped on the window.
+    browse->setOpenFilesHandler([weak](const QStringList& paths) {
+        if (auto self = weak.lock()) self->importFiles(paths);
+    });
+    browse->setLibrary(library_.get());
     container->setBrowseView(browse);
     browseView_ = browse;
     step(QStringLiteral("browse"));
@@ -223,6 +233,11 @@ void VexelSynthWindowController::construct() {
     step(QStringLiteral("stillCapture"));
     renderer_->connectDestination(contentView_->previewView());
     step(QStringLiteral("preview"));
+    // The frame for other programs: a PipeWire video source while connected, withdrawn at shutdown with
+    // every other destination. Without a PipeWire daemon it says so in the log and the rest runs on.
+    mainOutput_ = HZXPipeWireOutput::create(HZXGlobalSettings::appName() + " " + kMainOutputName);
+    renderer_->connectDestination(mainOutput_);
+    step(QStringLiteral("mainOutput"));
 
     window_->winId();
     displayManager_ = std::make_unique<HZXDisplayManager>(this, window_->windowHandle(), std::make_shared<HZXQtScreens>());

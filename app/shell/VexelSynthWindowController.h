@@ -22,12 +22,14 @@
 #include <optional>
 #include <vector>
 
+class HZXBrowsePanelDelegate;
 class HZXDatabase;
 class HZXDisplayManager;
 class HZXLibrary;
 class HZXMainPreviewView;
 class HZXMessageBoxLibraryAlerts;
 class HZXOverlayController;
+class HZXPipeWireOutput;
 class HZXRackController;
 class HZXRenderer;
 class HZXSignalReceiver;
@@ -53,6 +55,8 @@ public:
     static constexpr const char* kFrameKey = "main_window_frame";
     static constexpr int kShutdownWaitSeconds = 10;
     static constexpr int kSplashCompletionDelayMs = 1000;
+    // The shared output is published as "<application name> Main Output".
+    static constexpr const char* kMainOutputName = "Main Output";
 
     // Builds everything; the splash shows, the window follows when the splash completes. The delegate is
     // the menus' target and hears of the splash's end.
@@ -91,6 +95,7 @@ public:
     const std::shared_ptr<HZXRackController>& rackController() const { return rackController_; }
     const std::shared_ptr<HZXRenderer>& renderer() const { return renderer_; }
     HZXDisplayManager* displayManager() const { return displayManager_.get(); }
+    const std::shared_ptr<HZXPipeWireOutput>& mainOutput() const { return mainOutput_; }
     VexelPanelsManager* panelsManager() const { return panelsMgr_.get(); }
     VexelSidePanelsManager* sidePanelsManager() const { return sidePanelsMgr_.get(); }
     VexelStillCapture* stillCapture() const { return stillCapture_.get(); }
@@ -138,10 +143,12 @@ private:
     std::shared_ptr<HZXLibrary> library_;
     std::shared_ptr<HZXRackController> rackController_;
     std::shared_ptr<HZXOverlayController> overlay_;
+    std::unique_ptr<HZXBrowsePanelDelegate> browseDelegate_;  // outlives the browse panel (a child of the window)
     std::unique_ptr<VexelPanelsManager> panelsMgr_;
     std::unique_ptr<VexelSidePanelsManager> sidePanelsMgr_;
     std::shared_ptr<HZXRenderer> renderer_;
     std::unique_ptr<HZXDisplayManager> displayManager_;
+    std::shared_ptr<HZXPipeWireOutput> mainOutput_;
     std::unique_ptr<VexelStillCapture> stillCapture_;
     std::shared_ptr<HZXSignalSender> rendererShouldShutdown_;
     std::shared_ptr<HZXSignalReceiver> rendererHasShutdown_;

@@ -77,11 +77,19 @@ bool VexelUpdateChooser::hostSupportsItem(const Item& item, const QString& syste
 
 std::optional<VexelUpdateChooser::Item> VexelUpdateChooser::bestValidItem(const std::vector<Item>& feed, bool betaChannel,
                                                                           const QString& systemVersion) {
-    std::optional<Item> kept;
-    for (const Item& item : feed) {
+    const std::optional<std::size_t> index = bestValidIndex(feed, betaChannel, systemVersion);
+    if (!index) return std::nullopt;
+    return feed[*index];
+}
+
+std::optional<std::size_t> VexelUpdateChooser::bestValidIndex(const std::vector<Item>& feed, bool betaChannel,
+                                                              const QString& systemVersion) {
+    std::optional<std::size_t> kept;
+    for (std::size_t i = 0; i < feed.size(); ++i) {
+        const Item& item = feed[i];
         if (!hostSupportsItem(item, systemVersion)) continue;
         if (betaChannel && !versionIsOnBetaChannel(item.version)) continue;
-        if (!kept || compareVersions(kept->version, item.version) < 0) kept = item;
+        if (!kept || compareVersions(feed[*kept].version, item.version) < 0) kept = i;
     }
     return kept;
 }

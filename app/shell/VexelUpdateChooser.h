@@ -23,4 +23,6 @@ public:
     static bool versionIsOnBetaChannel(const QString& version);
     static bool hostSupportsItem(const Item& item, const QString& systemVersion);
     static std::optional<Item> bestValidItem(const std::vector<Item>& feed, bool betaChannel, const QString& systemVersion);
+    // The same choice as the item's place in the feed.
+    static std::optional<std::size_t> bestValidIndex(const std::vector<Item>& feed, bool betaChannel, const QString& systemVersion);
 };

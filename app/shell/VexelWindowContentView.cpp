@@ -1,7 +1,7 @@
 #include "app/shell/VexelWindowContentView.h"
 
 #include "app/shell/VexelRackContainerView.h"
-#include "app/shell/VexelTheme.h"
+#include "app/look/VexelTheme.h"
 #include "engine/model/HZXGlobalSettings.h"
 #include "engine/render/display/HZXMainPreviewView.h"
 #include "foundation/utils/QRVNColor.h"

@@ -3,6 +3,7 @@
 // line reach the open-files path.
 
 #include "app/shell/AppDelegate.h"
+#include "foundation/views/QRVNWebView.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ void onSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QRVNWebView::prepareApplication();  // shared OpenGL contexts, and the web engine's sandbox off as root
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("quorvane.com"));
     QCoreApplication::setApplicationName(QStringLiteral("Vexel"));

@@ -1,5 +1,7 @@
 #include "app/modules/oscillator/VexelOscillator.h"
 
+#include "app/look/VexelFreqKnob.h"
+#include "app/look/VexelTheme.h"
 #include "app/modules/base/VexelPercentMappingValueLabel.h"
 #include "app/modules/oscillator/VexelOscFreqValueLabel.h"
 #include "app/modules/oscillator/VexelOscModChoice.h"
@@ -61,16 +63,10 @@ std::shared_ptr<QRVNMapping> cubicAroundZero() {
 
 VexelOscillator::~VexelOscillator() = default;
 
-namespace {
-HZXKnobClass& frequencyKnobClassStorage() {
-    static HZXKnobClass knobClass;
-    return knobClass;
+HZXKnobClass VexelOscillator::frequencyKnobClass() {
+    if (!VexelTheme::isSetUp()) return {};
+    return []() -> QRVNKnob* { return new VexelFreqKnob(); };
 }
-}  // namespace
-
-void VexelOscillator::setFrequencyKnobClass(HZXKnobClass knobClass) { frequencyKnobClassStorage() = std::move(knobClass); }
-
-const HZXKnobClass& VexelOscillator::frequencyKnobClass() { return frequencyKnobClassStorage(); }
 
 double VexelOscillator::rotationsForGranular(const FreqGranular& parts) {
     const double a = 0.03515625, b = 0.96484375;

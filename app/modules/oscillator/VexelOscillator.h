@@ -56,11 +56,9 @@ public:
 
     ~VexelOscillator() override;
 
-    // The knob class of the frequency knob (the coarse ring with its fine inner knob), which derives from
-    // the application's knob and so comes from the shell; without one the theme's knob class (main
-    // thread, before modules are set up).
-    static void setFrequencyKnobClass(HZXKnobClass knobClass);
-    static const HZXKnobClass& frequencyKnobClass();
+    // The knob class of the frequency knob: the coarse ring with its fine inner knob once the
+    // application's theme is set up, otherwise none (the theme's knob class stands in).
+    static HZXKnobClass frequencyKnobClass();
 
     QString displayName() const override;
     QSize frameSizeForViewNumber(int viewNumber) const override;

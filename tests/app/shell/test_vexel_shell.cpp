@@ -7,14 +7,14 @@
 #include "app/shell/VexelPanelsManager.h"
 #include "app/shell/VexelRackContainerView.h"
 #include "app/shell/VexelRackEndPanel.h"
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelResources.h"
 #include "app/shell/VexelSidePanelsManager.h"
 #include "app/shell/VexelSplashView.h"
 #include "app/shell/VexelStillCapture.h"
 #include "app/shell/VexelSynthMenu.h"
 #include "app/shell/VexelSynthWindow.h"
 #include "app/shell/VexelSynthWindowController.h"
-#include "app/shell/VexelTheme.h"
+#include "app/look/VexelTheme.h"
 #include "app/shell/VexelWindowContentView.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/HZXGlobalSettings.h"
@@ -25,11 +25,15 @@
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererDestination.h"
 #include "engine/ui/HZXTheme.h"
+#include "engine/ui/browser/HZXBrowsePanelView.h"
+#include "engine/ui/browser/HZXBrowseView.h"
+#include "engine/model/Patch.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "foundation/utils/QRVNColor.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/views/QRVNTitleBarView.h"
 #include "foundation/views/QRVNTitleBarViewTextField.h"
+#include "foundation/views/QRVNWebView.h"
 #include "foundation/views/QRVNWindow.h"
 #include "widgets/button/QRVNButtonRoundedTheme.h"
 #include "tests/support/VexelScreenshots.h"
@@ -37,6 +41,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QApplication>
 #include <QDir>
@@ -47,6 +54,8 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -124,7 +133,7 @@ TEST_F(Shell, buildsInOrderShowsTheSplashThenTheWindowAndShutsDownInOrder) {
     controller = VexelSynthWindowController::create(delegate.get());
     const std::vector<QString> built = {"window",   "content",  "menu",     "sidePanels",   "splash",
                                         "database", "library",  "rack",     "browse",       "panels",
-                                        "renderer", "stillCapture", "preview", "displayManager", "resumeWorkingPatch"};
+                                        "renderer", "stillCapture", "preview", "mainOutput", "displayManager", "resumeWorkingPatch"};
     EXPECT_EQ(controller->steps(), built);
     EXPECT_TRUE(controller->synthLaunchComplete());
     EXPECT_FALSE(controller->synthWindowShown());
@@ -158,6 +167,109 @@ TEST_F(Shell, buildsInOrderShowsTheSplashThenTheWindowAndShutsDownInOrder) {
     EXPECT_FALSE(controller->sidePanelsManager()->sidePanelLeft()->isVisible());
     EXPECT_FALSE(QSettings().value("VexelHideSidePanels").toBool()) << "closing hides the cheeks without storing it";
     EXPECT_EQ(QSettings().value("main_window_frame").toRect().size(), QSize(1170, 609));
+}
+
+// Runs a script in the browse panel's page and answers its result.
+QVariant pageScript(HZXBrowsePanelView* panel, const QString& script) {
+    auto answer = std::make_shared<std::optional<QVariant>>();
+    panel->browseView()->webview()->page()->runJavaScript(script, [answer](const QVariant& result) { *answer = result; });
+    EXPECT_TRUE(waitFor([&] { return answer->has_value(); })) << script.toStdString();
+    return answer->value_or(QVariant());
+}
+
+TEST_F(Shell, theSplashEndsASecondAfterTheBrowsePageIsReady) {
+    int readies = 0;
+    bool shownAtReady = false;
+    Clock::time_point readyAt;
+    auto ready = QRVNNotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(HZX_BROWSE_VIEW_READY_NOTIFICATION), nullptr, [&](const QRVNNotification&) {
+            ++readies;
+            readyAt = Clock::now();
+            shownAtReady = controller && controller->synthWindowShown();
+        });
+    controller = VexelSynthWindowController::create(delegate.get());
+    auto* panel = dynamic_cast<HZXBrowsePanelView*>(controller->browseView());
+    ASSERT_TRUE(panel) << "the BROWSE panel is the patch browser";
+    EXPECT_EQ(panel->library(), controller->library().get());
+    ASSERT_TRUE(waitFor([&] { return controller->synthWindowShown(); }));
+    const auto shownAt = Clock::now();
+    EXPECT_EQ(readies, 1);
+    EXPECT_FALSE(shownAtReady) << "the window waits for the page";
+    EXPECT_GE(shownAt - readyAt, std::chrono::milliseconds(VexelSynthWindowController::kSplashCompletionDelayMs - 100))
+        << "a coarse timer may fire up to 5 % early, no earlier";
+    EXPECT_TRUE(panel->browseView()->hasPostedReady());
+    EXPECT_TRUE(pageScript(panel, "document.getElementById('list') !== null").toBool()) << "our page, not a stand-in";
+}
+
+TEST_F(Shell, theBrowsePanelListsTheLibrarysPatchesAndADoubleClickLoadsOne) {
+    launch();
+    auto* panel = dynamic_cast<HZXBrowsePanelView*>(controller->browseView());
+    ASSERT_TRUE(panel);
+    auto patch = std::make_shared<Patch>();
+    patch->setName("Browse Me");
+    ASSERT_TRUE(controller->library()->addPatchRawObject(patch));
+    ASSERT_TRUE(waitFor([&] {
+        return pageScript(panel, "Array.prototype.some.call(document.querySelectorAll('.patch .name'),"
+                                 " function (n) { return n.textContent === 'Browse Me'; })")
+            .toBool();
+    })) << "the stored patch is listed";
+    pageScript(panel, "(function () { var rows = document.querySelectorAll('.patch .name');"
+                      " for (var r = 0; r < rows.length; ++r) if (rows[r].textContent === 'Browse Me')"
+                      " for (var i = 0; i < 2; ++i) rows[r].dispatchEvent(new MouseEvent('mousedown', {bubbles: true, button: 0})); })()");
+    ASSERT_TRUE(waitFor([&] {
+        auto working = controller->rackController()->workingPatchController();
+        return working && working->modelObject()->name() == std::optional<std::string>("Browse Me");
+    })) << "a double click loads the patch into the rack";
+    EXPECT_TRUE(controller->rackController()->hasOriginalPatch());
+    EXPECT_TRUE(waitFor([&] { return controller->contentView()->titleBar()->title().value_or(QString()).contains("Browse Me"); }));
+}
+
+TEST_F(Shell, aPackageDroppedOnTheBrowsePageIsImported) {
+    launch();
+    auto* panel = dynamic_cast<HZXBrowsePanelView*>(controller->browseView());
+    ASSERT_TRUE(panel);
+    QTemporaryDir dir;
+    auto patch = std::make_shared<Patch>();
+    patch->setName("Dropped In");
+    const auto package = patch->writePatchToDirectory(dir.path().toStdString());
+    ASSERT_TRUE(package);
+    const auto before = controller->library()->patchList().size();
+    // The library's report of the import is a modal alert: answered as soon as it shows.
+    QStringList reported;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* ok = w->isVisible() ? w->findChild<QPushButton*>("alertButton0") : nullptr) {
+                for (auto* label : w->findChildren<QLabel*>()) reported << label->text();
+                ok->click();
+            }
+    });
+    answer.start(20);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(package->string()))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel->browseView()->webview(), &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "the page takes patch packages";
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel->browseView()->webview(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(waitFor([&] { return controller->library()->patchList().size() == before + 1; })) << "the package was not imported";
+    bool found = false;
+    for (const auto& p : controller->library()->patchList()) found = found || p->name() == std::optional<std::string>("Dropped In");
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(waitFor([&] { return reported.join(" ").contains("Successfully imported patch"); }));
+}
+
+TEST_F(Shell, tabPressedInsideTheBrowsePageSwitchesThePanel) {
+    launch();
+    auto* panel = dynamic_cast<HZXBrowsePanelView*>(controller->browseView());
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(controller->panelsManager()->currentPanel(), VexelPanelBrowse);
+    QWebEngineView* engine = panel->browseView()->webview();
+    QWidget* target = engine->focusProxy() ? engine->focusProxy() : engine;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &tab);
+    EXPECT_EQ(controller->panelsManager()->currentPanel(), VexelPanelKnobs) << "the window took Tab before the page";
 }
 
 TEST_F(Shell, theLCDOutputFilterIsInstalledOnlyWithOutputEffects) {
@@ -202,8 +314,8 @@ TEST_F(Shell, theLaunchRunsInOrderAndHandsTheEngineItsSettings) {
     AppDelegate app;
     feature_set_lfo_120bpm_sync(0);
     ASSERT_TRUE(app.applicationDidFinishLaunching());
-    EXPECT_EQ(app.launchSteps(), (std::vector<QString>{"defaults", "singleInstance", "featureFlags", "logging", "globalSettings",
-                                                       "theme", "showInitialWindow"}));
+    EXPECT_EQ(app.launchSteps(), (std::vector<QString>{"defaults", "singleInstance", "crashHandling", "featureFlags", "logging", "globalSettings",
+                                                       "theme", "updater", "showInitialWindow"}));
     EXPECT_TRUE(QSettings().value("NSApplicationCrashOnExceptions").toBool());
     EXPECT_TRUE(feature_check_lfo_120bpm_sync());
     EXPECT_FALSE(feature_check_hd());
@@ -674,7 +786,7 @@ int main(int argc, char** argv) {
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QRVNWebView::prepareApplication();
     QCoreApplication::setOrganizationName("Quorvane");
     QCoreApplication::setApplicationName("Vexel");
     QApplication app(argc, argv);

@@ -5,9 +5,9 @@
 // ring's delegate, so the control view only ever sees the ring; a value set on the ring reaches the inner
 // knob. Neither shows graduation marks. GUI thread.
 //
-// It derives from the application's knob, so it lives beside it; the shell hands it to the oscillator
-// (VexelOscillator::setFrequencyKnobClass).
-#include "app/shell/VexelKnob.h"
+// It derives from the application's knob, so it lives beside it; the oscillator uses it once the
+// application's theme is set up.
+#include "app/look/VexelKnob.h"
 #include "widgets/knob/QRVNKnobDelegate.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 // The application's knob look: the visual square, the dial mark's place at every angle, the enabled
 // and disabled colours, the shadow rule, the knob class the theme hands the rack, and a screenshot sheet.
-#include "app/shell/VexelKnob.h"
-#include "app/shell/VexelTheme.h"
+#include "app/look/VexelKnob.h"
+#include "app/look/VexelTheme.h"
 #include "engine/ui/HZXTheme.h"
 #include "foundation/utils/QRVNColor.h"
 #include "tests/support/VexelScreenshots.h"
@@ -95,7 +95,7 @@ TEST(VexelKnob, lookScreenshot) {
         rows.push_back({l.label, holder.get()});
         holders.push_back(std::move(holder));
     }
-    VexelScreenshots::checkSheet("vexel_knob", VexelScreenshots::renderSheet(rows), "tests/app/shell/reference");
+    VexelScreenshots::checkSheet("vexel_knob", VexelScreenshots::renderSheet(rows), "tests/app/look/reference");
 }
 
 }  // namespace

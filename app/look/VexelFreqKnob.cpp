@@ -1,4 +1,4 @@
-#include "app/shell/VexelFreqKnob.h"
+#include "app/look/VexelFreqKnob.h"
 
 VexelFreqKnob::VexelFreqKnob(QWidget* parent) : VexelKnob(parent) {
     setItemPropertiesToDefault(this);

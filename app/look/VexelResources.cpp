@@ -1,4 +1,4 @@
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelResources.h"
 
 #include <QCoreApplication>
 #include <QDir>

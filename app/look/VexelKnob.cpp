@@ -1,6 +1,6 @@
-#include "app/shell/VexelKnob.h"
+#include "app/look/VexelKnob.h"
 
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelResources.h"
 #include "engine/ui/HZXTheme.h"
 #include "foundation/utils/QRVNColor.h"
 #include "widgets/knob/QRVNKnobDecorationGraduationMarks.h"

@@ -2,8 +2,8 @@
 // their two rates, presses route by the two hit circles, the ring's delegate hears the ring with the
 // inner knob's Command flag, a double click on the inner knob resets both and reports one reset, and the
 // ring passes its settings on to the inner knob.
-#include "app/shell/VexelFreqKnob.h"
-#include "app/shell/VexelTheme.h"
+#include "app/look/VexelFreqKnob.h"
+#include "app/look/VexelTheme.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,9 +1,7 @@
-#include "app/shell/VexelTheme.h"
+#include "app/look/VexelTheme.h"
 
-#include "app/modules/oscillator/VexelOscillator.h"
-#include "app/shell/VexelFreqKnob.h"
-#include "app/shell/VexelKnob.h"
-#include "app/shell/VexelResources.h"
+#include "app/look/VexelKnob.h"
+#include "app/look/VexelResources.h"
 #include "foundation/utils/QRVNColor.h"
 #include "widgets/button/QRVNButtonRoundedTheme.h"
 
@@ -60,7 +58,6 @@ void VexelTheme::setup() {
     theme.buttonTheme = button;
     HZXTheme::setButtonBaseTheme(button);
     HZXTheme::setKnobClass([]() -> QRVNKnob* { return new VexelKnob(); });
-    VexelOscillator::setFrequencyKnobClass([]() -> QRVNKnob* { return new VexelFreqKnob(); });
     theme.setUp = true;
 }
 
