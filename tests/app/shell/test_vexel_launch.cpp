@@ -50,7 +50,9 @@ protected:
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForStarted(30000));
         const auto deadline = Clock::now() + std::chrono::seconds(120);
+        splashSeen = false;
         while (Clock::now() < deadline && process.state() == QProcess::Running) {
+            if (findWindow(process.processId(), QSize(380, 195))) splashSeen = true;
             if (auto window = findWindow(process.processId(), QSize(1170, 609))) return *window;
             process.waitForFinished(100);  // returns at once while the program runs on
         }
@@ -65,7 +67,9 @@ protected:
         EXPECT_EQ(process.exitCode(), 0);
     }
 
-    // Once the splash is gone and the window has drawn: two grabs in a row alike outside the preview.
+    // Once the splash has come and gone and the window has drawn: two grabs in a row alike outside the
+    // preview. A loaded machine can map the window well before it paints it or shows the splash, so a
+    // plain black window never counts as drawn.
     static QImage cover(QImage image) {
         QPainter(&image).fillRect(QRect(1170 - 13 - 352, 26, 352, 264), Qt::gray);
         return image;
@@ -76,14 +80,28 @@ protected:
         };
         QImage shot;
         QImage previous;
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < deadline) {
+        const auto drawn = [](const QImage& image) {
+            const QRgb first = image.pixel(0, 0);
+            for (int y = 0; y < image.height(); y += 7)
+                for (int x = 0; x < image.width(); x += 7)
+                    if (image.pixel(x, y) != first) return true;
+            return false;
+        };
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
+        while (Clock::now() < deadline && vexel.state() == QProcess::Running) {
             vexel.waitForFinished(50);
-            if (findWindow(vexel.processId(), QSize(380, 195))) continue;  // the splash still shows
+            if (findWindow(vexel.processId(), QSize(380, 195))) {  // the splash still shows
+                splashSeen = true;
+                previous = QImage();
+                continue;
+            }
+            if (!splashSeen) continue;
             shot = grab();
+            if (!drawn(shot)) continue;
             if (!previous.isNull() && cover(shot) == cover(previous)) break;
             previous = shot;
         }
+        EXPECT_TRUE(splashSeen) << "the splash never showed";
         return shot;
     }
 
@@ -99,6 +117,7 @@ protected:
     }
 
     QTemporaryDir home{temporaryTemplate()};
+    bool splashSeen = false;
     QString program;
     QProcessEnvironment environment;
 };
