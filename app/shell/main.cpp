@@ -3,6 +3,7 @@
 // line reach the open-files path.
 
 #include "app/shell/AppDelegate.h"
+#include "app/shell/VexelDisplayPlatform.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -25,6 +26,7 @@ void onSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    VexelDisplayPlatform::chooseForSession();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("quorvane.com"));
