@@ -329,16 +329,21 @@ TEST_F(RemoteControlWindow, removingAllMappingsAsksFirstAndOnlyRemoveRemoves) {
     }
 }
 
-TEST_F(RemoteControlWindow, aSourcesFileThatDoesNotReadIsKeptAsideAndNamedOnceAtStartUp) {
+TEST_F(RemoteControlWindow, settingsFilesThatDoNotReadAreKeptAsideAndNamedInOneMessageAtStartUp) {
     const auto folder = HZXGlobalSettings::remoteControlDirectory();
     ASSERT_TRUE(folder);
     std::filesystem::create_directories(*folder / "midi");
     std::ofstream(*folder / "midi" / "enabledMidiEndpoints.plist") << "not a property list";
+    std::ofstream(*folder / "midi" / "globalMidiMappings.plist") << "<plist><dict><key>";
     launch(false);
     QMessageBox* box = nullptr;
     ASSERT_TRUE(waitFor([&] { return (box = openMessageBox("filesKeptAside")) != nullptr; }));
     EXPECT_EQ(box->parentWidget(), window()) << "over the synth window";
-    EXPECT_TRUE(box->informativeText().contains("enabledMidiEndpoints.unreadable.plist")) << box->informativeText().toStdString();
+    for (const char* kept : {"enabledMidiEndpoints.unreadable.plist", "globalMidiMappings.unreadable.plist"})
+        EXPECT_TRUE(box->informativeText().contains(kept)) << box->informativeText().toStdString();
+    int boxes = 0;
+    for (auto* any : window()->findChildren<QMessageBox*>("filesKeptAside")) boxes += any->isVisible() ? 1 : 0;
+    EXPECT_EQ(boxes, 1) << "one message for both";
     QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return openMessageBox("filesKeptAside") == nullptr; }));
     EXPECT_TRUE(std::filesystem::exists(*folder / "midi" / "enabledMidiEndpoints.unreadable.plist"));
