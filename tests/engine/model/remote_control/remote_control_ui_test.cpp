@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -214,6 +215,40 @@ TEST_F(RemoteControlUI, aLearnedControlChangeReachesTheStoreAndThenMovesTheContr
     rack.values.clear();
     midi->sendBytes(42, {0xB2, 21, 127});
     ASSERT_TRUE(framesUntil([&] { return !rack.values.empty(); }));
+    EXPECT_DOUBLE_EQ(rack.values.back(), 1.0);
+}
+
+TEST_F(RemoteControlUI, reportsFromTheRenderThreadReachTheMainThreadAndAMessageMovesTheControlThere) {
+    allowController();
+    browseFader();
+    // The render queue's frames on a thread of their own; the main thread only runs its event loop.
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread render([&] {
+        while (!stop.load()) {
+            remote->update();
+            frames.fetch_add(1);
+            std::this_thread::yield();
+        }
+    });
+    const auto pumpUntil = [&](const std::function<bool()>& condition) {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (!condition() && Clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return condition();
+    };
+    midi->sendBytes(42, {0xB2, 22, 10});
+    const bool learned = pumpUntil([&] { return fadeMapping() != nullptr; });
+    remote->leaveRCMode();
+    const int before = frames.load();
+    const bool framesRan = pumpUntil([&] { return frames.load() > before + 10; });
+    midi->sendBytes(42, {0xB2, 22, 127});
+    const int sent = frames.load();
+    pumpUntil([&] { return frames.load() > sent + 100; });
+    stop.store(true);
+    render.join();
+    EXPECT_TRUE(learned) << "the learned mapping hopped to the main thread's store";
+    EXPECT_TRUE(framesRan);
+    ASSERT_FALSE(rack.values.empty()) << "the message reached the action on the render thread";
     EXPECT_DOUBLE_EQ(rack.values.back(), 1.0);
 }
 
