@@ -277,14 +277,22 @@ TEST_F(RemoteControlWindow, theToolbarButtonTogglesTheModeAndFollowsAClosedPopup
     ASSERT_TRUE(waitFor([&] { return !remote().isInRCMode(); })) << "closing the popup leaves the mode";
     EXPECT_FALSE(rcButton()->selected()) << "the button follows";
     EXPECT_TRUE(shownOverlays().empty());
-    // Miniaturising and a patch load leave the mode too, the button following.
-    for (const auto& leave : std::vector<std::function<void()>>{[&] { controller->windowWillMiniaturize(); },
-                                                                 [&] { controller->patchNew(nullptr); }}) {
+    // Miniaturising refreshes the button and keeps the mode; a patch load leaves it; the button follows.
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool modeAfter;
+    };
+    for (const Case& c : {Case{"miniaturise", [&] { controller->windowWillMiniaturize(); }, true},
+                          Case{"patch load", [&] { controller->patchNew(nullptr); }, false}}) {
+        SCOPED_TRACE(c.name);
         QTest::mouseClick(rcButton(), Qt::LeftButton, Qt::NoModifier, rcButton()->rect().center());
         ASSERT_TRUE(waitFor([&] { return remote().isInRCMode(); }));
-        leave();
-        EXPECT_EQ(rcButton()->selected(), remote().isInRCMode());
-        if (remote().isInRCMode()) remote().leaveRCMode();
+        c.act();
+        EXPECT_EQ(remote().isInRCMode(), c.modeAfter);
+        EXPECT_EQ(rcButton()->selected(), c.modeAfter);
+        if (remote().isInRCMode()) QTest::mouseClick(rcButton(), Qt::LeftButton, Qt::NoModifier, rcButton()->rect().center());
+        ASSERT_TRUE(waitFor([&] { return !remote().isInRCMode(); }));
     }
 }
 
