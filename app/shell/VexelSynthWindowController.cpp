@@ -1,11 +1,12 @@
 #include "app/shell/VexelSynthWindowController.h"
 
+#include "app/look/VexelResources.h"
 #include "app/modules/filters/VexelFilterOutputLCD.h"
 #include "app/modules/patch/VexelPatch.h"
 #include "app/shell/VexelOutputSettings.h"
 #include "app/shell/VexelPanelsManager.h"
 #include "app/shell/VexelRackContainerView.h"
-#include "app/look/VexelResources.h"
+#include "app/shell/VexelRemoteControl.h"
 #include "app/shell/VexelSidePanelsManager.h"
 #include "app/shell/VexelSplashView.h"
 #include "app/shell/VexelStillCapture.h"
@@ -26,20 +27,20 @@
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
 #include "engine/model/runtime/undo/HZXUndoComposite.h"
 #include "engine/render/display/HZXDisplayManager.h"
-#include "engine/ui/HZXOverlayController.h"
-#include "engine/ui/browser/HZXBrowsePanelView.h"
-#include "engine/ui/browser/HZXBrowseView.h"
-#include "engine/ui/browser/HZXRackBrowseDelegate.h"
 #include "engine/render/display/HZXFullscreenOutput.h"
 #include "engine/render/display/HZXMainPreviewView.h"
 #include "engine/render/display/HZXScreens.h"
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererRackLink.h"
 #include "engine/render/video_in/HZXPipeWireOutput.h"
+#include "engine/ui/HZXOverlayController.h"
+#include "engine/ui/browser/HZXBrowsePanelView.h"
+#include "engine/ui/browser/HZXBrowseView.h"
+#include "engine/ui/browser/HZXRackBrowseDelegate.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
-#include "platform/kestrix/KXScaler.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/views/QRVNTitleBarView.h"
+#include "platform/kestrix/KXScaler.h"
 #include "widgets/button/QRVNButtonSimple.h"
 #include "widgets/button/QRVNSegmentedButton.h"
 #include "widgets/button/QRVNToggleButton.h"
@@ -82,6 +83,7 @@ VexelSynthWindowController::~VexelSynthWindowController() {
     rackController_.reset();
     overlay_.reset();
     renderer_.reset();
+    remoteControl_.reset();
     sidePanelsMgr_.reset();
     panelsMgr_.reset();
     delete splashScreen_.data();
@@ -165,6 +167,8 @@ void VexelSynthWindowController::construct() {
         app->insertSeparator(profile);
     }
 
+    remoteControl_ = VexelRemoteControl::create(window_);
+
     auto config = std::make_shared<HZXRackConfig>();
     config->setPatchClass([] { return VexelPatch::make(); });
     config->setCurrentPatchVersion(VexelPatch::kCurrentPatchVersion);
@@ -174,6 +178,7 @@ void VexelSynthWindowController::construct() {
     VexelRackContainerView* container = contentView_->containerView();
     overlay_ = std::make_shared<HZXOverlayController>(rackController_, container->overlayView());
     rackController_->setContainerView(container->rackView(), overlay_);
+    remoteControl_->setRootNode(rackController_->controlNode());
 
     browseDelegate_ = std::make_unique<HZXRackBrowseDelegate>(rackController_);
     auto* browse = QRVNSetupView::create<HZXBrowsePanelView>(browseDelegate_.get(), nullptr, container);
@@ -193,7 +198,9 @@ void VexelSynthWindowController::construct() {
     container->duplicateButton()->setAction("patchDuplicate:");
     container->helpButton()->setTarget(this);
     container->helpButton()->setAction("showHelp:");
-    container->rcButton()->setEnabled(false);  // remote control joins with its facade
+    container->rcButton()->setTarget(this);
+    container->rcButton()->setAction("toggleRCEditMode:");
+    remoteControl_->setButton(container->rcButton());
 
     panelsMgr_ = std::make_unique<VexelPanelsManager>();
     panelsMgr_->setBrowseView(browseView_);
@@ -203,7 +210,7 @@ void VexelSynthWindowController::construct() {
     panelsMgr_->setCurrentPanel(panelsMgr_->currentPanel());
     step(QStringLiteral("panels"));
 
-    renderer_ = HZXRenderer::create(rackController_->renderQueue());
+    renderer_ = HZXRenderer::create(rackController_->renderQueue(), remoteControl_);
     HZXRendererRackLink::connect(renderer_, rackController_);
     step(QStringLiteral("renderer"));
     auto shouldShutdown = std::make_shared<HZXSignalReceiver>();
@@ -250,6 +257,7 @@ void VexelSynthWindowController::construct() {
     step(QStringLiteral("displayManager"));
     menu_->resize(menu_->sizeHint().width(), VexelWindowContentView::kTitleBarHeight);
 
+    remoteControl_->loadSettings();
     rackController_->resumeWorkingPatch();
     step(QStringLiteral("resumeWorkingPatch"));
     const QString title = rackController_->windowTitle();
@@ -312,6 +320,7 @@ void VexelSynthWindowController::splashComplete() {
     if (delegate_) delegate_->setIsShowingSplashScreen(false);
     synthWindowShown_ = true;
     step(QStringLiteral("splashComplete"));
+    remoteControl_->showFilesKeptAside(window_);
     if (filePathsToOpen_) {
         const QStringList paths = *filePathsToOpen_;
         filePathsToOpen_.reset();
@@ -341,6 +350,7 @@ void VexelSynthWindowController::windowWillClose() {
     }
     if (rackController_) rackController_->saveRackState();
     step(QStringLiteral("saveRackState"));
+    if (remoteControl_) remoteControl_->saveSettings();
     if (stillCapture_) stillCapture_->waitForPendingWrites();
     if (renderer_) renderer_->disconnectAllDestinations();
     step(QStringLiteral("disconnectAllDestinations"));
@@ -353,13 +363,18 @@ void VexelSynthWindowController::windowWillClose() {
     hzx_log_info("The synth window closed; the rack state is saved.");
 }
 
-void VexelSynthWindowController::windowWillMiniaturize() {}
+void VexelSynthWindowController::windowWillMiniaturize() {
+    if (remoteControl_) remoteControl_->windowWillMiniaturize();
+}
 
 // ---- engine callbacks
 
-void VexelSynthWindowController::rackWillLoadPatch() {}
+void VexelSynthWindowController::rackWillLoadPatch() {
+    if (remoteControl_) remoteControl_->willLoadPatch();
+}
 
 void VexelSynthWindowController::rackDidLoadPatch(const std::shared_ptr<HZXPatch>&) {
+    if (remoteControl_) remoteControl_->didLoadPatch();
     std::weak_ptr<VexelSynthWindowController> weak = weak_from_this();
     QRVNDispatch::dispatchAsyncToMainQueue([weak] {
         auto self = weak.lock();
@@ -470,6 +485,14 @@ void VexelSynthWindowController::resetCables(QObject*) {
 
 void VexelSynthWindowController::captureStill(QObject*) {
     if (stillCapture_) stillCapture_->saveFrameToDesktop();
+}
+
+void VexelSynthWindowController::toggleRCEditMode(QObject*) {
+    if (remoteControl_) remoteControl_->toggleEditMode();
+}
+
+void VexelSynthWindowController::clearRCMappings(QObject*) {
+    if (remoteControl_) remoteControl_->askToRemoveAllMappings(window_);
 }
 
 void VexelSynthWindowController::toggleSaveVideoSourcesWithPatch(QObject* sender) {

@@ -4,9 +4,8 @@
 // closes: the renderer is asked to stop (at most 10 s), the rack state is saved, the destinations are
 // disconnected, fullscreen outputs end and the side panels go. Quitting closes the window, so the same
 // shutdown runs. GUI thread, except the randomise and reset blocks, which run on the render queue.
-//
-// The remote-control facade is not part of the program yet: the renderer runs without one and the mapping
-// commands are not offered.
+// The remote control (VexelRemoteControl) is made before the rack so that every control view gets its
+// overlay; the renderer pumps it each frame.
 
 #include "engine/model/library/HZXLibraryDelegate.h"
 #include "engine/model/patch/HZXRackDelegate.h"
@@ -36,6 +35,7 @@ class HZXSignalReceiver;
 class HZXSignalSender;
 class QRVNNotificationObservation;
 class VexelPanelsManager;
+class VexelRemoteControl;
 class VexelSidePanelsManager;
 class VexelStillCapture;
 class VexelSynthMenu;
@@ -99,6 +99,7 @@ public:
     VexelPanelsManager* panelsManager() const { return panelsMgr_.get(); }
     VexelSidePanelsManager* sidePanelsManager() const { return sidePanelsMgr_.get(); }
     VexelStillCapture* stillCapture() const { return stillCapture_.get(); }
+    const std::shared_ptr<VexelRemoteControl>& remoteControl() const { return remoteControl_; }
     bool synthLaunchComplete() const { return synthLaunchComplete_; }
     bool synthWindowShown() const { return synthWindowShown_; }
     bool hasShutDown() const { return shutDown_; }
@@ -115,6 +116,8 @@ public slots:
     void resetKnobs(QObject* sender);
     void resetCables(QObject* sender);
     void captureStill(QObject* sender);
+    void toggleRCEditMode(QObject* sender);
+    void clearRCMappings(QObject* sender);
     void toggleSaveVideoSourcesWithPatch(QObject* sender);
     void toggleShowSidePanels(QObject* sender);
     void openPreferences(QObject* sender);
@@ -141,6 +144,7 @@ private:
     std::shared_ptr<HZXDatabase> database_;
     std::shared_ptr<HZXMessageBoxLibraryAlerts> alerts_;
     std::shared_ptr<HZXLibrary> library_;
+    std::shared_ptr<VexelRemoteControl> remoteControl_;
     std::shared_ptr<HZXRackController> rackController_;
     std::shared_ptr<HZXOverlayController> overlay_;
     std::unique_ptr<HZXBrowsePanelDelegate> browseDelegate_;  // outlives the browse panel (a child of the window)

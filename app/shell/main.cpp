@@ -3,6 +3,7 @@
 // line reach the open-files path.
 
 #include "app/shell/AppDelegate.h"
+#include "app/shell/VexelDisplayPlatform.h"
 #include "foundation/views/QRVNWebView.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ void onSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    VexelDisplayPlatform::chooseForSession();
     QRVNWebView::prepareApplication();  // shared OpenGL contexts, and the web engine's sandbox off as root
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("quorvane.com"));

@@ -631,8 +631,8 @@ TEST_F(Shell, menuKeysAndWhatTheWindowAnswers) {
                           Item{"File", "Duplicate", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), true},
                           Item{"Patch", "Capture Still Frame", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), true},
                           Item{"Patch", "Randomize Knobs", QKeySequence(Qt::CTRL | Qt::Key_R), true},
-                          Item{"Patch", "Remote Control Mapping", QKeySequence(Qt::CTRL | Qt::Key_M), false},
-                          Item{"Patch", "Remove All Mappings", QKeySequence(), false},
+                          Item{"Patch", "Remote Control Mapping", QKeySequence(Qt::CTRL | Qt::Key_M), true},
+                          Item{"Patch", "Remove All Mappings", QKeySequence(), true},
                           Item{"Vexel", "Quit Vexel", QKeySequence(Qt::CTRL | Qt::Key_Q), false},
                           Item{"Help", "Vexel Guide", QKeySequence(Qt::CTRL | Qt::Key_Question), false}}) {
         QAction* found = nullptr;

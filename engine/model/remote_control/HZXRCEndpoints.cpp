@@ -1,0 +1,11 @@
+#include "engine/model/remote_control/HZXRCEndpoints.h"
+
+void HZXRCEndpoints::allowEndpoint(std::int32_t endpointId) {
+    inner_.allowEndpoint(endpointId);
+    configDelegate_.allowSource(endpointId);
+}
+
+void HZXRCEndpoints::denyEndpoint(std::int32_t endpointId) {
+    inner_.denyEndpoint(endpointId);
+    configDelegate_.denySource(endpointId);
+}
