@@ -167,6 +167,11 @@ bool KXFilter::isPointwise() {
   return kernel_ && kernel_->pointwise;
 }
 
+bool KXFilter::remapsItsInput() {
+  ensureLayout();
+  return kernel_ && kernel_->remaps;
+}
+
 KXSize KXFilter::outputSize(const KXContext& context) const {
   if (usesCustomOutputSize_ && !customOutputSize_.isEmpty()) return customOutputSize_;
   return context.dimensions();
@@ -306,12 +311,14 @@ void KXFilter::setCachedOutput(std::shared_ptr<KXImage> output) {
 
 bool KXFilter::canBeFusedInto(const KXContext& context) const {
   return frameworkDraws_ && !drawing_ && !visiting_ && programState_ == ProgramState::Ready && kernel_ &&
-         kernel_->pointwise && !usesCustomOutputSize_ && outputFormat(context) == context.workingFormat();
+         (kernel_->pointwise || kernel_->remaps) && !usesCustomOutputSize_ &&
+         outputFormat(context) == context.workingFormat();
 }
 
 bool KXFilter::fusionCandidate(KXContext& context) {
-  if (!context.isFusionEnabled() || programState_ != ProgramState::Ready || !kernel_ || !kernel_->pointwise ||
-      usesCustomOutputSize_ || fusionRefusedFrame_ == context.frameNumber())
+  if (!context.isFusionEnabled() || programState_ != ProgramState::Ready || !kernel_ ||
+      !(kernel_->pointwise || kernel_->remaps) || usesCustomOutputSize_ ||
+      fusionRefusedFrame_ == context.frameNumber())
     return false;
   bool candidate = false;
   for (const auto& input : inputs_) {
@@ -330,7 +337,7 @@ void KXFilter::reportUnfusableSource(KXContext& context, const KXFilter& source)
   // Only lasting reasons: a first draw, a cycle or a walk in progress are not worth a line.
   if (!source.kernel_ || !source.frameworkDraws_ || source.programState_ != ProgramState::Ready) return;
   uint64_t reason = 0;
-  if (!source.kernel_->pointwise) {
+  if (!source.kernel_->pointwise && !source.kernel_->remaps) {
     reason = 1;
   } else if (source.usesCustomOutputSize_) {
     reason = 2;

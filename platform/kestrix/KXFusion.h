@@ -48,6 +48,9 @@ struct KXFusionPlan {
     size_t firstSlot;
     bool mapped = false;  // reads its inputs through `map` (a leaf of another size leads)
     std::array<float, 4> map{1.0f, 1.0f, 0.0f, 0.0f};
+    // The remapping stage at whose sample positions this stage runs (the innermost), or -1 for the
+    // pixel. A remapping stage's input chain runs inside a function of the position it samples.
+    int region = -1;
   };
 
   std::vector<Stage> stages;
@@ -71,8 +74,11 @@ struct KXFusionPlan {
 
  private:
   int visit(KXFilter& filter, KXContext& context, KXSize outputSize);
+  int currentRegion() const { return openRegions_.empty() ? -1 : openRegions_.back(); }
   static std::string generate(const KXFusionPlan& plan, KXPixelFormat workingFormat);
   std::vector<KXFilter*> visited_;
   std::vector<const KXDrawable*> leafSources_;  // the drawable each leaf was drawn from
+  std::vector<int> openRegions_;  // regions being walked, innermost last (indices into regionStages_)
+  std::vector<int> regionStages_;  // per region: its remapping stage, -1 while being walked
   bool failed_ = false;
 };

@@ -215,6 +215,7 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
 
   const std::set<std::string> copies = locationCopies(t);
   bool pointwise = true;
+  bool samplesElsewhere = false;
   auto notPointwise = [&](std::string why) {
     if (pointwise) info->notPointwiseReason = std::move(why);
     pointwise = false;
@@ -281,6 +282,19 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
           previousSignificant = ")";
           continue;
         }
+        // `texture ( kx_X , <position> )`: the opening up to the comma becomes one piece, the
+        // position and the closing parenthesis are read on as usual.
+        const size_t open = nextSignificant(t, i + 1);
+        const size_t comma = nextSignificant(t, k + 1);
+        if (input >= 0 && open < t.size() && t[open].text == "(" && comma < t.size() && t[comma].text == ",") {
+          std::string original;
+          for (size_t d = i; d <= comma; ++d) original += t[d].text;
+          pieces.push_back({KXKernelInfo::Piece::InputSample, input, original});
+          samplesElsewhere = true;
+          i = comma;
+          previousSignificant = ",";
+          continue;
+        }
       }
       addText(name);
       continue;
@@ -329,6 +343,20 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
     }
     addText(name);
   }
+  // Otherwise pointwise but sampling its one input at computed positions: it remaps.
+  info->remaps = pointwise && samplesElsewhere && inputs.size() == 1;
+  if (pointwise && samplesElsewhere) {
+    info->notPointwiseReason = "it samples kx_" + inputs[0] + " away from the pixel";
+    if (inputs.size() != 1) {
+      for (const auto& piece : pieces) {
+        if (piece.kind == KXKernelInfo::Piece::InputSample) {
+          info->notPointwiseReason = "it samples kx_" + inputs[size_t(piece.index)] + " away from the pixel";
+          break;
+        }
+      }
+    }
+    pointwise = false;
+  }
   info->pointwise = pointwise;
 
   // The filter's own pass.
@@ -365,7 +393,11 @@ std::string KXKernelInfo::stageText(int stage) const {
   for (const auto& piece : pieces) {
     switch (piece.kind) {
       case Piece::Text: out += piece.text; break;
-      case Piece::InputValue: out += prefix + inputs[size_t(piece.index)]; break;
+      case Piece::InputValue:
+        out += remaps ? prefix + "sample_" + inputs[size_t(piece.index)] + "(kx_location)"
+                      : prefix + inputs[size_t(piece.index)];
+        break;
+      case Piece::InputSample: out += prefix + "sample_" + inputs[size_t(piece.index)] + "("; break;
       case Piece::Output: out += prefix + "output"; break;
       case Piece::Control: out += prefix + controls[size_t(piece.index)]; break;
       case Piece::Vector: out += prefix + vectors[size_t(piece.index)]; break;
