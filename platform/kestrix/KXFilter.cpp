@@ -310,7 +310,7 @@ void KXFilter::setCachedOutput(std::shared_ptr<KXImage> output) {
 }
 
 bool KXFilter::canBeFusedInto(const KXContext& context) const {
-  return frameworkDraws_ && !drawing_ && !visiting_ && programState_ == ProgramState::Ready && kernel_ &&
+  return frameworkDraws_ && !keepsItsOwnPicture_ && !drawing_ && !visiting_ && programState_ == ProgramState::Ready && kernel_ &&
          (kernel_->pointwise || kernel_->remaps) && !usesCustomOutputSize_ &&
          outputFormat(context) == context.workingFormat();
 }
@@ -343,6 +343,8 @@ void KXFilter::reportUnfusableSource(KXContext& context, const KXFilter& source)
     reason = 2;
   } else if (source.outputFormat(context) != context.workingFormat()) {
     reason = 3;
+  } else if (source.keepsItsOwnPicture_) {
+    reason = 4;
   } else {
     return;
   }
@@ -350,7 +352,8 @@ void KXFilter::reportUnfusableSource(KXContext& context, const KXFilter& source)
   if (context.reportedUnfusedChain(shape)) return;  // every later frame: no line, no allocation
   const std::string why = reason == 1   ? "its kernel is not pointwise: " + source.kernel_->notPointwiseReason
                           : reason == 2 ? std::string("it draws at a size of its own")
-                                        : std::string("it draws in another format than the working format");
+                          : reason == 3 ? std::string("it draws in another format than the working format")
+                                        : std::string("its picture is kept for the next frame");
   context.reportUnfusedChain(shape, "Kestrix: " + source.name_ + " does not fuse into " + name_ + ": " + why +
                                         "; it draws a pass of its own");
 }

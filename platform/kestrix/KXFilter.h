@@ -78,6 +78,10 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   // RGBA8 for images meant for the screen or the CPU; the context's working format unless set.
   void setOutputFormat(KXPixelFormat format);
   void clearOutputFormat();
+  // A filter whose picture outlives the frame (feedback) keeps a pass, and an output, of its own: it is
+  // never fused into the filters that read it. The chain feeding it still fuses into its pass.
+  void setKeepsItsOwnPicture(bool keeps) { keepsItsOwnPicture_ = keeps; }
+  bool keepsItsOwnPicture() const { return keepsItsOwnPicture_; }
 
   // ----- Hooks read once, at the filter's first use -----
   virtual std::string kernelSource() { return {}; }
@@ -153,6 +157,7 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   KXSize customOutputSize_;
   bool usesCustomOutputSize_ = false;
   bool hasOutputFormat_ = false;
+  bool keepsItsOwnPicture_ = false;
   KXPixelFormat outputFormat_ = KXPixelFormat::RGBA8;
 
   ProgramState programState_ = ProgramState::NotBuilt;
