@@ -1,5 +1,7 @@
 #include "platform/kestrix/KXContext.h"
 
+#include "platform/kestrix/KXImageAccumulator.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -169,12 +171,26 @@ void KXContext::endExecute(QOpenGLContext* previous) {
 }
 
 void KXContext::flush() {
+  // By index: a picture taken may ask for another one.
+  for (size_t i = 0; i < deferredPictures_.size(); ++i) deferredPictures_[i]->takeDeferredPicture();
+  deferredPictures_.clear();
   functions_->glFlush();
   for (KXPerformanceMonitor* monitor : monitors_) monitor->frameFlushed();
   ++frame_;
   lastFramePasses_ = framePasses_;
   framePasses_ = FramePasses{};
   if (frame_ % kTrimEveryFrames == 0) pool_->trim(frame_, kIdleFramesBeforeTrim);
+}
+
+void KXContext::deferPictureToFrameEnd(KXImageAccumulator* accumulator) {
+  if (std::find(deferredPictures_.begin(), deferredPictures_.end(), accumulator) == deferredPictures_.end()) {
+    deferredPictures_.push_back(accumulator);
+  }
+}
+
+void KXContext::cancelDeferredPicture(KXImageAccumulator* accumulator) {
+  deferredPictures_.erase(std::remove(deferredPictures_.begin(), deferredPictures_.end(), accumulator),
+                          deferredPictures_.end());
 }
 
 void KXContext::reportUnfusedChain(uint64_t shape, const std::string& why) {

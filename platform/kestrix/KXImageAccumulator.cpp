@@ -11,7 +11,34 @@ std::shared_ptr<KXImageAccumulator> KXImageAccumulator::accumulatorWithContext(
   return accumulator;
 }
 
+KXImageAccumulator::~KXImageAccumulator() {
+  if (!deferred_) return;
+  if (auto context = context_.lock()) context->cancelDeferredPicture(this);
+}
+
+void KXImageAccumulator::setImageAtFrameEnd(const std::shared_ptr<KXDrawable>& drawable) {
+  auto context = context_.lock();
+  if (!drawable || !context) {
+    setImage(drawable);
+    return;
+  }
+  // A frame that never ended (no flush came): its picture is taken now, before the next is asked for.
+  if (deferred_) takeDeferredPicture();
+  if (!deferred_) context->deferPictureToFrameEnd(this);
+  deferred_ = drawable;
+}
+
+void KXImageAccumulator::takeDeferredPicture() {
+  std::shared_ptr<KXDrawable> drawable = std::move(deferred_);
+  deferred_.reset();
+  if (drawable) setImage(drawable);
+}
+
 void KXImageAccumulator::setImage(const std::shared_ptr<KXDrawable>& drawable) {
+  if (deferred_) {
+    deferred_.reset();
+    if (auto context = context_.lock()) context->cancelDeferredPicture(this);
+  }
   if (!drawable) {
     image_.reset();
     return;
