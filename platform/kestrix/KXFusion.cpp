@@ -45,7 +45,10 @@ uint64_t hashWords(const std::vector<uint64_t>& words) {
 
 std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat workingFormat) {
   bool usesDimensions = false;
-  for (const auto& stage : plan.stages) usesDimensions |= stage.filter->kernel_->usesContextDimensions;
+  // A remapping stage over a stage of the chain is told the context's size as its input's size.
+  for (const auto& stage : plan.stages) {
+    usesDimensions |= stage.filter->kernel_->usesContextDimensions || stage.filter->kernel_->remaps;
+  }
 
   std::string f = "#version 330 core\nout vec4 kx_fragColor;\n";
   if (usesDimensions) f += "uniform vec2 kx_contextDimensions;\n";
@@ -85,6 +88,14 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
         }
         b += "  " + prefix + k.inputs[i] + " = " + value + ";\n";
       }
+      if (k.remaps) {
+        const auto& slot = plan.inputSlots[plan.stages[s].firstSlot];
+        const std::string n = std::to_string(slot.index);
+        const std::string size = slot.kind == KXFusionPlan::Slot::Stage ? "ivec2(kx_contextDimensions)"
+                                 : plan.leaves[size_t(slot.index)]->isConstantColor() ? "ivec2(1, 1)"
+                                                                                      : "textureSize(kx_leaf" + n + ")";
+        b += "  " + prefix + "fragCoord = vec4(" + base + ", 0.0, 1.0);\n  " + prefix + "inputSize = " + size + ";\n";
+      }
       b += "  " + prefix + "output = vec3(0.0);\n  " + prefix + "main();\n";
       if (s != tail) b += "  vec4 kx_v" + std::to_string(s) + " = kx_store(" + prefix + "output);\n";
     }
@@ -110,6 +121,12 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
     for (const auto& n : k.vectors) f += "uniform vec2 " + prefix + n + ";\n";
     if (!k.remaps) {
       for (const auto& n : k.inputs) f += "vec4 " + prefix + n + ";\n";
+    } else {
+      // The stage's output position, input size and map to input coordinates, as its own pass has them.
+      const std::string map = "kx_coordMap" + std::to_string(s);
+      f += "vec4 " + prefix + "fragCoord;\nivec2 " + prefix + "inputSize;\n";
+      f += "vec2 " + prefix + "toInputCoords(vec2 p) { return " +
+           (plan.stages[s].mapped ? "p * " + map + ".xy + " + map + ".zw" : std::string("p")) + "; }\n";
     }
     f += "vec3 " + prefix + "output;\n";
     f += "#line 1\n" + k.stageText(int(s)) + "\n";

@@ -176,34 +176,53 @@ TEST_F(FusionTest, chainOfEightPointwiseFiltersIsOnePass) {
   EXPECT_EQ(context->passesDrawn() - passes, 1u) << "eight faders and their source must run as one pass";
 }
 
-TEST_F(FusionTest, samplingFilterEndsAFusedRun) {
-  std::shared_ptr<KXDrawable> previous = pattern(context);
-  std::shared_ptr<KXFilterFader> first;
-  for (int i = 0; i < 7; ++i) {
-    if (i == 3) {
-      auto t = KXFilter::filterWithContext<KXFilterTransform>(context);
-      t->setInput(previous);
-      t->setTransform(KXAffineTransform::translation(2, 1));
-      EXPECT_FALSE(t->isPointwise());
-      previous = t;
-      continue;
+// A filter in the middle of a chain of faders: the transform samples its input at transformed
+// positions, so the whole chain runs in one pass; a filter reading its input as a whole texture ends
+// the fused run before it and starts another after it. Both agree with their unfused pictures.
+TEST_F(FusionTest, aTransformInAChainFusesWithItAndAWholeTextureReaderEndsTheRun) {
+  struct Case {
+    const char* what;
+    bool transform;
+    uint64_t passes;
+  };
+  for (const Case c : {Case{"a transform", true, 1}, Case{"a texelFetch reader", false, 3}}) {
+    std::shared_ptr<KXDrawable> previous = pattern(context);
+    std::shared_ptr<KXFilterFader> first;
+    for (int i = 0; i < 7; ++i) {
+      if (i == 3) {
+        std::shared_ptr<KXFilter> middle;
+        if (c.transform) {
+          auto t = KXFilter::filterWithContext<KXFilterTransform>(context);
+          t->setInput(previous);
+          t->setTransform(KXAffineTransform::translation(2, 1));
+          EXPECT_TRUE(t->remapsItsInput());
+          middle = t;
+        } else {
+          auto f = makeFilter(context, "void main() { kx_output = texelFetch(kx_input, ivec2(kx_location) / 2).rgb; }",
+                              {"input"});
+          f->setInput("input", previous);
+          middle = f;
+        }
+        EXPECT_FALSE(middle->isPointwise()) << c.what;
+        previous = middle;
+        continue;
+      }
+      auto f = KXFilter::filterWithContext<KXFilterFader>(context);
+      f->setInput(previous);
+      f->setControl(0.9);
+      if (!first) first = f;
+      previous = f;
     }
-    auto f = KXFilter::filterWithContext<KXFilterFader>(context);
-    f->setInput(previous);
-    f->setControl(0.9);
-    if (!first) first = f;
-    previous = f;
+    auto tail = std::static_pointer_cast<KXFilter>(previous);
+    auto [unfused, fused] = bothWays(tail);
+    EXPECT_LE(maxDifference(unfused, fused), 1) << c.what << " " << g_worstAt;
+    context->setCachingEnabled(true);
+    tail->drawWithContext(*context);
+    const uint64_t passes = context->passesDrawn();
+    first->setControl(0.8);
+    tail->drawWithContext(*context);
+    EXPECT_EQ(context->passesDrawn() - passes, c.passes) << c.what;
   }
-  auto tail = std::static_pointer_cast<KXFilter>(previous);
-  auto [unfused, fused] = bothWays(tail);
-  EXPECT_LE(maxDifference(unfused, fused), 1);
-  context->setCachingEnabled(true);
-  tail->drawWithContext(*context);
-  const uint64_t passes = context->passesDrawn();
-  first->setControl(0.8);
-  tail->drawWithContext(*context);
-  // pattern + 3 faders fused, the transform, then 3 faders fused.
-  EXPECT_EQ(context->passesDrawn() - passes, 3u);
 }
 
 TEST_F(FusionTest, steadyGraphAllocatesNoTextureOrProgramAfterItsFirstFrames) {
@@ -497,4 +516,25 @@ TEST_F(FusionTest, aFilterReadAtThePixelAndWhereARemapSamplesDrawsUnfused) {
   fused = read(both);
   EXPECT_EQ(log.count("read both at the pixel and at positions a remapping filter samples"), 1u)
       << testing::PrintToString(g_kestrixLines);
+}
+
+// Turned about the frame centre, also past the frame's edges (black there), the fused
+// transform gives its unfused picture over a chain of its own size and over a picture of another size.
+TEST_F(FusionTest, aTransformRunsItsInputChainAtTheTransformedPositionsAsItsOwnPassSamples) {
+  auto rotation = KXAffineTransform::rotationDegrees(90);
+  for (KXSize size : {KXSize{32, 16}, KXSize{20, 9}}) {
+    const bool ownSize = size == KXSize{32, 16};
+    std::shared_ptr<KXDrawable> source = ownSize ? std::shared_ptr<KXDrawable>(fader(context, pattern(context), 0.9))
+                                                 : std::shared_ptr<KXDrawable>(pictureOfSize(context, size));
+    auto t = KXFilter::filterWithContext<KXFilterTransform>(context);
+    t->setInput(source);
+    // A quarter turn about the frame centre: pixel centres go to pixel centres, some outside the frame.
+    t->setTransform(KXAffineTransform::translation(-16, -8).followedBy(rotation).followedBy(
+        KXAffineTransform::translation(16, 8)));
+    auto tail = fader(context, t, 0.8);
+    auto [unfused, fused] = bothWays(tail);
+    EXPECT_TRUE(fusedAny) << size.width;
+    EXPECT_LE(maxDifference(unfused, fused), 1) << size.width << " " << g_worstAt;
+    EXPECT_EQ(pixelAt(fused, 0, 0).r, 0) << "outside the turned frame: black";
+  }
 }

@@ -113,7 +113,13 @@ TEST(KXKernelAnalysis, aKernelSamplingItsOneInputAtComputedPositionsRemaps) {
       {"void main() { vec2 p = kx_location * 0.5; p.x += 1.0; kx_output = texture( kx_input , p ).rgb; }", false, true},
       {"void main() { kx_output = texture(kx_input, kx_location).rgb + texture(kx_input, kx_location * 0.5).rgb; }",
        false, true},
-      {"void main() { kx_output = texture(kx_input, gl_FragCoord.xy).rgb; }", false, false},
+      // The output position, the map to input coordinates and the input's size may place the sample.
+      {"void main() { kx_output = texture(kx_input, gl_FragCoord.xy).rgb; }", false, true},
+      {"void main() { vec2 s = kx_toInputCoords(gl_FragCoord.xy * 0.5) / vec2(textureSize(kx_input));\n"
+       "  kx_output = texture(kx_input, s).rgb; }", false, true},
+      {"void main() { kx_output = vec3(gl_FragCoord.x); }", false, false},
+      {"void main() { kx_output = texture(kx_input, kx_location).rgb * float(textureSize(kx_input).x); }", false, false},
+      {"void main() { kx_output = texelFetch(kx_input, ivec2(gl_FragCoord.xy)).rgb; }", false, false},
       {"void main() { kx_output = texelFetch(kx_input, ivec2(kx_location)).rgb; }", false, false},
       {"void main() { kx_location.x += 1.0; kx_output = texture(kx_input, kx_location * 2.0).rgb; }", false, false},
       {"vec3 s(sampler2DRect t) { return texture(t, kx_location).rgb; } void main() { kx_output = s(kx_input); }",
@@ -141,4 +147,13 @@ TEST(KXKernelAnalysis, aKernelSamplingItsOneInputAtComputedPositionsRemaps) {
   EXPECT_EQ(text.find("texture"), std::string::npos) << text;
   EXPECT_NE(info->unfusedFragment.find("texture(kx_input, kx_location + vec2(kx_amount))"), std::string::npos)
       << "its own pass samples the texture as written";
+  const auto placed = KXKernelInfo::intern(
+      "void main() { vec2 s = kx_toInputCoords(gl_FragCoord.xy) / vec2(textureSize(kx_input));\n"
+      "  kx_output = texture(kx_input, s).rgb; }",
+      {"input"}, {}, {}, false);
+  const std::string placedText = placed->stageText(1);
+  EXPECT_NE(placedText.find("kx_s1_toInputCoords(kx_s1_fragCoord.xy) / vec2(kx_s1_inputSize)"), std::string::npos)
+      << placedText;
+  EXPECT_NE(placed->unfusedFragment.find("kx_toInputCoords(gl_FragCoord.xy) / vec2(textureSize(kx_input))"),
+            std::string::npos);
 }
