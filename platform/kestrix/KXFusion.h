@@ -7,6 +7,9 @@
 // scaler map, as kx_toInputCoords gives it). Such a stage reads every input through that map, so
 // the filters feeding it are drawn as leaves rather than fused into it. Where the unfused chain stores a stage's result in a working-format texture the
 // fused program rounds the same way (8 bits for RGBA8), so both paths agree to 1/255.
+// A remapping stage (KXKernel.h) opens a region: the stages walked behind it run inside a function of
+// the position it samples, called where its kernel samples its input; a stage is read only by stages
+// of its own region (a chain read both at the pixel and at sampled positions does not fuse).
 #pragma once
 
 #include <array>
