@@ -172,7 +172,9 @@ void KXContext::endExecute(QOpenGLContext* previous) {
 
 void KXContext::flush() {
   // By index: a picture taken may ask for another one.
-  for (size_t i = 0; i < deferredPictures_.size(); ++i) deferredPictures_[i]->takeDeferredPicture();
+  for (size_t i = 0; i < deferredPictures_.size(); ++i) {
+    if (auto accumulator = deferredPictures_[i].lock()) accumulator->takeDeferredPicture();
+  }
   deferredPictures_.clear();
   functions_->glFlush();
   for (KXPerformanceMonitor* monitor : monitors_) monitor->frameFlushed();
@@ -182,15 +184,9 @@ void KXContext::flush() {
   if (frame_ % kTrimEveryFrames == 0) pool_->trim(frame_, kIdleFramesBeforeTrim);
 }
 
-void KXContext::deferPictureToFrameEnd(KXImageAccumulator* accumulator) {
-  if (std::find(deferredPictures_.begin(), deferredPictures_.end(), accumulator) == deferredPictures_.end()) {
-    deferredPictures_.push_back(accumulator);
-  }
-}
-
-void KXContext::cancelDeferredPicture(KXImageAccumulator* accumulator) {
-  deferredPictures_.erase(std::remove(deferredPictures_.begin(), deferredPictures_.end(), accumulator),
-                          deferredPictures_.end());
+void KXContext::deferPictureToFrameEnd(std::weak_ptr<KXImageAccumulator> accumulator) {
+  // An accumulator asks once per frame (it remembers that it waits); the list keeps its capacity.
+  deferredPictures_.push_back(std::move(accumulator));
 }
 
 void KXContext::reportUnfusedChain(uint64_t shape, const std::string& why) {

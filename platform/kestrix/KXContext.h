@@ -121,9 +121,9 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // The program of a fragment source, built once; null for a source that failed to build.
   KXProgram* program(const std::string& fragmentSource, const std::string& what);
   KXGLuint sampler(bool linear) const { return linear ? linearSampler_ : nearestSampler_; }
-  // Accumulators that take their picture when the frame ends (KXImageAccumulator::setImageAtFrameEnd).
-  void deferPictureToFrameEnd(KXImageAccumulator* accumulator);
-  void cancelDeferredPicture(KXImageAccumulator* accumulator);
+  // Accumulators that take their picture when the frame ends (KXImageAccumulator::setImageAtFrameEnd),
+  // held weakly: one let go before then (on any thread) is passed over.
+  void deferPictureToFrameEnd(std::weak_ptr<KXImageAccumulator> accumulator);
   // Draws the full-screen triangle into `target` with the program in use.
   void drawInto(const KXImage& target);
   void countPass(bool fused) {
@@ -186,5 +186,5 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   };
   std::vector<CachedColor> colors_;
   std::vector<KXPerformanceMonitor*> monitors_;
-  std::vector<KXImageAccumulator*> deferredPictures_;  // cleared each frame, its capacity kept
+  std::vector<std::weak_ptr<KXImageAccumulator>> deferredPictures_;  // cleared each frame, its capacity kept
 };

@@ -11,11 +11,6 @@ std::shared_ptr<KXImageAccumulator> KXImageAccumulator::accumulatorWithContext(
   return accumulator;
 }
 
-KXImageAccumulator::~KXImageAccumulator() {
-  if (!deferred_) return;
-  if (auto context = context_.lock()) context->cancelDeferredPicture(this);
-}
-
 void KXImageAccumulator::setImageAtFrameEnd(const std::shared_ptr<KXDrawable>& drawable) {
   auto context = context_.lock();
   if (!drawable || !context) {
@@ -24,7 +19,7 @@ void KXImageAccumulator::setImageAtFrameEnd(const std::shared_ptr<KXDrawable>& d
   }
   // A frame that never ended (no flush came): its picture is taken now, before the next is asked for.
   if (deferred_) takeDeferredPicture();
-  if (!deferred_) context->deferPictureToFrameEnd(this);
+  if (!deferred_) context->deferPictureToFrameEnd(weak_from_this());
   deferred_ = drawable;
 }
 
@@ -35,10 +30,7 @@ void KXImageAccumulator::takeDeferredPicture() {
 }
 
 void KXImageAccumulator::setImage(const std::shared_ptr<KXDrawable>& drawable) {
-  if (deferred_) {
-    deferred_.reset();
-    if (auto context = context_.lock()) context->cancelDeferredPicture(this);
-  }
+  deferred_.reset();  // the frame's end finds nothing left to take
   if (!drawable) {
     image_.reset();
     return;

@@ -9,11 +9,9 @@
 
 #include "platform/kestrix/KXDrawable.h"
 
-class KXImageAccumulator : public KXDrawable {
+class KXImageAccumulator : public KXDrawable, public std::enable_shared_from_this<KXImageAccumulator> {
  public:
   static std::shared_ptr<KXImageAccumulator> accumulatorWithContext(const std::shared_ptr<KXContext>& context);
-
-  ~KXImageAccumulator() override;
 
   // Draws `drawable` now (null clears the picture, which then reads as black).
   void setImage(const std::shared_ptr<KXDrawable>& drawable);
