@@ -1,5 +1,7 @@
 #include "platform/kestrix/KXContext.h"
 
+#include "platform/kestrix/KXImageAccumulator.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -169,12 +171,22 @@ void KXContext::endExecute(QOpenGLContext* previous) {
 }
 
 void KXContext::flush() {
+  // By index: a picture taken may ask for another one.
+  for (size_t i = 0; i < deferredPictures_.size(); ++i) {
+    if (auto accumulator = deferredPictures_[i].lock()) accumulator->takeDeferredPicture();
+  }
+  deferredPictures_.clear();
   functions_->glFlush();
   for (KXPerformanceMonitor* monitor : monitors_) monitor->frameFlushed();
   ++frame_;
   lastFramePasses_ = framePasses_;
   framePasses_ = FramePasses{};
   if (frame_ % kTrimEveryFrames == 0) pool_->trim(frame_, kIdleFramesBeforeTrim);
+}
+
+void KXContext::deferPictureToFrameEnd(std::weak_ptr<KXImageAccumulator> accumulator) {
+  // An accumulator asks once per frame (it remembers that it waits); the list keeps its capacity.
+  deferredPictures_.push_back(std::move(accumulator));
 }
 
 void KXContext::reportUnfusedChain(uint64_t shape, const std::string& why) {

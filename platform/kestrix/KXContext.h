@@ -32,6 +32,7 @@ class QSurface;
 class KXImage;
 class KXProgram;
 class KXPerformanceMonitor;
+class KXImageAccumulator;
 struct KXFusedProgram;
 
 class KXContext : public std::enable_shared_from_this<KXContext> {
@@ -88,8 +89,9 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   KXGLState& gl() { return *state_; }
   QOpenGLFunctions_3_3_Core& functions() { return *functions_; }
 
-  // Ends a frame: flushes GL, lets performance monitors read their timers, and now and then gives
-  // back textures that no filter asked for in a while.
+  // Ends a frame: lets accumulators waiting for the frame's end take their pictures, flushes GL, lets
+  // performance monitors read their timers, and now and then gives back textures that no filter asked
+  // for in a while.
   void flush();
   uint64_t frameNumber() const { return frame_; }
 
@@ -119,6 +121,9 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // The program of a fragment source, built once; null for a source that failed to build.
   KXProgram* program(const std::string& fragmentSource, const std::string& what);
   KXGLuint sampler(bool linear) const { return linear ? linearSampler_ : nearestSampler_; }
+  // Accumulators that take their picture when the frame ends (KXImageAccumulator::setImageAtFrameEnd),
+  // held weakly: one let go before then (on any thread) is passed over.
+  void deferPictureToFrameEnd(std::weak_ptr<KXImageAccumulator> accumulator);
   // Draws the full-screen triangle into `target` with the program in use.
   void drawInto(const KXImage& target);
   void countPass(bool fused) {
@@ -181,4 +186,5 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   };
   std::vector<CachedColor> colors_;
   std::vector<KXPerformanceMonitor*> monitors_;
+  std::vector<std::weak_ptr<KXImageAccumulator>> deferredPictures_;  // cleared each frame, its capacity kept
 };

@@ -167,6 +167,11 @@ bool KXFilter::isPointwise() {
   return kernel_ && kernel_->pointwise;
 }
 
+bool KXFilter::remapsItsInput() {
+  ensureLayout();
+  return kernel_ && kernel_->remaps;
+}
+
 KXSize KXFilter::outputSize(const KXContext& context) const {
   if (usesCustomOutputSize_ && !customOutputSize_.isEmpty()) return customOutputSize_;
   return context.dimensions();
@@ -305,13 +310,15 @@ void KXFilter::setCachedOutput(std::shared_ptr<KXImage> output) {
 }
 
 bool KXFilter::canBeFusedInto(const KXContext& context) const {
-  return frameworkDraws_ && !drawing_ && !visiting_ && programState_ == ProgramState::Ready && kernel_ &&
-         kernel_->pointwise && !usesCustomOutputSize_ && outputFormat(context) == context.workingFormat();
+  return frameworkDraws_ && !keepsItsOwnPicture_ && !drawing_ && !visiting_ && programState_ == ProgramState::Ready && kernel_ &&
+         (kernel_->pointwise || kernel_->remaps) && !usesCustomOutputSize_ &&
+         outputFormat(context) == context.workingFormat();
 }
 
 bool KXFilter::fusionCandidate(KXContext& context) {
-  if (!context.isFusionEnabled() || programState_ != ProgramState::Ready || !kernel_ || !kernel_->pointwise ||
-      usesCustomOutputSize_ || fusionRefusedFrame_ == context.frameNumber())
+  if (!context.isFusionEnabled() || programState_ != ProgramState::Ready || !kernel_ ||
+      !(kernel_->pointwise || kernel_->remaps) || usesCustomOutputSize_ ||
+      fusionRefusedFrame_ == context.frameNumber())
     return false;
   bool candidate = false;
   for (const auto& input : inputs_) {
@@ -330,12 +337,14 @@ void KXFilter::reportUnfusableSource(KXContext& context, const KXFilter& source)
   // Only lasting reasons: a first draw, a cycle or a walk in progress are not worth a line.
   if (!source.kernel_ || !source.frameworkDraws_ || source.programState_ != ProgramState::Ready) return;
   uint64_t reason = 0;
-  if (!source.kernel_->pointwise) {
+  if (!source.kernel_->pointwise && !source.kernel_->remaps) {
     reason = 1;
   } else if (source.usesCustomOutputSize_) {
     reason = 2;
   } else if (source.outputFormat(context) != context.workingFormat()) {
     reason = 3;
+  } else if (source.keepsItsOwnPicture_) {
+    reason = 4;
   } else {
     return;
   }
@@ -343,7 +352,8 @@ void KXFilter::reportUnfusableSource(KXContext& context, const KXFilter& source)
   if (context.reportedUnfusedChain(shape)) return;  // every later frame: no line, no allocation
   const std::string why = reason == 1   ? "its kernel is not pointwise: " + source.kernel_->notPointwiseReason
                           : reason == 2 ? std::string("it draws at a size of its own")
-                                        : std::string("it draws in another format than the working format");
+                          : reason == 3 ? std::string("it draws in another format than the working format")
+                                        : std::string("its picture is kept for the next frame");
   context.reportUnfusedChain(shape, "Kestrix: " + source.name_ + " does not fuse into " + name_ + ": " + why +
                                         "; it draws a pass of its own");
 }

@@ -23,6 +23,13 @@
 // dFdx, dFdy, fwidth and discard make the kernel draw its own pass. An input of another size than
 // the output is read through the filter's scaler either way.
 //
+// One exception: a kernel with a single input that it samples at a position of its own making,
+// `texture(kx_input, p)`, and that is otherwise pointwise, remaps. It fuses with the filters after
+// it, and the pointwise chain feeding it runs inside the fused program at the positions it samples
+// (its pictures are functions of position), so nothing is stored in between. Its own pass samples
+// the stored picture between pixels, so the two agree exactly where the picture is linear between
+// pixel centres and otherwise differ by that interpolation (a remap of a hard edge stays hard fused).
+//
 // Owned by whoever holds it (modules, ports); drawn on the thread that has the context current.
 #pragma once
 
@@ -71,6 +78,10 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   // RGBA8 for images meant for the screen or the CPU; the context's working format unless set.
   void setOutputFormat(KXPixelFormat format);
   void clearOutputFormat();
+  // A filter whose picture outlives the frame (feedback) keeps a pass, and an output, of its own: it is
+  // never fused into the filters that read it. The chain feeding it still fuses into its pass.
+  void setKeepsItsOwnPicture(bool keeps) { keepsItsOwnPicture_ = keeps; }
+  bool keepsItsOwnPicture() const { return keepsItsOwnPicture_; }
 
   // ----- Hooks read once, at the filter's first use -----
   virtual std::string kernelSource() { return {}; }
@@ -103,6 +114,9 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   // True once the kernel compiled and linked (after a first draw).
   bool hasWorkingProgram() const { return programState_ == ProgramState::Ready; }
   bool isPointwise();
+  // Samples its one input away from the pixel and is otherwise pointwise: its input chain can run at
+  // the positions it samples, in one pass with it (KXKernel.h).
+  bool remapsItsInput();
   // Passes this filter drew itself (fused passes count for the filter at the end of the run).
   uint64_t passCount() const { return passCount_; }
   std::shared_ptr<KXContext> context() const { return context_.lock(); }
@@ -143,6 +157,7 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   KXSize customOutputSize_;
   bool usesCustomOutputSize_ = false;
   bool hasOutputFormat_ = false;
+  bool keepsItsOwnPicture_ = false;
   KXPixelFormat outputFormat_ = KXPixelFormat::RGBA8;
 
   ProgramState programState_ = ProgramState::NotBuilt;

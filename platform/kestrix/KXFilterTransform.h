@@ -1,7 +1,8 @@
 // Draws its input through an affine transform given in output pixels (origin bottom left): each
 // output pixel shows the input at the inverse-transformed position (bilinear), black outside the
-// input; a transform that folds the plane gives black. Samples elsewhere than at the pixel, so it
-// ends a fused run. Render thread.
+// input; a transform that folds the plane gives black. Samples its input at the transformed
+// position: a pointwise chain feeding it runs there in the same pass, and it fuses with the filters
+// after it. Render thread.
 #pragma once
 
 #include "platform/kestrix/KXAffineTransform.h"

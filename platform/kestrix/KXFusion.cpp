@@ -45,7 +45,10 @@ uint64_t hashWords(const std::vector<uint64_t>& words) {
 
 std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat workingFormat) {
   bool usesDimensions = false;
-  for (const auto& stage : plan.stages) usesDimensions |= stage.filter->kernel_->usesContextDimensions;
+  // A remapping stage over a stage of the chain is told the context's size as its input's size.
+  for (const auto& stage : plan.stages) {
+    usesDimensions |= stage.filter->kernel_->usesContextDimensions || stage.filter->kernel_->remaps;
+  }
 
   std::string f = "#version 330 core\nout vec4 kx_fragColor;\n";
   if (usesDimensions) f += "uniform vec2 kx_contextDimensions;\n";
@@ -62,39 +65,74 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
   } else {
     f += kHalfStore;
   }
+  const size_t tail = plan.stages.size() - 1;
+  // The stages that run at `base` (the pixel, or a remapping stage's sample position), in order; every
+  // stage but the tail keeps its value rounded as its own pass would store it.
+  auto body = [&](int region, const std::string& base) {
+    std::string b;
+    for (size_t s = 0; s < plan.stages.size(); ++s) {
+      if (plan.stages[s].region != region) continue;
+      const KXKernelInfo& k = *plan.stages[s].filter->kernel_;
+      const std::string prefix = KXKernelInfo::stagePrefix(int(s));
+      // The stage's own kx_location: the position, or its input coordinates.
+      b += plan.stages[s].mapped ? "  kx_location = " + base + " * kx_coordMap" + std::to_string(s) +
+                                       ".xy + kx_coordMap" + std::to_string(s) + ".zw;\n"
+                                 : "  kx_location = " + base + ";\n";
+      for (size_t i = 0; i < k.inputs.size() && !k.remaps; ++i) {
+        const auto& slot = plan.inputSlots[plan.stages[s].firstSlot + i];
+        const std::string n = std::to_string(slot.index);
+        std::string value = "kx_v" + n;
+        if (slot.kind == KXFusionPlan::Slot::Leaf) {
+          value = plan.leaves[size_t(slot.index)]->isConstantColor() ? "kx_leaf" + n
+                                                                     : "texture(kx_leaf" + n + ", kx_location)";
+        }
+        b += "  " + prefix + k.inputs[i] + " = " + value + ";\n";
+      }
+      if (k.remaps) {
+        const auto& slot = plan.inputSlots[plan.stages[s].firstSlot];
+        const std::string n = std::to_string(slot.index);
+        const std::string size = slot.kind == KXFusionPlan::Slot::Stage ? "ivec2(kx_contextDimensions)"
+                                 : plan.leaves[size_t(slot.index)]->isConstantColor() ? "ivec2(1, 1)"
+                                                                                      : "textureSize(kx_leaf" + n + ")";
+        b += "  " + prefix + "fragCoord = vec4(" + base + ", 0.0, 1.0);\n  " + prefix + "inputSize = " + size + ";\n";
+      }
+      b += "  " + prefix + "output = vec3(0.0);\n  " + prefix + "main();\n";
+      if (s != tail) b += "  vec4 kx_v" + std::to_string(s) + " = kx_store(" + prefix + "output);\n";
+    }
+    return b;
+  };
   for (size_t s = 0; s < plan.stages.size(); ++s) {
     const KXKernelInfo& k = *plan.stages[s].filter->kernel_;
     const std::string prefix = KXKernelInfo::stagePrefix(int(s));
+    if (k.remaps) {
+      // Its input at any position: a leaf sampled there, or its input chain run there.
+      const auto& slot = plan.inputSlots[plan.stages[s].firstSlot];
+      const std::string n = std::to_string(slot.index);
+      f += "vec4 " + prefix + "sample_" + k.inputs[0] + "(vec2 kx_at) {\n";
+      if (slot.kind == KXFusionPlan::Slot::Leaf) {
+        f += plan.leaves[size_t(slot.index)]->isConstantColor() ? "  return kx_leaf" + n + ";\n}\n"
+                                                                : "  return texture(kx_leaf" + n + ", kx_at);\n}\n";
+      } else {
+        f += "  vec2 kx_saved = kx_location;\n" + body(int(s), "kx_at") + "  kx_location = kx_saved;\n  return kx_v" + n +
+             ";\n}\n";
+      }
+    }
     for (const auto& n : k.controls) f += "uniform float " + prefix + n + ";\n";
     for (const auto& n : k.vectors) f += "uniform vec2 " + prefix + n + ";\n";
-    for (const auto& n : k.inputs) f += "vec4 " + prefix + n + ";\n";
+    if (!k.remaps) {
+      for (const auto& n : k.inputs) f += "vec4 " + prefix + n + ";\n";
+    } else {
+      // The stage's output position, input size and map to input coordinates, as its own pass has them.
+      const std::string map = "kx_coordMap" + std::to_string(s);
+      f += "vec4 " + prefix + "fragCoord;\nivec2 " + prefix + "inputSize;\n";
+      f += "vec2 " + prefix + "toInputCoords(vec2 p) { return " +
+           (plan.stages[s].mapped ? "p * " + map + ".xy + " + map + ".zw" : std::string("p")) + "; }\n";
+    }
     f += "vec3 " + prefix + "output;\n";
     f += "#line 1\n" + k.stageText(int(s)) + "\n";
   }
-  f += "void main() {\n";
-  for (size_t s = 0; s < plan.stages.size(); ++s) {
-    const KXKernelInfo& k = *plan.stages[s].filter->kernel_;
-    const std::string prefix = KXKernelInfo::stagePrefix(int(s));
-    // The stage's own kx_location: the pixel, or its input coordinates.
-    f += plan.stages[s].mapped ? "  kx_location = gl_FragCoord.xy * kx_coordMap" + std::to_string(s) +
-                                     ".xy + kx_coordMap" + std::to_string(s) + ".zw;\n"
-                               : "  kx_location = gl_FragCoord.xy;\n";
-    for (size_t i = 0; i < k.inputs.size(); ++i) {
-      const auto& slot = plan.inputSlots[plan.stages[s].firstSlot + i];
-      const std::string n = std::to_string(slot.index);
-      std::string value = "kx_v" + n;
-      if (slot.kind == KXFusionPlan::Slot::Leaf) {
-        value = plan.leaves[size_t(slot.index)]->isConstantColor() ? "kx_leaf" + n
-                                                                   : "texture(kx_leaf" + n + ", kx_location)";
-      }
-      f += "  " + prefix + k.inputs[i] + " = " + value + ";\n";
-    }
-    f += "  " + prefix + "output = vec3(0.0);\n  " + prefix + "main();\n";
-    if (s + 1 < plan.stages.size()) {
-      f += "  vec4 kx_v" + std::to_string(s) + " = kx_store(" + prefix + "output);\n";
-    }
-  }
-  f += "  kx_fragColor = vec4(" + KXKernelInfo::stagePrefix(int(plan.stages.size() - 1)) + "output, 1.0);\n}\n";
+  f += "void main() {\n" + body(-1, "gl_FragCoord.xy");
+  f += "  kx_fragColor = vec4(" + KXKernelInfo::stagePrefix(int(tail)) + "output, 1.0);\n}\n";
   return f;
 }
 
@@ -105,6 +143,14 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
   filter.visiting_ = true;
   visited_.push_back(&filter);
   filter.ensureLayout();
+  // A remapping filter opens a region: the chain behind it runs at the positions it samples.
+  const bool remaps = filter.kernel_->remaps;
+  int region = -1;
+  if (remaps) {
+    region = int(regionStages_.size());
+    regionStages_.push_back(-1);
+    openRegions_.push_back(region);
+  }
   const size_t inputCount = filter.inputs_.size();
   // Slots are filled after the inputs are visited; remember them locally first.
   size_t firstSlot = inputSlots.size();
@@ -123,6 +169,18 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
         if (stages[s].filter == source) known = int(s);
       }
       if (known >= 0) {
+        // A stage already in the plan runs at the positions of its own region: only a stage of the
+        // same region can read its value (a remapping stage's input runs in a region of its own).
+        if (remaps || stages[size_t(known)].region != currentRegion()) {
+          failed_ = true;
+          const uint64_t shape = (uint64_t(0x5a3eu) << 48) ^ (uint64_t(filter.kernel_->id) << 8) ^ uint64_t(known);
+          if (!context.reportedUnfusedChain(shape)) {
+            context.reportUnfusedChain(shape, "Kestrix: a chain of pointwise filters ending in " + filter.name_ +
+                                                  " did not fuse: one of its filters is read both at the pixel and "
+                                                  "at positions a remapping filter samples; its filters draw one pass each");
+          }
+          return -1;
+        }
         inputSlots[firstSlot + i] = Slot{Slot::Stage, known};
         primaryFound = true;
         continue;
@@ -174,7 +232,8 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
       leafSources_.push_back(input);
       leafLinear.push_back(false);
     }
-    if (mapped) leafLinear[size_t(leaf)] = true;
+    // Read between pixels: through a map, or at a remapping stage's sample positions.
+    if (mapped || !openRegions_.empty()) leafLinear[size_t(leaf)] = true;
     inputSlots[firstSlot + i] = Slot{Slot::Leaf, leaf};
   }
   if (failed_) return -1;
@@ -185,7 +244,9 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
       if (slot.kind == Slot::Leaf) leafLinear[size_t(slot.index)] = true;
     }
   }
-  stages.push_back(Stage{&filter, firstSlot, mapped, map});
+  if (remaps) openRegions_.pop_back();
+  stages.push_back(Stage{&filter, firstSlot, mapped, map, currentRegion()});
+  if (remaps) regionStages_[size_t(region)] = int(stages.size() - 1);
   return int(stages.size() - 1);
 }
 
@@ -196,10 +257,15 @@ void KXFusionPlan::refuseForThisFrame(const KXContext& context) {
 bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) {
   failed_ = false;
   if (visit(tail, context, outputSize) < 0 || stages.size() < 2) return false;
+  // Regions were numbered as they opened; from here on a stage names its remapping stage.
+  for (auto& stage : stages) {
+    if (stage.region >= 0) stage.region = regionStages_[size_t(stage.region)];
+  }
   signature.clear();
   signature.push_back(uint64_t(context.workingFormat()));
   for (const auto& stage : stages) {
-    signature.push_back(stage.filter->kernel_->id | (stage.mapped ? (uint64_t(1) << 40) : 0));
+    signature.push_back(stage.filter->kernel_->id | (stage.mapped ? (uint64_t(1) << 40) : 0) |
+                        (uint64_t(stage.region + 1) << 41));
     for (size_t i = 0; i < stage.filter->inputs_.size(); ++i) {
       const Slot& slot = inputSlots[stage.firstSlot + i];
       uint64_t kind = slot.kind == Slot::Stage ? 1 : (leaves[size_t(slot.index)]->isConstantColor() ? 3 : 2);
@@ -232,6 +298,8 @@ void KXFusionPlan::reset() {
   leaves.clear();
   leafSources_.clear();
   leafLinear.clear();
+  openRegions_.clear();
+  regionStages_.clear();
   failed_ = false;
 }
 

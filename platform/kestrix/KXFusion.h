@@ -7,6 +7,9 @@
 // scaler map, as kx_toInputCoords gives it). Such a stage reads every input through that map, so
 // the filters feeding it are drawn as leaves rather than fused into it. Where the unfused chain stores a stage's result in a working-format texture the
 // fused program rounds the same way (8 bits for RGBA8), so both paths agree to 1/255.
+// A remapping stage (KXKernel.h) opens a region: the stages walked behind it run inside a function of
+// the position it samples, called where its kernel samples its input; a stage is read only by stages
+// of its own region (a chain read both at the pixel and at sampled positions does not fuse).
 #pragma once
 
 #include <array>
@@ -48,6 +51,9 @@ struct KXFusionPlan {
     size_t firstSlot;
     bool mapped = false;  // reads its inputs through `map` (a leaf of another size leads)
     std::array<float, 4> map{1.0f, 1.0f, 0.0f, 0.0f};
+    // The remapping stage at whose sample positions this stage runs (the innermost), or -1 for the
+    // pixel. A remapping stage's input chain runs inside a function of the position it samples.
+    int region = -1;
   };
 
   std::vector<Stage> stages;
@@ -71,8 +77,11 @@ struct KXFusionPlan {
 
  private:
   int visit(KXFilter& filter, KXContext& context, KXSize outputSize);
+  int currentRegion() const { return openRegions_.empty() ? -1 : openRegions_.back(); }
   static std::string generate(const KXFusionPlan& plan, KXPixelFormat workingFormat);
   std::vector<KXFilter*> visited_;
   std::vector<const KXDrawable*> leafSources_;  // the drawable each leaf was drawn from
+  std::vector<int> openRegions_;  // regions being walked, innermost last (indices into regionStages_)
+  std::vector<int> regionStages_;  // per region: its remapping stage, -1 while being walked
   bool failed_ = false;
 };

@@ -11,7 +11,26 @@ std::shared_ptr<KXImageAccumulator> KXImageAccumulator::accumulatorWithContext(
   return accumulator;
 }
 
+void KXImageAccumulator::setImageAtFrameEnd(const std::shared_ptr<KXDrawable>& drawable) {
+  auto context = context_.lock();
+  if (!drawable || !context) {
+    setImage(drawable);
+    return;
+  }
+  // A frame that never ended (no flush came): its picture is taken now, before the next is asked for.
+  if (deferred_) takeDeferredPicture();
+  if (!deferred_) context->deferPictureToFrameEnd(weak_from_this());
+  deferred_ = drawable;
+}
+
+void KXImageAccumulator::takeDeferredPicture() {
+  std::shared_ptr<KXDrawable> drawable = std::move(deferred_);
+  deferred_.reset();
+  if (drawable) setImage(drawable);
+}
+
 void KXImageAccumulator::setImage(const std::shared_ptr<KXDrawable>& drawable) {
+  deferred_.reset();  // the frame's end finds nothing left to take
   if (!drawable) {
     image_.reset();
     return;

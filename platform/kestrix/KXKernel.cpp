@@ -215,6 +215,8 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
 
   const std::set<std::string> copies = locationCopies(t);
   bool pointwise = true;
+  bool samplesElsewhere = false;
+  std::string positionReason;  // why it depends on where the pixel is, when it only uses positions
   auto notPointwise = [&](std::string why) {
     if (pointwise) info->notPointwiseReason = std::move(why);
     pointwise = false;
@@ -266,6 +268,29 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
       }
     }
     if (name == "struct") structPending = true;
+    // The output position, the map to input coordinates and the input's size: not pointwise, but a
+    // remapping kernel may use them (a fused program gives each stage its own).
+    if (name == "gl_FragCoord" || name == "kx_toInputCoords") {
+      if (positionReason.empty()) positionReason = "it uses " + name;
+      pieces.push_back({name == "gl_FragCoord" ? KXKernelInfo::Piece::FragCoord : KXKernelInfo::Piece::ToInputCoords, 0,
+                        name});
+      continue;
+    }
+    if (name == "textureSize") {
+      const size_t open = nextSignificant(t, i + 1);
+      const size_t sampler = open < t.size() ? nextSignificant(t, open + 1) : t.size();
+      const size_t close = sampler < t.size() ? nextSignificant(t, sampler + 1) : t.size();
+      const int input = sampler < t.size() ? indexOf(inputs, t[sampler].text) : -1;
+      if (input >= 0 && t[open].text == "(" && close < t.size() && t[close].text == ")") {
+        if (positionReason.empty()) positionReason = "it uses textureSize";
+        std::string original;
+        for (size_t d = i; d <= close; ++d) original += t[d].text;
+        pieces.push_back({KXKernelInfo::Piece::InputSize, input, original});
+        i = close;
+        previousSignificant = ")";
+        continue;
+      }
+    }
     if (nonPointwiseNames().count(name)) notPointwise("it uses " + name);
     if (name == "texture") {
       size_t k = nextSignificant(t, i + 1);
@@ -279,6 +304,19 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
           pieces.push_back({KXKernelInfo::Piece::InputValue, input, original});
           i = end - 1;
           previousSignificant = ")";
+          continue;
+        }
+        // `texture ( kx_X , <position> )`: the opening up to the comma becomes one piece, the
+        // position and the closing parenthesis are read on as usual.
+        const size_t open = nextSignificant(t, i + 1);
+        const size_t comma = nextSignificant(t, k + 1);
+        if (input >= 0 && open < t.size() && t[open].text == "(" && comma < t.size() && t[comma].text == ",") {
+          std::string original;
+          for (size_t d = i; d <= comma; ++d) original += t[d].text;
+          pieces.push_back({KXKernelInfo::Piece::InputSample, input, original});
+          samplesElsewhere = true;
+          i = comma;
+          previousSignificant = ",";
           continue;
         }
       }
@@ -329,6 +367,23 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
     }
     addText(name);
   }
+  // Otherwise pointwise but sampling its one input at computed positions: it remaps.
+  info->remaps = pointwise && samplesElsewhere && inputs.size() == 1;
+  if (pointwise && !positionReason.empty() && !info->remaps) {
+    notPointwise(positionReason);
+  }
+  if (pointwise && samplesElsewhere) {
+    info->notPointwiseReason = "it samples kx_" + inputs[0] + " away from the pixel";
+    if (inputs.size() != 1) {
+      for (const auto& piece : pieces) {
+        if (piece.kind == KXKernelInfo::Piece::InputSample) {
+          info->notPointwiseReason = "it samples kx_" + inputs[size_t(piece.index)] + " away from the pixel";
+          break;
+        }
+      }
+    }
+    pointwise = false;
+  }
   info->pointwise = pointwise;
 
   // The filter's own pass.
@@ -365,7 +420,14 @@ std::string KXKernelInfo::stageText(int stage) const {
   for (const auto& piece : pieces) {
     switch (piece.kind) {
       case Piece::Text: out += piece.text; break;
-      case Piece::InputValue: out += prefix + inputs[size_t(piece.index)]; break;
+      case Piece::InputValue:
+        out += remaps ? prefix + "sample_" + inputs[size_t(piece.index)] + "(kx_location)"
+                      : prefix + inputs[size_t(piece.index)];
+        break;
+      case Piece::InputSample: out += prefix + "sample_" + inputs[size_t(piece.index)] + "("; break;
+      case Piece::FragCoord: out += prefix + "fragCoord"; break;
+      case Piece::ToInputCoords: out += prefix + "toInputCoords"; break;
+      case Piece::InputSize: out += prefix + "inputSize"; break;
       case Piece::Output: out += prefix + "output"; break;
       case Piece::Control: out += prefix + controls[size_t(piece.index)]; break;
       case Piece::Vector: out += prefix + vectors[size_t(piece.index)]; break;

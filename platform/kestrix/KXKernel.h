@@ -7,6 +7,12 @@
 // kx_toInputCoords, texelFetch, textureSize, derivatives, discard) and never assigns kx_location.
 // Such kernels are functions of their inputs' values at the pixel, so a chain of them can run in
 // one pass.
+//
+// A kernel that has one input, follows the same rules but samples that input at a position it
+// computes (`texture(kx_input, p)`, p any expression; it may also read gl_FragCoord, kx_toInputCoords
+// and textureSize(kx_input) to compute it) remaps: it fuses with a chain after it and,
+// when its input is a pointwise chain, runs that chain at the positions it samples (the chain's
+// pictures are functions of position, so they can be evaluated there instead of stored first).
 // Interned process-wide (thread-safe); an info never changes after it is made.
 #pragma once
 
@@ -18,7 +24,10 @@
 struct KXKernelInfo {
   // Pieces of the kernel text: literal text, or a name that the layer substitutes.
   struct Piece {
-    enum Kind : uint8_t { Text, InputValue, Output, Control, Vector, Main, Helper };
+    // InputSample: the `texture(kx_<input>,` that opens a sample at a computed position; FragCoord,
+    // ToInputCoords and InputSize: gl_FragCoord, kx_toInputCoords and `textureSize(kx_<input>)`,
+    // which only a remapping kernel may use.
+    enum Kind : uint8_t { Text, InputValue, InputSample, FragCoord, ToInputCoords, InputSize, Output, Control, Vector, Main, Helper };
     Kind kind = Text;
     int index = 0;     // input, control or vector index
     std::string text;  // the literal text, or the original text of the substituted name
@@ -30,6 +39,8 @@ struct KXKernelInfo {
   std::vector<std::string> vectors;
   bool usesContextDimensions = false;
   bool pointwise = false;
+  // Samples its one input away from the pixel, otherwise pointwise (see above).
+  bool remaps = false;
   // Why the kernel is not pointwise, for the log line that says a chain did not fuse.
   std::string notPointwiseReason;
   std::vector<Piece> pieces;
@@ -42,7 +53,9 @@ struct KXKernelInfo {
 
   // The kernel as stage `stage` of a fused program: inputs become `vec4 kx_s<N>_<input>`, the
   // output `vec3 kx_s<N>_output`, controls and vectors `kx_s<N>_<name>` uniforms, `main`
-  // `kx_s<N>_main`, and the kernel's own top-level names get a stage suffix.
+  // `kx_s<N>_main`, and the kernel's own top-level names get a stage suffix. A remapping kernel reads
+  // its input through `vec4 kx_s<N>_sample_<input>(vec2)` instead, at the pixel too, and its position
+  // names become `kx_s<N>_fragCoord`, `kx_s<N>_toInputCoords` and `kx_s<N>_inputSize`.
   std::string stageText(int stage) const;
   static std::string stagePrefix(int stage);
 

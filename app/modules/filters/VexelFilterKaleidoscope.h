@@ -1,7 +1,9 @@
 // Folds its input into floor(`count`) mirrored wedges about `center`, turned by `angle` (radians);
 // with `count` between 0 and 1 a plain rotation by `angle`, at 0 the input unchanged. Points that
-// land beyond an edge are mirrored back into the frame. Samples away from the pixel, so it ends a
-// fused run. Render thread (the centre is set on the render queue too).
+// land beyond an edge are mirrored back into the frame. Samples its input away from the pixel: a
+// pointwise chain feeding it (the oscillators and the mixer) runs at the folded positions in the same
+// pass, and it fuses with the filters after it. Render thread (the centre is set on the render queue
+// too).
 #pragma once
 
 #include <array>

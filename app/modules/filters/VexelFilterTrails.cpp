@@ -33,29 +33,31 @@ std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) 
   if (!feedback_) {
     feedback_ = KXImageAccumulator::accumulatorWithContext(context.shared_from_this());
     KXFilter::setInput("feedbackIn", feedback_);
+    setKeepsItsOwnPicture(true);  // the feedback reads this picture next frame
   }
 
   // One step of the feedback per frame: a second draw in the same frame (the main output's copy for a
   // feedback loop takes the picture during the pull, the sRGB pass again after it) answers the same
   // picture instead of folding the trace in twice.
   if (drawnFrame_ == context.frameNumber() && cachedOutput()) return cachedOutput();
-  if (auto cached = validCachedOutputForContext(context)) {
-    drawnFrame_ = context.frameNumber();
-    return cached;
-  }
 
   std::shared_ptr<KXImage> result;
   if (float(control()) > 0.0f) {
     context.makeCurrentContext();
     if (!feedback_->image()) feedback_->setImage(KXColor::blackColor());
-    preloadWithContext(context);
-    result = applyProgramWithContext(context);
+    // The layer's own draw: the cached picture while nothing changed, else one pass that also runs the
+    // pointwise chain feeding it (the kaleidoscope, the oscillators and the mixer).
+    result = KXFilter::drawWithContext(context);
     context.executeOpenGLNoContextSwitch([&] { context.functions().glFlush(); });
   } else {
+    if (auto cached = validCachedOutputForContext(context)) {
+      drawnFrame_ = context.frameNumber();
+      return cached;
+    }
     const auto source = input();
     result = source ? source->drawWithContext(context) : context.blackImage();
+    setCachedOutput(result);
   }
-  setCachedOutput(result);
   feedback_->setImage(result);
   drawnFrame_ = context.frameNumber();
   return result;

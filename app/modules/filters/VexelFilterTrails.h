@@ -3,8 +3,9 @@
 // (control 1) or is not kept at all (control 0: the input passes and the feedback starts over
 // from it). The previous output is held in an image accumulator between frames.
 //
-// Draws itself (cache check, preload, kernel), so the layer never fuses it into a run; draws at most
-// once per context frame. The accumulator keeps one picture: the last output. Render thread.
+// Draws at most once per context frame, in a pass of its own into which the pointwise chain feeding
+// it fuses; it is never fused into the filters after it (its picture is next frame's feedback). The
+// accumulator keeps one picture: the last output. Render thread.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,8 @@
 //
 // Every frame is finished with glFinish before the next starts (no display link). Reported per case,
 // as medians over the blocks: the rack's and the reference's frames per second and their ratio, the
-// rack's fused and unfused passes per frame and its time outside GL (share of the frame).
+// rack's fused and unfused passes per frame and its time outside GL (share of the frame), split into
+// the core's update and the pull (milliseconds a frame).
 //
 // Scenes 2 and 3 add a performer on the snapshot pad: four snapshots saved with different knobs, then one
 // pad move per frame for the whole run, so the parameter core blends every knob every frame (the LFOs
@@ -331,13 +332,16 @@ void BM_InitialPatch(benchmark::State& state) {
     }
 
     constexpr int kBlock = 60;
-    std::vector<double> rackFps, referenceFps, ratios, outsidePct, fused, unfused;
+    std::vector<double> rackFps, referenceFps, ratios, outsidePct, fused, unfused, updateMs, pullMs;
     for (auto _ : state) {
-        std::int64_t outside = 0;
+        std::int64_t outside = 0, update = 0, pull = 0;
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kBlock; ++i) {
             rackFrame();
-            outside += renderer->lastFrameTimings().outsideGLNanos;
+            const auto timings = renderer->lastFrameTimings();
+            outside += timings.outsideGLNanos;
+            update += timings.updateNanos;
+            pull += timings.pullNanos;
         }
         const double rackSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         start = std::chrono::steady_clock::now();
@@ -347,6 +351,8 @@ void BM_InitialPatch(benchmark::State& state) {
         referenceFps.push_back(kBlock / referenceSeconds);
         ratios.push_back(referenceSeconds / rackSeconds);
         outsidePct.push_back(100.0 * double(outside) / 1e9 / rackSeconds);
+        updateMs.push_back(double(update) / 1e6 / kBlock);
+        pullMs.push_back(double(pull) / 1e6 / kBlock);
         fused.push_back(double(passes.fused));
         unfused.push_back(double(passes.unfused));
     }
@@ -357,6 +363,9 @@ void BM_InitialPatch(benchmark::State& state) {
     state.counters["fused_passes"] = median(fused);
     state.counters["unfused_passes"] = median(unfused);
     state.counters["outsideGL_pct"] = median(outsidePct);
+    // Outside GL split: the core's update (the pad's blend of every knob) and the pull, per frame.
+    state.counters["update_ms"] = median(updateMs);
+    state.counters["pull_ms"] = median(pullMs);
     if (pad) pad->padPositionUpdatesFromViewComplete();
     queue->dispatchSyncToQueue([&] { context->executeOpenGLNoContextSwitch([&] { reference.reset(); }); });
     rack.reset();

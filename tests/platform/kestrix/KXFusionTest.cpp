@@ -176,34 +176,53 @@ TEST_F(FusionTest, chainOfEightPointwiseFiltersIsOnePass) {
   EXPECT_EQ(context->passesDrawn() - passes, 1u) << "eight faders and their source must run as one pass";
 }
 
-TEST_F(FusionTest, samplingFilterEndsAFusedRun) {
-  std::shared_ptr<KXDrawable> previous = pattern(context);
-  std::shared_ptr<KXFilterFader> first;
-  for (int i = 0; i < 7; ++i) {
-    if (i == 3) {
-      auto t = KXFilter::filterWithContext<KXFilterTransform>(context);
-      t->setInput(previous);
-      t->setTransform(KXAffineTransform::translation(2, 1));
-      EXPECT_FALSE(t->isPointwise());
-      previous = t;
-      continue;
+// A filter in the middle of a chain of faders: the transform samples its input at transformed
+// positions, so the whole chain runs in one pass; a filter reading its input as a whole texture ends
+// the fused run before it and starts another after it. Both agree with their unfused pictures.
+TEST_F(FusionTest, aTransformInAChainFusesWithItAndAWholeTextureReaderEndsTheRun) {
+  struct Case {
+    const char* what;
+    bool transform;
+    uint64_t passes;
+  };
+  for (const Case c : {Case{"a transform", true, 1}, Case{"a texelFetch reader", false, 3}}) {
+    std::shared_ptr<KXDrawable> previous = pattern(context);
+    std::shared_ptr<KXFilterFader> first;
+    for (int i = 0; i < 7; ++i) {
+      if (i == 3) {
+        std::shared_ptr<KXFilter> middle;
+        if (c.transform) {
+          auto t = KXFilter::filterWithContext<KXFilterTransform>(context);
+          t->setInput(previous);
+          t->setTransform(KXAffineTransform::translation(2, 1));
+          EXPECT_TRUE(t->remapsItsInput());
+          middle = t;
+        } else {
+          auto f = makeFilter(context, "void main() { kx_output = texelFetch(kx_input, ivec2(kx_location) / 2).rgb; }",
+                              {"input"});
+          f->setInput("input", previous);
+          middle = f;
+        }
+        EXPECT_FALSE(middle->isPointwise()) << c.what;
+        previous = middle;
+        continue;
+      }
+      auto f = KXFilter::filterWithContext<KXFilterFader>(context);
+      f->setInput(previous);
+      f->setControl(0.9);
+      if (!first) first = f;
+      previous = f;
     }
-    auto f = KXFilter::filterWithContext<KXFilterFader>(context);
-    f->setInput(previous);
-    f->setControl(0.9);
-    if (!first) first = f;
-    previous = f;
+    auto tail = std::static_pointer_cast<KXFilter>(previous);
+    auto [unfused, fused] = bothWays(tail);
+    EXPECT_LE(maxDifference(unfused, fused), 1) << c.what << " " << g_worstAt;
+    context->setCachingEnabled(true);
+    tail->drawWithContext(*context);
+    const uint64_t passes = context->passesDrawn();
+    first->setControl(0.8);
+    tail->drawWithContext(*context);
+    EXPECT_EQ(context->passesDrawn() - passes, c.passes) << c.what;
   }
-  auto tail = std::static_pointer_cast<KXFilter>(previous);
-  auto [unfused, fused] = bothWays(tail);
-  EXPECT_LE(maxDifference(unfused, fused), 1);
-  context->setCachingEnabled(true);
-  tail->drawWithContext(*context);
-  const uint64_t passes = context->passesDrawn();
-  first->setControl(0.8);
-  tail->drawWithContext(*context);
-  // pattern + 3 faders fused, the transform, then 3 faders fused.
-  EXPECT_EQ(context->passesDrawn() - passes, 3u);
 }
 
 TEST_F(FusionTest, steadyGraphAllocatesNoTextureOrProgramAfterItsFirstFrames) {
@@ -341,7 +360,10 @@ TEST_F(FusionTest, aChainThatDoesNotFuseSaysWhyOnceAndDrawsItsLeavesOnceAFrame) 
   KestrixLog log;
   {
     auto source = pattern(context);
-    auto shifted = makeFilter(context, "void main() { kx_output = texture(kx_input, kx_location + vec2(1.0)).rgb; }",
+    // Reads its input as a whole texture (a sample elsewhere would fuse: see the remapping tests).
+    auto shifted = makeFilter(context,
+                              "void main() { kx_output = texture(kx_input, kx_location).rgb * 0.5\n"
+                              "                        + texelFetch(kx_input, ivec2(kx_location) + 1).rgb * 0.5; }",
                               {"input"});
     shifted->setInput("input", source);
     auto fader = KXFilter::filterWithContext<KXFilterFader>(context);
@@ -351,7 +373,7 @@ TEST_F(FusionTest, aChainThatDoesNotFuseSaysWhyOnceAndDrawsItsLeavesOnceAFrame) 
       context->flush();
     }
     EXPECT_EQ(log.count("does not fuse into"), 1u);
-    EXPECT_EQ(log.count("other than as texture(kx_input, kx_location)"), 1u) << testing::PrintToString(g_kestrixLines);
+    EXPECT_EQ(log.count("it uses texelFetch"), 1u) << testing::PrintToString(g_kestrixLines);
   }
 
   // More pictures than a fused program may read: 18 leaves over 9 stages.
@@ -403,4 +425,116 @@ TEST_F(FusionTest, aStructMemberNamedLikeAHelperStillFuses) {
   auto [unfused, fused] = bothWays(second);
   EXPECT_TRUE(fusedAny) << "the fused program must build";
   EXPECT_LE(maxDifference(unfused, fused), 1) << g_worstAt;
+}
+
+namespace {
+
+// Samples its input three pixels right and two up, wrapping round the frame: at pixel centres, so
+// its own pass reads stored pixels exactly and the fused run has nothing to interpolate.
+std::shared_ptr<KernelFilter> shiftedWrapping(const std::shared_ptr<KXContext>& context,
+                                              const std::shared_ptr<KXDrawable>& input) {
+  auto filter = makeFilter(context,
+                           "void main() {\n"
+                           "  vec2 q = mod(kx_location + vec2(3.0, 2.0), kx_contextDimensions);\n"
+                           "  kx_output = texture(kx_input, q).rgb;\n"
+                           "}\n",
+                           {"input"});
+  filter->contextDimensions = true;
+  filter->setInput("input", input);
+  return filter;
+}
+
+std::shared_ptr<KXFilterFader> fader(const std::shared_ptr<KXContext>& context, const std::shared_ptr<KXDrawable>& input,
+                                     double amount) {
+  auto f = KXFilter::filterWithContext<KXFilterFader>(context);
+  f->setInput(input);
+  f->setControl(amount);
+  return f;
+}
+
+}  // namespace
+
+// A filter that samples its one input elsewhere runs the pointwise chain behind it at the positions
+// it samples, in the same pass as the filters after it; nested, too. Fused and unfused agree.
+TEST_F(FusionTest, aRemappingFilterRunsItsInputChainWhereItSamplesInOnePass) {
+  struct Case {
+    const char* what;
+    bool nested;
+  };
+  for (const Case c : {Case{"one remap", false}, Case{"a remap of a remap", true}}) {
+    for (KXPixelFormat format : {KXPixelFormat::RGBA16F, KXPixelFormat::RGBA8}) {
+      context->setWorkingFormat(format);
+      auto source = pattern(context);
+      auto first = fader(context, source, 0.8);
+      std::shared_ptr<KXDrawable> inner = shiftedWrapping(context, first);
+      if (c.nested) inner = shiftedWrapping(context, fader(context, inner, 0.9));
+      auto tail = KXFilter::filterWithContext<KXFilterMaxComponent>(context);
+      tail->setInput(inner);
+      auto [unfused, fused] = bothWays(tail);
+      EXPECT_TRUE(fusedAny) << c.what;
+      EXPECT_LE(maxDifference(unfused, fused), 1) << c.what << " format " << int(format) << " " << g_worstAt;
+
+      context->setCachingEnabled(true);
+      context->flush();
+      first->setControl(0.7);
+      tail->drawWithContext(*context);
+      context->flush();
+      EXPECT_EQ(context->passesInLastFrame().fused, 1u) << c.what;
+      EXPECT_EQ(context->passesInLastFrame().unfused, 0u) << c.what;
+    }
+  }
+}
+
+// Over a picture that is not part of the chain, a remapping filter samples it between pixels as its
+// own pass does, and still fuses with the filters after it.
+TEST_F(FusionTest, aRemappingFilterOverALeafSamplesItAsItsOwnPassDoes) {
+  auto camera = pictureOfSize(context, KXSize{32, 16});  // its own size: drawn as a leaf
+  auto zoom = makeFilter(context, "void main() { kx_output = texture(kx_input, kx_location * 0.63 + vec2(2.3, 1.7)).rgb; }",
+                         {"input"});
+  zoom->setInput("input", camera);
+  auto tail = fader(context, zoom, 0.9);
+  auto [unfused, fused] = bothWays(tail);
+  EXPECT_TRUE(fusedAny);
+  EXPECT_LE(maxDifference(unfused, fused), 1) << g_worstAt;
+}
+
+// A filter read both at the pixel and at a remapping filter's positions cannot be one value of the
+// fused program: the chain says so once and draws unfused, with the same picture.
+TEST_F(FusionTest, aFilterReadAtThePixelAndWhereARemapSamplesDrawsUnfused) {
+  KestrixLog log;
+  auto source = pattern(context);
+  auto shared = fader(context, source, 0.8);
+  auto shifted = shiftedWrapping(context, shared);
+  auto both = makeFilter(context,
+                         "void main() { kx_output = mix(texture(kx_input, kx_location).rgb,\n"
+                         "                              texture(kx_other, kx_location).rgb, 0.5); }\n",
+                         {"input", "other"});
+  both->setInput("input", shifted);
+  both->setInput("other", shared);
+  auto [unfused, fused] = bothWays(both);
+  EXPECT_LE(maxDifference(unfused, fused), 1) << g_worstAt;
+  fused = read(both);
+  EXPECT_EQ(log.count("read both at the pixel and at positions a remapping filter samples"), 1u)
+      << testing::PrintToString(g_kestrixLines);
+}
+
+// Turned about the frame centre, also past the frame's edges (black there), the fused
+// transform gives its unfused picture over a chain of its own size and over a picture of another size.
+TEST_F(FusionTest, aTransformRunsItsInputChainAtTheTransformedPositionsAsItsOwnPassSamples) {
+  auto rotation = KXAffineTransform::rotationDegrees(90);
+  for (KXSize size : {KXSize{32, 16}, KXSize{20, 9}}) {
+    const bool ownSize = size == KXSize{32, 16};
+    std::shared_ptr<KXDrawable> source = ownSize ? std::shared_ptr<KXDrawable>(fader(context, pattern(context), 0.9))
+                                                 : std::shared_ptr<KXDrawable>(pictureOfSize(context, size));
+    auto t = KXFilter::filterWithContext<KXFilterTransform>(context);
+    t->setInput(source);
+    // A quarter turn about the frame centre: pixel centres go to pixel centres, some outside the frame.
+    t->setTransform(KXAffineTransform::translation(-16, -8).followedBy(rotation).followedBy(
+        KXAffineTransform::translation(16, 8)));
+    auto tail = fader(context, t, 0.8);
+    auto [unfused, fused] = bothWays(tail);
+    EXPECT_TRUE(fusedAny) << size.width;
+    EXPECT_LE(maxDifference(unfused, fused), 1) << size.width << " " << g_worstAt;
+    EXPECT_EQ(pixelAt(fused, 0, 0).r, 0) << "outside the turned frame: black";
+  }
 }

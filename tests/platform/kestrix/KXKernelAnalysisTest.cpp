@@ -99,3 +99,61 @@ TEST(KXKernelAnalysis, structMembersKeepTheirNamesWhenAHelperHasTheSameName) {
   EXPECT_NE(stage.find("gain_kxs2(t.gain)"), std::string::npos) << stage;
   EXPECT_NE(stage.find("Tone_kxs2 t = Tone_kxs2("), std::string::npos) << stage;
 }
+
+// A kernel with one input that samples it at a position it computes remaps: it may run its input
+// chain at those positions. Anything else that is not pointwise still stops fusion.
+TEST(KXKernelAnalysis, aKernelSamplingItsOneInputAtComputedPositionsRemaps) {
+  struct Case {
+    const char* kernel;
+    bool pointwise, remaps;
+  };
+  const Case cases[] = {
+      {"void main() { kx_output = texture(kx_input, kx_location).rgb; }", true, false},
+      {"void main() { kx_output = texture(kx_input, kx_location + vec2(1.0)).rgb; }", false, true},
+      {"void main() { vec2 p = kx_location * 0.5; p.x += 1.0; kx_output = texture( kx_input , p ).rgb; }", false, true},
+      {"void main() { kx_output = texture(kx_input, kx_location).rgb + texture(kx_input, kx_location * 0.5).rgb; }",
+       false, true},
+      // The output position, the map to input coordinates and the input's size may place the sample.
+      {"void main() { kx_output = texture(kx_input, gl_FragCoord.xy).rgb; }", false, true},
+      {"void main() { vec2 s = kx_toInputCoords(gl_FragCoord.xy * 0.5) / vec2(textureSize(kx_input));\n"
+       "  kx_output = texture(kx_input, s).rgb; }", false, true},
+      {"void main() { kx_output = vec3(gl_FragCoord.x); }", false, false},
+      {"void main() { kx_output = texture(kx_input, kx_location).rgb * float(textureSize(kx_input).x); }", false, false},
+      {"void main() { kx_output = texelFetch(kx_input, ivec2(gl_FragCoord.xy)).rgb; }", false, false},
+      {"void main() { kx_output = texelFetch(kx_input, ivec2(kx_location)).rgb; }", false, false},
+      {"void main() { kx_location.x += 1.0; kx_output = texture(kx_input, kx_location * 2.0).rgb; }", false, false},
+      {"vec3 s(sampler2DRect t) { return texture(t, kx_location).rgb; } void main() { kx_output = s(kx_input); }",
+       false, false},
+  };
+  for (const auto& c : cases) {
+    const auto info = KXKernelInfo::intern(c.kernel, {"input"}, {}, {}, false);
+    EXPECT_EQ(info->pointwise, c.pointwise) << c.kernel;
+    EXPECT_EQ(info->remaps, c.remaps) << c.kernel;
+  }
+  // With two inputs a sample elsewhere is not pointwise, and not a remap either.
+  const auto two = KXKernelInfo::intern("void main() { kx_output = texture(kx_input, kx_location * 2.0).rgb; }",
+                                        {"input", "other"}, {}, {}, false);
+  EXPECT_FALSE(two->pointwise);
+  EXPECT_FALSE(two->remaps);
+  EXPECT_NE(two->notPointwiseReason.find("away from the pixel"), std::string::npos) << two->notPointwiseReason;
+
+  // As a stage, every read of the input goes through the stage's sampling function.
+  const auto info = KXKernelInfo::intern(
+      "void main() { kx_output = texture(kx_input, kx_location).rgb + texture(kx_input, kx_location + vec2(kx_amount)).rgb; }",
+      {"input"}, {"amount"}, {}, false);
+  const std::string text = info->stageText(2);
+  EXPECT_NE(text.find("kx_s2_sample_input(kx_location).rgb"), std::string::npos) << text;
+  EXPECT_NE(text.find("kx_s2_sample_input( kx_location + vec2(kx_s2_amount)).rgb"), std::string::npos) << text;
+  EXPECT_EQ(text.find("texture"), std::string::npos) << text;
+  EXPECT_NE(info->unfusedFragment.find("texture(kx_input, kx_location + vec2(kx_amount))"), std::string::npos)
+      << "its own pass samples the texture as written";
+  const auto placed = KXKernelInfo::intern(
+      "void main() { vec2 s = kx_toInputCoords(gl_FragCoord.xy) / vec2(textureSize(kx_input));\n"
+      "  kx_output = texture(kx_input, s).rgb; }",
+      {"input"}, {}, {}, false);
+  const std::string placedText = placed->stageText(1);
+  EXPECT_NE(placedText.find("kx_s1_toInputCoords(kx_s1_fragCoord.xy) / vec2(kx_s1_inputSize)"), std::string::npos)
+      << placedText;
+  EXPECT_NE(placed->unfusedFragment.find("kx_toInputCoords(gl_FragCoord.xy) / vec2(textureSize(kx_input))"),
+            std::string::npos);
+}

@@ -77,8 +77,11 @@ void HZXPortOut::setContent(const HZXPortContent& content, std::uint64_t kind) {
             // Nothing reads this output any more: the next cycle makes a fresh buffer.
             buffer_.erase(found);
         } else if (kind == imageKey) {
-            // The picture the port holds before the new one is stored: what a feedback loop sees next.
+            // What a feedback loop sees: the picture the port held before the new one is stored, until
+            // this frame ends; then the new content's picture, taken after the frame has drawn it (so
+            // the rack's evaluation draws nothing and no filter of the loop runs twice in a frame).
             std::shared_ptr<KXDrawable> previous = image();
+            const auto* next = std::get_if<std::shared_ptr<KXDrawable>>(&content);
             auto* held = std::get_if<std::shared_ptr<KXDrawable>>(&found->second);
             auto accumulator = held ? std::dynamic_pointer_cast<KXImageAccumulator>(*held) : nullptr;
             if (!accumulator) {
@@ -86,9 +89,14 @@ void HZXPortOut::setContent(const HZXPortContent& content, std::uint64_t kind) {
                 // accumulator again rather than having its image treated as one.
                 std::shared_ptr<KXContext> context = owner->kestrixContext();
                 accumulator = context ? KXImageAccumulator::accumulatorWithContext(context) : nullptr;
+                if (accumulator) accumulator->setImage(previous);
             }
             if (accumulator) {
-                accumulator->setImage(previous);
+                if (next && *next) {
+                    accumulator->setImageAtFrameEnd(*next);
+                } else {
+                    accumulator->setImage(previous);
+                }
                 found->second.emplace<std::shared_ptr<KXDrawable>>(std::move(accumulator));
             } else {
                 buffer_.erase(found);

@@ -1,6 +1,7 @@
 // The kaleidoscope filter over a position picture (each sample's value tells where it was taken):
-// pass-through, rotation, mirrored sectors, mirroring at the edges, and no not-a-number anywhere,
-// also below one division and at the centre itself.
+// pass-through, rotation, mirrored sectors, mirroring at the edges, also with the picture's filter
+// fused into it (run where the fold sends), and no not-a-number anywhere, also below one division
+// and at the centre itself.
 #include <cmath>
 
 #include "app/modules/filters/VexelFilterKaleidoscope.h"
@@ -65,14 +66,27 @@ TEST_F(KaleidoscopeFilterTest, samplesWhereTheFoldSends) {
       {"mirrored at the left edge", 0.5, 0.5 * kPi, 2, 2, {{7, 7, 3.5, 7.5}, {7, 1, 2.5, 7.5}, {1, 7, 3.5, 1.5}}},
       {"mirrored at the right edge", 0.5, 0.5 * kPi, 6, 6, {{0, 0, 4.5, 0.5}}},
   };
-  for (const auto& c : cases) {
-    const auto out = draw(kaleidoscope(c.count, c.angle, c.cx, c.cy));
-    for (const auto& s : c.samples) {
-      const Rgbf v = out.at(s.x, s.y);
-      const std::string what = std::string(c.what) + " at (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ")";
-      EXPECT_NEAR(v.r * 8.0, s.px, 0.02) << what << " (x)";
-      EXPECT_NEAR(v.g * 8.0, s.py, 0.02) << what << " (y)";
-      EXPECT_NEAR(v.b, 0.25, kHalf) << what;
+  // Its own pass samples the stored picture; fused, the picture's filter runs where the fold sends.
+  for (const bool fused : {false, true}) {
+    context->setFusionEnabled(fused);
+    for (const auto& c : cases) {
+      auto k = kaleidoscope(c.count, c.angle, c.cx, c.cy);
+      if (fused) {  // a filter's first draw takes its own pass
+        k->drawWithContext(*context);
+        context->flush();
+        position->setNeedsRedraw(true);
+      }
+      const uint64_t fusedBefore = context->fusedPassesDrawn();
+      const auto out = draw(k);
+      EXPECT_EQ(context->fusedPassesDrawn() - fusedBefore, fused ? 1u : 0u) << c.what;
+      for (const auto& s : c.samples) {
+        const Rgbf v = out.at(s.x, s.y);
+        const std::string what = std::string(fused ? "fused, " : "") + c.what + " at (" + std::to_string(s.x) + ", " +
+                                 std::to_string(s.y) + ")";
+        EXPECT_NEAR(v.r * 8.0, s.px, 0.02) << what << " (x)";
+        EXPECT_NEAR(v.g * 8.0, s.py, 0.02) << what << " (y)";
+        EXPECT_NEAR(v.b, 0.25, kHalf) << what;
+      }
     }
   }
 }
@@ -104,7 +118,7 @@ TEST_F(KaleidoscopeFilterTest, settingTheCentreRedrawsAndFillsTheCentreVector) {
   EXPECT_NE(first.at(7, 1).r, second.at(7, 1).r);
 }
 
-TEST_F(KaleidoscopeFilterTest, namesItsInputsControlsAndCentreAndEndsAFusedRun) {
+TEST_F(KaleidoscopeFilterTest, namesItsInputsControlsAndCentreAndRemapsItsInput) {
   auto k = make<VexelFilterKaleidoscope>();
   EXPECT_EQ(k->inputNames(), std::vector<std::string>{"input"});
   EXPECT_EQ(k->controlNames(), (std::vector<std::string>{"count", "angle"}));
@@ -114,4 +128,7 @@ TEST_F(KaleidoscopeFilterTest, namesItsInputsControlsAndCentreAndEndsAFusedRun) 
   EXPECT_TRUE(k->automaticallyCreatesContextDimensionsUniform());
   EXPECT_EQ(k->center(), (std::array<double, 2>{0, 0}));
   EXPECT_FALSE(k->isPointwise()) << "it samples away from the pixel";
+  k->setInput(position);
+  k->drawWithContext(*context);  // builds the kernel's analysis
+  EXPECT_TRUE(k->remapsItsInput()) << "it samples its one input where the fold sends, so its input chain fuses into it";
 }

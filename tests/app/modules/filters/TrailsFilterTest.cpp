@@ -1,5 +1,6 @@
 // The trails filter frame by frame: a moving dot's trace decays by `control` per frame, holds at
-// 1, is not kept at 0, the feedback starts over after 0, and the filter always takes its own pass.
+// 1, is not kept at 0, the feedback starts over after 0, the filter always takes its own pass (into
+// which the chain feeding it fuses, with the same pictures).
 #include "app/modules/filters/VexelFilterColorizer.h"
 #include "app/modules/filters/VexelFilterTrails.h"
 #include "platform/kestrix/KXImageAccumulator.h"
@@ -116,4 +117,45 @@ TEST_F(TrailsFilterTest, aSecondDrawInTheSameFrameAnswersThePictureWithoutFeedin
   context->flush();
   const auto next = frame(5, 1);
   expectRgb(next.at(1, 1), 0.25, 0.25, 0.25, kHalf, "two frames old: decayed twice, once per frame");
+}
+
+// The pointwise chain feeding the trails runs in the trails' own pass, frame after frame, with the
+// pictures the unfused chain gives; the trails still keep their picture for the next frame.
+TEST_F(TrailsFilterTest, theChainFeedingItFusesIntoItsPassWithTheUnfusedPictures) {
+  auto run = [&](bool fused) {
+    context->setFusionEnabled(fused);
+    auto moving = make<Dot>();
+    auto tint = make<VexelFilterColorizer>();
+    tint->setInput(moving);
+    tint->setRFactor(1.0);
+    tint->setGFactor(0.75);
+    tint->setBFactor(0.5);
+    auto t = make<VexelFilterTrails>();
+    t->setInput(tint);
+    t->setControl(0.6);
+    std::vector<Floats> frames;
+    for (int i = 0; i < 5; ++i) {
+      moving->moveTo(1 + i, 2 + (i % 2));
+      frames.push_back(draw(t));
+      context->flush();
+      if (i > 0) {
+        EXPECT_EQ(context->passesInLastFrame().fused, fused ? 1u : 0u) << "frame " << i;
+        EXPECT_EQ(context->passesInLastFrame().unfused, fused ? 0u : 3u) << "frame " << i;
+      }
+    }
+    EXPECT_EQ(t->feedbackIn()->image(), t->cachedOutput());
+    return frames;
+  };
+  const auto unfused = run(false);
+  const auto fused = run(true);
+  for (size_t f = 0; f < fused.size(); ++f) {
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const Rgbf u = unfused[f].at(x, y);
+        expectRgb(fused[f].at(x, y), u.r, u.g, u.b, 1e-6,
+                  "frame " + std::to_string(f) + " at " + std::to_string(x) + "," + std::to_string(y));
+      }
+    }
+  }
+  EXPECT_NEAR(fused.back().at(4, 3).g, 0.75 * 0.6, kHalf) << "last frame's dot, tinted and decayed once";
 }

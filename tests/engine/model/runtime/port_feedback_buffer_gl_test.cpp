@@ -1,9 +1,11 @@
 // The feedback buffer of an output port over the real image-filter layer: the accumulator holds the
-// picture the port had before each new store, is dropped when nothing reads the output, and a cleared
-// entry becomes a real accumulator again.
+// picture the port had before each new store, takes a filter's picture when the frame ends without
+// drawing it during the store, is dropped when nothing reads the output, and a cleared entry becomes
+// a real accumulator again.
 #include "engine/model/runtime/ports/HZXPortOut.h"
 #include "platform/kestrix/KXColor.h"
 #include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXFilterFader.h"
 #include "platform/kestrix/KXImage.h"
 #include "platform/kestrix/KXImageAccumulator.h"
 #include "tests/engine/model/runtime/RuntimeFixtures.h"
@@ -61,6 +63,35 @@ TEST_F(PortFeedbackBufferTest, accumulatorServesThePreviousFramesPicture) {
     EXPECT_EQ(accumulator()->image(), pictureOf(white));
     out->setImage(KXColor::blackColor());
     EXPECT_EQ(accumulator()->image(), pictureOf(grey));
+}
+
+// A filter stored in the port is not drawn by the store: the frame draws it once, and when the frame
+// ends (the context's flush) the buffer takes that picture for the next frame's loop.
+TEST_F(PortFeedbackBufferTest, aFiltersPictureIsTakenWhenTheFrameEndsWithoutDrawingItTwice) {
+    auto fader = KXFilter::filterWithContext<KXFilterFader>(context);
+    fader->setInput(KXColor::whiteColor());
+    out->setImage(KXColor::blackColor());
+    out->contentBufferedOfType(HZXPortContentTypeImage);
+    ASSERT_TRUE(accumulator());
+    for (double amount : {0.5, 0.25}) {
+        fader->setControl(amount);
+        const auto before = accumulator()->image();
+        const uint64_t passes = fader->passCount();
+        out->setImage(fader);
+        EXPECT_EQ(fader->passCount(), passes) << "the store draws nothing";
+        EXPECT_EQ(accumulator()->image(), before) << "the loop reads the previous picture all through the frame";
+        const auto drawn = pictureOf(fader);  // the frame's own drawing
+        context->flush();
+        EXPECT_EQ(fader->passCount(), passes + 1) << "drawn once in the frame, amount " << amount;
+        EXPECT_EQ(accumulator()->image(), drawn) << "the frame's picture, for the next frame";
+    }
+    // A buffer let go while it waits for the frame's end is forgotten by the context.
+    fader->setControl(0.125);
+    out->setImage(fader);
+    module->outputsNormalled = false;
+    out->setImage(KXColor::blackColor());
+    EXPECT_EQ(out->buffer().count(HZXPortContentTypeImage), 0u);
+    context->flush();
 }
 
 TEST_F(PortFeedbackBufferTest, bufferIsDroppedWhenNothingReadsTheOutputAndMadeAfreshLater) {

@@ -1,0 +1,119 @@
+// The factory rack with the kaleidoscope and trails on and the transform turned, through the real
+// renderer: fused, everything from the oscillators to the trails is one pass (the oscillators and the
+// mixer run where the transform and the fold send), and frame after frame the pictures are those of
+// the unfused rack, which stores every filter's picture and resamples it between pixels, but along the
+// ramps' wraps.
+#include "app/modules/patch/VexelPatch.h"
+#include "engine/core/hzx_feature_flags.h"
+#include "engine/model/patch/HZXRackController.h"
+#include "engine/model/runtime/properties/HZXParamScalar.h"
+#include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererRackLink.h"
+#include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXImageConversion.h"
+#include "tests/app/modules/ModuleTestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Frames {
+    std::vector<QImage> pictures;
+    KXContext::FramePasses passes;  // of the last frame, once the mixer's warming is over
+};
+
+// Six frames of the factory rack at 320x240 with the effects on, fusion on or off.
+Frames drawFactoryRack(bool fusion) {
+    // The patch renders at the renderer's size only with the HD flag; otherwise at 640x480, scaled.
+    const bool hd = feature_check_hd();
+    feature_set_hd(1);
+    struct Restore {
+        bool hd;
+        ~Restore() { feature_set_hd(hd ? 1 : 0); }
+    } restore{hd};
+    auto config = std::make_shared<HZXRackConfig>();
+    config->setCurrentPatchVersion(VexelPatch::kCurrentPatchVersion);
+    config->setPatchClass([] { return std::make_shared<vexel_test::TemplateWithStandIns>(); });
+    auto rack = HZXRackController::create(config, nullptr);
+    auto renderer = HZXRenderer::create(rack->renderQueue());
+    const auto link = HZXRendererRackLink::connect(renderer, rack);
+    renderer->setupKestrixWithRenderingDimensions(QSizeF(320, 240));
+    renderer->setOutputDims(QSizeF(320, 240));
+    Frames frames;
+    auto context = renderer->kestrixContext();
+    if (!context) return frames;
+    rack->newInitPatch();
+    renderer->stop();
+    const auto patch = rack->workingPatchController();
+    if (!patch) return frames;
+    const auto modules = patch->modulesByName();
+    auto set = [&](const std::string& module, const QString& name, double value) {
+        std::dynamic_pointer_cast<HZXParamScalar>(modules.at(module)->params().at(name))
+            ->setValueImmediatelyDuringCreateInitPatch(value);
+    };
+    set("kaleidoscope", "divisions", 4.25);
+    set("trails", "controlFbk", 0.5);
+    set("transform", "angle", 30.0);
+    auto queue = rack->renderQueue();
+    for (int n = 0; n < 6; ++n) {
+        queue->dispatchSyncToQueue([&] {
+            context->setFusionEnabled(fusion);
+            renderer->runOneFrameAt(n / 60.0, 1.0 / 60.0);
+            frames.pictures.push_back(imageWithKXImage(*context, renderer->lastSynthImage()));
+            frames.passes = context->passesInLastFrame();
+        });
+    }
+    // The mixer warms one route combination a frame after its first: the passes counted are those of a
+    // frame after that, once only the picture is drawn.
+    for (int n = 6; n < 60 && fusion && frames.passes.fused > 1; ++n) {
+        queue->dispatchSyncToQueue([&] {
+            renderer->runOneFrameAt(n / 60.0, 1.0 / 60.0);
+            frames.passes = context->passesInLastFrame();
+        });
+    }
+    rack.reset();
+    renderer.reset();
+    return frames;
+}
+
+}  // namespace
+
+TEST(InitialPatchFusionTest, theFactoryRackWithEffectsOnDrawsTheUnfusedPicturesInTwoPasses) {
+    const Frames unfused = drawFactoryRack(false);
+    const Frames fused = drawFactoryRack(true);
+    ASSERT_EQ(unfused.pictures.size(), 6u) << "no OpenGL 3.3 core context or no factory rack";
+    ASSERT_EQ(fused.pictures.size(), 6u);
+    EXPECT_EQ(fused.passes.fused, 1u) << "oscillators, mixer, transform, kaleidoscope and trails in one pass";
+    EXPECT_EQ(fused.passes.unfused, 1u) << "the sRGB encoding of the trails' kept picture";
+    EXPECT_GE(unfused.passes.unfused, 10u);
+    for (size_t f = 0; f < fused.pictures.size(); ++f) {
+        const QImage& a = unfused.pictures[f];
+        const QImage& b = fused.pictures[f];
+        ASSERT_EQ(a.size(), b.size());
+        int worst = 0;
+        int beyondOne = 0;
+        double lit = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                        std::abs(qBlue(p) - qBlue(q))});
+                worst = std::max(worst, d);
+                beyondOne += d > 1 ? 1 : 0;
+                lit += qRed(q) + qGreen(q) + qBlue(q);
+            }
+        }
+        const int pixels = a.width() * a.height();
+        EXPECT_GT(lit / pixels, 20.0) << "frame " << f << ": a lit picture";
+        // Only where a ramp wraps (a hard edge, which the unfused rack blurs over one pixel by
+        // resampling it and the fused rack keeps hard) do the two differ by more than a step; the
+        // feedback loops carry those edges on from frame to frame.
+        EXPECT_LT(beyondOne, pixels / 50) << "frame " << f << ": worst " << worst;
+    }
+}
