@@ -126,6 +126,16 @@ public:
     [[noreturn]] static void raise(const std::string& reason);
 
 private:
+    // Reading: a value with a key path, by its parent's slot (-1: a key of the root) and its own key. The decoded
+    // value is kept once finished, so aliases can find it.
+    struct PathSlot {
+        std::int32_t parent;
+        std::string key;
+        std::size_t length;
+        QRVNObjectRef object;
+    };
+    class DecodeFrame;
+
     struct UnresolvedAlias {
         QRVNObjectRef container;                   // the array or dictionary holding the stand-in, if known
         std::optional<std::string> parentPath;     // else: the object at this path (none: the root)...
@@ -143,7 +153,11 @@ private:
     // Writing: every aliasable object written so far, by identity, with the path of its first occurrence.
     std::unordered_map<const QRVNObject*, std::string> written_;
     std::vector<QRVNObjectRef> writtenKeepAlive_;
-    // Reading: every value read so far by key path, and the aliases still to resolve.
+    // Reading: every value met so far, in the order met, and the slot of the object (or dictionary) being read.
+    // The values by key path are gathered only once an alias is met (most archives hold none).
+    std::vector<PathSlot> slots_;
+    std::int32_t currentSlot_ = -1;
+    bool pathsIndexed_ = false;
     std::unordered_map<std::string, QRVNObjectRef> known_;
     std::vector<UnresolvedAlias> unresolved_;
 
@@ -152,7 +166,10 @@ private:
     QRVNObjectRef encodeValue(const QRVNObjectRef& object, const std::optional<std::string>& path);
     QRVNObjectRef encodeObjectDictionary(const std::string& className, const std::optional<std::string>& path,
                                          const std::function<void()>& writeKeys);
-    QRVNObjectRef decodeValue(const QRVNObjectRef& value, const std::optional<std::string>& parentPath, const std::optional<std::string>& key);
+    QRVNObjectRef decodeValue(const QRVNObjectRef& value, std::int32_t parent, const std::string* key);
+    std::optional<std::string> pathOf(std::int32_t slot) const;
+    std::string pathForKey(const std::string& key) const;
+    void indexPaths();
     void resolveAliases(const QRVNObjectRef& root);
     void releaseKnownContainers();
     void resetStack();

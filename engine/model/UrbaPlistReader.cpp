@@ -1,6 +1,7 @@
 #include "engine/model/UrbaPlistReader.h"
 
 #include "engine/model/UrbaBinaryPlistReader.h"
+#include "engine/model/UrbaXmlPlistReader.h"
 
 #include "foundation/model/QRVNArray.h"
 #include "foundation/model/QRVNData.h"
@@ -296,7 +297,14 @@ private:
 };
 } // namespace
 
-UrbaPlistReader::Result UrbaPlistReader::parsePropertyList(const std::uint8_t* bytes, std::size_t length)
+UrbaPlistReader::Result UrbaPlistReader::parsePropertyList(const std::uint8_t* bytes, std::size_t length) { return readPropertyList(bytes, length, true); }
+
+UrbaPlistReader::Result UrbaPlistReader::parsePropertyListGenerally(const std::uint8_t* bytes, std::size_t length)
+{
+    return readPropertyList(bytes, length, false);
+}
+
+UrbaPlistReader::Result UrbaPlistReader::readPropertyList(const std::uint8_t* bytes, std::size_t length, bool strictFirst)
 {
     Result result;
     if (!bytes || length == 0) {
@@ -319,6 +327,14 @@ UrbaPlistReader::Result UrbaPlistReader::parsePropertyList(const std::uint8_t* b
         if (result.tree)
             result.format = Format::Binary;
         return result;
+    }
+    // Our own archives (and most others) are read in one pass; anything else the general way, after its shape.
+    if (strictFirst) {
+        if (QRVNObjectRef tree = UrbaXmlPlistReader::parse(bytes, length, {kMaxTreeDepth, kMaxTreeValues})) {
+            result.tree = std::move(tree);
+            result.format = Format::XML;
+            return result;
+        }
     }
     const XmlShape shape = xmlShape(bytes, length);
     if (shape.deepest > kMaxTreeDepth) {
