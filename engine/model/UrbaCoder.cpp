@@ -207,7 +207,7 @@ void UrbaCoder::raise(const std::string& reason) { throw QRVNException(kExceptio
 
 QRVNDictionary* UrbaCoder::currentDictionary() const
 {
-    return stack_.empty() ? nullptr : dynamic_cast<QRVNDictionary*>(stack_.back().get());
+    return stack_.empty() ? nullptr : qrvn_cast<QRVNDictionary>(stack_.back().get());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -536,7 +536,7 @@ QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, std::int32_t pa
     static const std::string aliasKey = kObjectAliasKey;
     static const std::string dataKey = kBase64DataKey;
     static const std::string classKey = kClassNameKey;
-    if (auto* dict = dynamic_cast<QRVNDictionary*>(value.get())) {
+    if (auto* dict = qrvn_cast<QRVNDictionary>(value.get())) {
         if (dict->contains(aliasKey)) {
             auto target = qrvn_cast<QRVNString>(dict->objectForKey(aliasKey));
             if (!target)
@@ -565,7 +565,7 @@ QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, std::int32_t pa
             return record(std::make_shared<QRVNData>(std::move(bytes), className == "NSMutableData"));
         }
         if (const QRVNObjectRef classEntry = dict->objectForKey(classKey)) {
-            auto* named = dynamic_cast<QRVNString*>(classEntry.get());
+            auto* named = qrvn_cast<QRVNString>(classEntry.get());
             if (!named)
                 raise("A \"$class\" entry in the archive does not hold a class name.");
             const auto info = QRVNClassRegistry::find(named->value());
@@ -595,7 +595,7 @@ QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, std::int32_t pa
         }
         return record(out);
     }
-    if (auto* array = dynamic_cast<QRVNArray*>(value.get())) {
+    if (auto* array = qrvn_cast<QRVNArray>(value.get())) {
         auto out = QRVNArray::make();
         out->mutableItems().reserve(array->items().size());
         std::size_t i = 0;

@@ -1,6 +1,7 @@
 #include "engine/model/UrbaPlistReader.h"
 
 #include "engine/model/UrbaBinaryPlistReader.h"
+#include "engine/model/UrbaJsonReader.h"
 #include "engine/model/UrbaXmlPlistReader.h"
 
 #include "foundation/model/QRVNArray.h"
@@ -328,6 +329,11 @@ UrbaPlistReader::Result UrbaPlistReader::readPropertyList(const std::uint8_t* by
             result.format = Format::Binary;
         return result;
     }
+    // Text without a single tag is no property list (JSON archives): libplist is not even started on it.
+    if (!std::memchr(bytes, '<', length)) {
+        result.error = "The data is not a property list.";
+        return result;
+    }
     // Our own archives (and most others) are read in one pass; anything else the general way, after its shape.
     if (strictFirst) {
         if (QRVNObjectRef tree = UrbaXmlPlistReader::parse(bytes, length, {kMaxTreeDepth, kMaxTreeValues})) {
@@ -372,7 +378,11 @@ UrbaPlistReader::Result UrbaPlistReader::readPropertyList(const std::uint8_t* by
     return result;
 }
 
-UrbaPlistReader::Result UrbaPlistReader::parseJSON(const std::uint8_t* bytes, std::size_t length)
+UrbaPlistReader::Result UrbaPlistReader::parseJSON(const std::uint8_t* bytes, std::size_t length) { return readJSON(bytes, length, true); }
+
+UrbaPlistReader::Result UrbaPlistReader::parseJSONGenerally(const std::uint8_t* bytes, std::size_t length) { return readJSON(bytes, length, false); }
+
+UrbaPlistReader::Result UrbaPlistReader::readJSON(const std::uint8_t* bytes, std::size_t length, bool strictFirst)
 {
     Result result;
     if (!bytes || length == 0) {
@@ -382,6 +392,13 @@ UrbaPlistReader::Result UrbaPlistReader::parseJSON(const std::uint8_t* bytes, st
     if (length > kMaxTextBytes) {
         result.error = "The file is too large to be an archive of this application.";
         return result;
+    }
+    if (strictFirst) {
+        if (QRVNObjectRef tree = UrbaJsonReader::parse(bytes, length, {kMaxTreeDepth, kMaxTreeValues})) {
+            result.tree = std::move(tree);
+            result.format = Format::JSON;
+            return result;
+        }
     }
     JsonTreeBuilder builder;
     bool ok = false;

@@ -140,9 +140,14 @@ private:
     {
         text_.clear();
         for (;;) {
-            const char* stop = p_;
-            while (stop < end_ && *stop != '<' && *stop != '&' && *stop != '\r')
-                ++stop;
+            // Up to the next tag, then back to the first entity or carriage return before it.
+            const char* stop = static_cast<const char*>(std::memchr(p_, '<', static_cast<std::size_t>(end_ - p_)));
+            if (!stop)
+                stop = end_;
+            if (const void* amp = std::memchr(p_, '&', static_cast<std::size_t>(stop - p_)))
+                stop = static_cast<const char*>(amp);
+            if (const void* cr = std::memchr(p_, '\r', static_cast<std::size_t>(stop - p_)))
+                stop = static_cast<const char*>(cr);
             text_.append(p_, static_cast<std::size_t>(stop - p_));
             p_ = stop;
             if (p_ == end_ || *p_ == '\r')
@@ -343,8 +348,10 @@ private:
                     throw NotTaken{};
                 Frame frame;
                 QRVNObjectRef container;
-                if (tag == "dict")
+                if (tag == "dict") {
                     container = frame.dict = QRVNDictionary::make();
+                    frame.dict->reserve(8);
+                }
                 else
                     container = frame.array = QRVNArray::make();
                 const bool isRoot = place(container, root);

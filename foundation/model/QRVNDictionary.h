@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
-class QRVNDictionary : public QRVNObject {
+class QRVNDictionary final : public QRVNObject {
 public:
+    static constexpr ValueKind kValueKind = ValueKind::Dictionary;
     using Entry = std::pair<std::string, QRVNObjectRef>;
 
-    explicit QRVNDictionary(bool growable = true) : growable_(growable) {}
+    explicit QRVNDictionary(bool growable = true) : QRVNObject(kValueKind), growable_(growable) {}
     static constexpr std::size_t kIndexedCount = 16;
 
     static std::shared_ptr<QRVNDictionary> make() { return std::make_shared<QRVNDictionary>(); }

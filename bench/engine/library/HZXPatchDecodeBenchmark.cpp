@@ -1,6 +1,7 @@
 // Decoding the library benchmark's patch (sixteen modules) in every archive format the application writes: binary
 // property lists (library entries), XML property lists (patch packages, exported patches) and JSON.
-//   BM_Decode/<format>        bytes to a patch: what a patch load costs the archiver
+//   BM_Decode/<format>        bytes to a patch: what a patch load costs the archiver (freeing the patch afterwards is
+//                             left out of the time; BM_DecodeAndFree counts it too)
 //   BM_Parse/<format>         bytes to the tree of plain values alone
 //   BM_Build/<format>         the tree to model objects alone
 //   BM_LibraryRead            one patch read back by uuid from a library holding it (database read and decode)
@@ -43,10 +44,20 @@ void BM_Decode(benchmark::State& state) {
     auto patch = std::dynamic_pointer_cast<Patch>(UrbaCoder::unarchiveObjectWithData(archive));
     if (!patch || patch->modules().size() != hzx_bench::kModules) state.SkipWithError("the patch did not decode");
     benchmark::DoNotOptimize(patch);
+    state.PauseTiming();
+    patch.reset();
+    state.ResumeTiming();
   }
   labelFormat(state);
 }
 BENCHMARK(BM_Decode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeAndFree(benchmark::State& state) {
+  const auto& archive = archiveOf(formatOf(state));
+  for (auto _ : state) benchmark::DoNotOptimize(UrbaCoder::unarchiveObjectWithData(archive));
+  labelFormat(state);
+}
+BENCHMARK(BM_DecodeAndFree)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_Parse(benchmark::State& state) {
   const auto& archive = archiveOf(formatOf(state));

@@ -1,6 +1,6 @@
-// The one-pass XML property-list reader: every document it takes must give the very tree libplist gives (kinds,
-// values, key order), everything outside its strict form is left to libplist, and the depth and value limits
-// refuse exactly what they refused before.
+// The one-pass readers of XML property lists and JSON: every document they take must give the very tree libplist
+// or nlohmann-json gives (kinds, values, key order), everything else is left to those, and the depth and value
+// limits refuse exactly what they refused before.
 
 #include "ArchiveTestSupport.h"
 
@@ -11,6 +11,7 @@
 #include "engine/model/PortIn.h"
 #include "engine/model/PortOut.h"
 #include "engine/model/UrbaPlistReader.h"
+#include "engine/model/UrbaJsonReader.h"
 #include "engine/model/UrbaXmlPlistReader.h"
 
 #include "foundation/model/QRVNArray.h"
@@ -29,6 +30,7 @@ using namespace model_test;
 namespace {
 
 constexpr UrbaXmlPlistReader::Limits kLimits{UrbaPlistReader::kMaxTreeDepth, UrbaPlistReader::kMaxTreeValues};
+constexpr UrbaJsonReader::Limits kJsonLimits{UrbaPlistReader::kMaxTreeDepth, UrbaPlistReader::kMaxTreeValues};
 
 // Empty when equal, else where and how the trees differ; dictionaries compare in order.
 std::string difference(const QRVNObjectRef& a, const QRVNObjectRef& b, const std::string& at = "$root")
@@ -99,6 +101,26 @@ void expectSameAsLibplist(const Case& c)
     EXPECT_EQ(difference(read.tree, general.tree), "");
     if (strict) {
         EXPECT_TRUE(general.tree) << "libplist refuses what the one-pass reader took";
+        EXPECT_EQ(difference(strict, general.tree), "");
+    }
+}
+
+void expectSameAsNlohmann(const Case& c)
+{
+    SCOPED_TRACE(c.name);
+    const auto data = bytes(c.document);
+    const QRVNObjectRef strict = UrbaJsonReader::parse(data.data(), data.size(), kJsonLimits);
+    EXPECT_EQ(strict != nullptr, c.taken);
+    const auto read = UrbaPlistReader::parse(data.data(), data.size());
+    const auto plist = UrbaPlistReader::parsePropertyListGenerally(data.data(), data.size());
+    const auto general = plist.tree ? plist : UrbaPlistReader::parseJSONGenerally(data.data(), data.size());
+    EXPECT_EQ(read.format, general.format);
+    EXPECT_EQ(difference(read.tree, general.tree), "");
+    if (!general.tree) {
+        EXPECT_FALSE(read.tree);
+    }
+    if (strict) {
+        EXPECT_TRUE(general.tree) << "nlohmann-json refuses what the one-pass reader took";
         EXPECT_EQ(difference(strict, general.tree), "");
     }
 }
@@ -289,4 +311,94 @@ TEST(XmlPlistReader, everyPatchArchiveIsTakenAndReadsBackAsWritten)
     EXPECT_EQ(back->modules().size(), patch->modules().size());
     expectSameAsLibplist({"the golden patch", golden("patch.plist"), true});
     expectSameAsLibplist({"the golden shared graph", golden("shared-graph.plist"), true});
+}
+
+TEST(JsonReader, takesWhatNlohmannReadsAndGivesTheSameTree)
+{
+    const std::vector<Case> cases = {
+        {"every kind of value",
+         R"( {"text":"a \"b\" \\ \/ \b\f\n\r\t \u00e9\u4e2d \ud83d\ude00 — ünï 字","empty":"","zero":0,"minusZero":-0,)"
+         R"("negative":-42,"largest":9223372036854775807,"smallest":-9223372036854775808,"real":0.30000000000000004,)"
+         R"("integral":10.0,"exponent":-1.5E-300,"plusExponent":2e+3,"yes":true,"no":false,"nothing":null,)"
+         R"("list":[{},[],[1,"x",[{"deep":[]}]]],"nul":"a\u0000b"} )",
+         true},
+        {"a scalar root", R"("alone")", true},
+        {"a number root", "12", true},
+        {"an integer above 64 bits", "[18446744073709551615]", false},
+        {"an integer below 64 bits", "[-9223372036854775809]", false},
+        {"a real out of range", "[1e999]", false},
+        {"a leading zero", "[01]", false},
+        {"a leading plus", "[+1]", false},
+        {"a point without digits", "[1.]", false},
+        {"a repeated key", R"({"a":1,"a":2})", false},
+        {"a lone low surrogate", R"(["\udc00"])", false},
+        {"a high surrogate without its pair", R"(["\ud800x"])", false},
+        {"an unknown escape", R"(["\q"])", false},
+        {"a raw control character", "[\"a\tb\"]", false},
+        {"an overlong encoding", "[\"\xC0\xAF\"]", false},
+        {"an encoded surrogate", "[\"\xED\xA0\x80\"]", false},
+        {"a truncated sequence", "[\"\xE4\xB8\"]", false},
+        {"a byte-order mark", "\xEF\xBB\xBF{}", false},
+        {"a trailing comma", "[1,]", false},
+        {"a missing value", R"({"a":})", false},
+        {"a missing colon", R"({"a" 1})", false},
+        {"an unquoted key", "{a:1}", false},
+        {"text after the document", "{} {}", false},
+        {"a mismatched bracket", "[}", false},
+        {"an unclosed array", "[1,2", false},
+        {"a word that is no literal", "[tru]", false},
+        {"text holding a tag", R"({"name":"<plist><true/></plist>"})", true},
+    };
+    for (const Case& c : cases)
+        expectSameAsNlohmann(c);
+}
+
+TEST(JsonReader, depthAndValueLimitsRefuseWhatTheyRefusedBefore)
+{
+    const int depth = UrbaPlistReader::kMaxTreeDepth;
+    const auto arrays = [](int levels, const std::string& inner) { return std::string(levels, '[') + inner + std::string(levels, ']'); };
+    std::string atLimit = "[true";
+    for (std::size_t i = 2; i < UrbaPlistReader::kMaxTreeValues; ++i)
+        atLimit += ",true";
+    const std::string pastLimit = atLimit + ",true]";
+    atLimit += "]";
+    const std::vector<Case> cases = {
+        {"containers at the depth limit", arrays(depth, ""), true},
+        {"a value inside containers at the depth limit", arrays(depth, "1"), true},
+        {"containers one past the depth limit", arrays(depth + 1, ""), false},
+        {"values at the limit", atLimit, true},
+        {"values one past the limit", pastLimit, false},
+    };
+    for (const Case& c : cases)
+        expectSameAsNlohmann(c);
+    const auto deep = bytes(arrays(depth + 1, ""));
+    EXPECT_NE(UrbaPlistReader::parse(deep.data(), deep.size()).error.find("nested too deeply"), std::string::npos);
+    const auto many = bytes(pastLimit);
+    EXPECT_NE(UrbaPlistReader::parse(many.data(), many.size()).error.find("too large"), std::string::npos);
+}
+
+TEST(JsonReader, everyPatchArchiveIsTaken)
+{
+    auto patch = Patch::make();
+    patch->setName("Strobe \"Glow\" \\ <é>");
+    patch->setModifiedDateToNow();
+    for (int m = 0; m < 3; ++m) {
+        auto module = Module::make();
+        module->setModuleType("Mixer");
+        auto knob = ParamScalarSnapshots::make();
+        knob->setName("knob\t" + std::to_string(m));
+        knob->setValue(0.1 * m - 1e-12);
+        module->addParam(knob);
+        patch->addModule(module);
+    }
+    const auto json = UrbaCoder::archivedDataWithRootObject(patch, UrbaCoder::OutputFormat::JSON);
+    expectSameAsNlohmann({"a patch", text(json), true});
+    const auto back = std::dynamic_pointer_cast<Patch>(UrbaCoder::unarchiveObjectWithData(json));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name(), patch->name());
+    const auto general = UrbaPlistReader::parseJSONGenerally(json.data(), json.size());
+    const auto backGenerally = std::dynamic_pointer_cast<Patch>(UrbaCoder::unarchiveObjectWithPlistOrJSON(general.tree));
+    ASSERT_TRUE(backGenerally);
+    EXPECT_EQ(text(UrbaCoder::archivedDataWithRootObject(back, UrbaCoder::OutputFormat::JSON)),
+              text(UrbaCoder::archivedDataWithRootObject(backGenerally, UrbaCoder::OutputFormat::JSON)));
 }
