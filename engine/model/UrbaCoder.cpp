@@ -537,8 +537,22 @@ QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, std::int32_t pa
     static const std::string dataKey = kBase64DataKey;
     static const std::string classKey = kClassNameKey;
     if (auto* dict = qrvn_cast<QRVNDictionary>(value.get())) {
-        if (dict->contains(aliasKey)) {
-            auto target = qrvn_cast<QRVNString>(dict->objectForKey(aliasKey));
+        // The reserved keys, found in one pass (they all start with '$').
+        const QRVNObjectRef* aliasEntry = nullptr;
+        const QRVNObjectRef* dataEntry = nullptr;
+        const QRVNObjectRef* classEntry = nullptr;
+        for (const auto& [k, item] : dict->entries()) {
+            if (k.empty() || k[0] != '$')
+                continue;
+            if (k == aliasKey)
+                aliasEntry = &item;
+            else if (k == dataKey)
+                dataEntry = &item;
+            else if (k == classKey)
+                classEntry = &item;
+        }
+        if (aliasEntry) {
+            auto target = qrvn_cast<QRVNString>(*aliasEntry);
             if (!target)
                 raise("An alias in the archive does not hold a key path.");
             indexPaths();
@@ -550,12 +564,12 @@ QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, std::int32_t pa
             unresolved_.push_back({nullptr, pathOf(parent), *key, target->value()});
             return UrbaCoderAliasPlaceholder::placeholder();
         }
-        if (dict->contains(dataKey)) {
-            auto text = qrvn_cast<QRVNString>(dict->objectForKey(dataKey));
+        if (dataEntry) {
+            auto text = qrvn_cast<QRVNString>(*dataEntry);
             if (!text)
                 raise("A data value in the archive does not hold Base64 text.");
             std::string className = "NSData";
-            if (auto named = qrvn_cast<QRVNString>(dict->objectForKey(classKey)))
+            if (auto named = classEntry ? qrvn_cast<QRVNString>(*classEntry) : nullptr)
                 className = named->value();
             if (className != "NSData" && className != "NSMutableData")
                 return nullptr;
@@ -564,8 +578,8 @@ QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, std::int32_t pa
                 raise("A data value in the archive holds malformed Base64 text.");
             return record(std::make_shared<QRVNData>(std::move(bytes), className == "NSMutableData"));
         }
-        if (const QRVNObjectRef classEntry = dict->objectForKey(classKey)) {
-            auto* named = qrvn_cast<QRVNString>(classEntry.get());
+        if (classEntry) {
+            auto* named = qrvn_cast<QRVNString>(classEntry->get());
             if (!named)
                 raise("A \"$class\" entry in the archive does not hold a class name.");
             const auto info = QRVNClassRegistry::find(named->value());

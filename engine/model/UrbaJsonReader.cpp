@@ -56,8 +56,6 @@ public:
                         throw NotTaken{};
                     ++p_;
                     string(top.key);
-                    if (top.dict->contains(top.key))
-                        throw NotTaken{};   // a repeated key is left to the general reader
                     skipSpace();
                     if (p_ == end_ || *p_ != ':')
                         throw NotTaken{};
@@ -153,10 +151,12 @@ private:
             return true;
         }
         Frame& top = stack_.back();
-        if (top.dict)
-            top.dict->setObject(top.key, std::move(v));
-        else
+        if (top.dict) {
+            if (!top.dict->addObject(std::move(top.key), std::move(v)))
+                throw NotTaken{};   // a repeated key is left to the general reader
+        } else {
             top.array->append(std::move(v));
+        }
         return false;
     }
 

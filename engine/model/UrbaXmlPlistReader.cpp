@@ -299,7 +299,8 @@ private:
         }
         Frame& top = stack_.back();
         if (top.dict) {
-            top.dict->setObject(top.key, std::move(v));
+            if (!top.dict->addObject(std::move(top.key), std::move(v)))
+                throw NotTaken{};   // a repeated key is left to the general reader
             top.haveKey = false;
         } else {
             top.array->append(std::move(v));
@@ -332,8 +333,8 @@ private:
                 Frame& top = stack_.back();
                 expect("<key>");
                 top.key = std::string(textUntilClose("key"));
-                // An empty or repeated key is left to the general reader.
-                if (top.key.empty() || top.dict->contains(top.key))
+                // An empty key is left to the general reader (and so is a repeated one, when its value is placed).
+                if (top.key.empty())
                     throw NotTaken{};
                 top.haveKey = true;
                 continue;

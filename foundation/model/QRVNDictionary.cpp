@@ -3,9 +3,13 @@
 std::size_t QRVNDictionary::find(const std::string& key) const
 {
     if (entries_.size() <= kIndexedCount) {
-        for (std::size_t i = 0; i < entries_.size(); ++i)
-            if (entries_[i].first == key)
+        // Length and last character first: keys of one record often share their start ("value0", "value1").
+        const std::size_t n = key.size();
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const std::string& k = entries_[i].first;
+            if (k.size() == n && (n == 0 || k[n - 1] == key[n - 1]) && k == key)
                 return i;
+        }
         return kAbsent;
     }
     const auto it = index_.find(key);
@@ -44,6 +48,18 @@ void QRVNDictionary::setObject(const std::string& key, QRVNObjectRef value)
         rebuildIndex();
     else if (entries_.size() > kIndexedCount + 1)
         index_.emplace(key, entries_.size() - 1);
+}
+
+bool QRVNDictionary::addObject(std::string key, QRVNObjectRef value)
+{
+    if (!value || find(key) != kAbsent)
+        return false;
+    entries_.emplace_back(std::move(key), std::move(value));
+    if (entries_.size() == kIndexedCount + 1)
+        rebuildIndex();
+    else if (entries_.size() > kIndexedCount + 1)
+        index_.emplace(entries_.back().first, entries_.size() - 1);
+    return true;
 }
 
 void QRVNDictionary::removeObject(const std::string& key)

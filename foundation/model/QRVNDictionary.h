@@ -24,6 +24,8 @@ public:
     bool contains(const std::string& key) const { return find(key) != kAbsent; }
     // Stores the value under the key; nothing removes the key.
     void setObject(const std::string& key, QRVNObjectRef value);
+    // Adds the entry when the key is absent (a value, not nothing); false, and nothing changed, when it is there.
+    bool addObject(std::string key, QRVNObjectRef value);
     void removeObject(const std::string& key);
     void removeAll();
     // Room for this many entries without growing.

@@ -1,6 +1,7 @@
 #pragma once
 // A number or boolean value: kept as what it was made from (boolean, signed integer or double) and
-// converted on request the way keyed readers convert numbers.
+// converted on request the way keyed readers convert numbers. Numbers never change; booleans and small integers
+// are shared objects.
 
 #include "foundation/model/QRVNObject.h"
 

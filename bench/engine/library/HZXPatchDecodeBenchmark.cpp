@@ -2,6 +2,8 @@
 // property lists (library entries), XML property lists (patch packages, exported patches) and JSON.
 //   BM_Decode/<format>        bytes to a patch: what a patch load costs the archiver (freeing the patch afterwards is
 //                             left out of the time; BM_DecodeAndFree counts it too)
+//   BM_DecodeGenerally/<format> the same with the text read by libplist or nlohmann-json, as every text was read
+//                             before the one-pass readers (binary lists have one reader only)
 //   BM_Parse/<format>         bytes to the tree of plain values alone
 //   BM_Build/<format>         the tree to model objects alone
 //   BM_LibraryRead            one patch read back by uuid from a library holding it (database read and decode)
@@ -58,6 +60,22 @@ void BM_DecodeAndFree(benchmark::State& state) {
   labelFormat(state);
 }
 BENCHMARK(BM_DecodeAndFree)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeGenerally(benchmark::State& state) {
+  const auto& archive = archiveOf(formatOf(state));
+  for (auto _ : state) {
+    UrbaPlistReader::Result parsed = UrbaPlistReader::parsePropertyListGenerally(archive.data(), archive.size());
+    if (!parsed.tree) parsed = UrbaPlistReader::parseJSONGenerally(archive.data(), archive.size());
+    auto patch = std::dynamic_pointer_cast<Patch>(UrbaCoder::unarchiveObjectWithPlistOrJSON(parsed.tree));
+    if (!patch || patch->modules().size() != hzx_bench::kModules) state.SkipWithError("the patch did not decode");
+    benchmark::DoNotOptimize(patch);
+    state.PauseTiming();
+    patch.reset();
+    state.ResumeTiming();
+  }
+  labelFormat(state);
+}
+BENCHMARK(BM_DecodeGenerally)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_Parse(benchmark::State& state) {
   const auto& archive = archiveOf(formatOf(state));

@@ -3,6 +3,7 @@
 // limits refuse exactly what they refused before.
 
 #include "ArchiveTestSupport.h"
+#include "TreeDifference.h"
 
 #include "engine/model/Module.h"
 #include "engine/model/ParamChoice.h"
@@ -32,49 +33,6 @@ namespace {
 constexpr UrbaXmlPlistReader::Limits kLimits{UrbaPlistReader::kMaxTreeDepth, UrbaPlistReader::kMaxTreeValues};
 constexpr UrbaJsonReader::Limits kJsonLimits{UrbaPlistReader::kMaxTreeDepth, UrbaPlistReader::kMaxTreeValues};
 
-// Empty when equal, else where and how the trees differ; dictionaries compare in order.
-std::string difference(const QRVNObjectRef& a, const QRVNObjectRef& b, const std::string& at = "$root")
-{
-    if (!a || !b)
-        return a || b ? at + ": one side is missing" : "";
-    if (a->className() != b->className())
-        return at + ": " + a->className() + " against " + b->className();
-    if (auto da = qrvn_cast<QRVNDictionary>(a)) {
-        auto db = qrvn_cast<QRVNDictionary>(b);
-        if (da->count() != db->count())
-            return at + ": " + std::to_string(da->count()) + " entries against " + std::to_string(db->count());
-        for (std::size_t i = 0; i < da->count(); ++i) {
-            const auto& [ka, va] = da->entries()[i];
-            const auto& [kb, vb] = db->entries()[i];
-            if (ka != kb)
-                return at + ": key " + ka + " against " + kb;
-            if (auto d = difference(va, vb, at + "." + ka); !d.empty())
-                return d;
-        }
-        return "";
-    }
-    if (auto aa = qrvn_cast<QRVNArray>(a)) {
-        auto ab = qrvn_cast<QRVNArray>(b);
-        if (aa->items().size() != ab->items().size())
-            return at + ": array lengths differ";
-        for (std::size_t i = 0; i < aa->items().size(); ++i)
-            if (auto d = difference(aa->items()[i], ab->items()[i], at + "." + std::to_string(i)); !d.empty())
-                return d;
-        return "";
-    }
-    if (auto na = qrvn_cast<QRVNNumber>(a)) {
-        auto nb = qrvn_cast<QRVNNumber>(b);
-        const bool same = na->kind() == nb->kind() && na->int64Value() == nb->int64Value() &&
-                          (na->doubleValue() == nb->doubleValue() || (na->doubleValue() != na->doubleValue() && nb->doubleValue() != nb->doubleValue()));
-        return same ? "" : at + ": " + na->description() + " against " + nb->description();
-    }
-    if (auto ta = qrvn_cast<QRVNDate>(a))
-        return ta->secondsSinceReferenceDate() == qrvn_cast<QRVNDate>(b)->secondsSinceReferenceDate() ? "" : at + ": dates differ";
-    if (auto xa = qrvn_cast<QRVNData>(a))
-        return xa->bytes() == qrvn_cast<QRVNData>(b)->bytes() ? "" : at + ": data differ";
-    return a->isEqual(*b) ? "" : at + ": " + a->description() + " against " + b->description();
-}
-
 std::string plist(const std::string& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -98,10 +56,10 @@ void expectSameAsLibplist(const Case& c)
     const auto general = UrbaPlistReader::parsePropertyListGenerally(data.data(), data.size());
     EXPECT_EQ(read.error, general.error);
     EXPECT_EQ(read.format, general.format);
-    EXPECT_EQ(difference(read.tree, general.tree), "");
+    EXPECT_EQ(tree_difference::difference(read.tree, general.tree), "");
     if (strict) {
         EXPECT_TRUE(general.tree) << "libplist refuses what the one-pass reader took";
-        EXPECT_EQ(difference(strict, general.tree), "");
+        EXPECT_EQ(tree_difference::difference(strict, general.tree), "");
     }
 }
 
@@ -115,13 +73,13 @@ void expectSameAsNlohmann(const Case& c)
     const auto plist = UrbaPlistReader::parsePropertyListGenerally(data.data(), data.size());
     const auto general = plist.tree ? plist : UrbaPlistReader::parseJSONGenerally(data.data(), data.size());
     EXPECT_EQ(read.format, general.format);
-    EXPECT_EQ(difference(read.tree, general.tree), "");
+    EXPECT_EQ(tree_difference::difference(read.tree, general.tree), "");
     if (!general.tree) {
         EXPECT_FALSE(read.tree);
     }
     if (strict) {
         EXPECT_TRUE(general.tree) << "nlohmann-json refuses what the one-pass reader took";
-        EXPECT_EQ(difference(strict, general.tree), "");
+        EXPECT_EQ(tree_difference::difference(strict, general.tree), "");
     }
 }
 
