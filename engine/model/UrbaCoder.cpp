@@ -411,6 +411,7 @@ QRVNObjectRef UrbaCoder::unarchiveRootObjectWithPlistOrJSON(const QRVNObjectRef&
     slots_.reserve(1024);
     currentSlot_ = -1;
     pathsIndexed_ = false;
+    keysOfTree_ = true;   // the caller holds the tree until this read returns
     keyPath_.reset();
     depth_ = 0;
     keyPathBytes_ = 0;
@@ -445,6 +446,7 @@ void UrbaCoder::finishDecoding()
     slots_.clear();
     currentSlot_ = -1;
     pathsIndexed_ = false;
+    keysOfTree_ = false;
     resetStack();
     depth_ = 0;
 }
@@ -465,7 +467,17 @@ QRVNObjectRef UrbaCoder::decodeObjectForKeyFromValue(const QRVNObjectRef& value,
 {
     if (!value)
         return nullptr;
-    return decodeValue(value, currentSlot_, &key);
+    // The value may be the caller's own: its keys are copied.
+    const bool keysOfTree = keysOfTree_;
+    keysOfTree_ = false;
+    try {
+        QRVNObjectRef decoded = decodeValue(value, currentSlot_, &key);
+        keysOfTree_ = keysOfTree;
+        return decoded;
+    } catch (...) {
+        keysOfTree_ = keysOfTree;
+        throw;
+    }
 }
 
 std::optional<std::string> UrbaCoder::pathOf(std::int32_t slot) const
@@ -481,7 +493,7 @@ std::optional<std::string> UrbaCoder::pathOf(std::int32_t slot) const
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (it != chain.rbegin())
             path += '.';
-        path += slots_[static_cast<std::size_t>(*it)].key;
+        path += slots_[static_cast<std::size_t>(*it)].key();
     }
     return path;
 }
@@ -499,13 +511,13 @@ void UrbaCoder::indexPaths()
     std::vector<std::string> paths(slots_.size());
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         const PathSlot& slot = slots_[i];
-        paths[i] = slot.parent < 0 ? slot.key : paths[static_cast<std::size_t>(slot.parent)] + "." + slot.key;
+        paths[i] = slot.parent < 0 ? slot.key() : paths[static_cast<std::size_t>(slot.parent)] + "." + slot.key();
         if (slot.object)
             known_[paths[i]] = slot.object;
     }
 }
 
-QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, std::int32_t parent, const std::string* key)
+QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, std::int32_t parent, const std::string* key, bool keyOfTree)
 {
     if (!value)
         return nullptr;
@@ -520,7 +532,10 @@ QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, std::int32_t pa
         if ((keyPathBytes_ += length) > kMaxKeyPathBytes)
             raise("The archive is too large: its key paths hold more than " + std::to_string(kMaxKeyPathBytes) + " characters.");
         slot = static_cast<std::int32_t>(slots_.size());
-        slots_.push_back({parent, *key, length, nullptr});
+        if (keyOfTree && keysOfTree_)
+            slots_.push_back({parent, key, std::string(), length, nullptr});
+        else
+            slots_.push_back({parent, nullptr, *key, length, nullptr});
     }
     DepthGuard depth(depth_);
 
@@ -599,7 +614,7 @@ QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, std::int32_t pa
         {
             DecodeFrame frame(*this, value, slot);
             for (const auto& [k, item] : dict->entries()) {
-                QRVNObjectRef decoded = decodeValue(item, slot, &k);
+                QRVNObjectRef decoded = decodeValue(item, slot, &k, true);
                 if (!decoded)
                     continue;
                 if (decoded == UrbaCoderAliasPlaceholder::placeholder())

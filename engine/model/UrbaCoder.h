@@ -130,9 +130,11 @@ private:
     // value is kept once finished, so aliases can find it.
     struct PathSlot {
         std::int32_t parent;
-        std::string key;
+        const std::string* borrowed;   // a key of the archive's own tree, alive for the whole read; else own
+        std::string own;
         std::size_t length;
         QRVNObjectRef object;
+        const std::string& key() const { return borrowed ? *borrowed : own; }
     };
     class DecodeFrame;
 
@@ -158,6 +160,7 @@ private:
     std::vector<PathSlot> slots_;
     std::int32_t currentSlot_ = -1;
     bool pathsIndexed_ = false;
+    bool keysOfTree_ = false;   // the keys of plain dictionaries read now belong to the tree being read
     std::unordered_map<std::string, QRVNObjectRef> known_;
     std::vector<UnresolvedAlias> unresolved_;
 
@@ -166,7 +169,7 @@ private:
     QRVNObjectRef encodeValue(const QRVNObjectRef& object, const std::optional<std::string>& path);
     QRVNObjectRef encodeObjectDictionary(const std::string& className, const std::optional<std::string>& path,
                                          const std::function<void()>& writeKeys);
-    QRVNObjectRef decodeValue(const QRVNObjectRef& value, std::int32_t parent, const std::string* key);
+    QRVNObjectRef decodeValue(const QRVNObjectRef& value, std::int32_t parent, const std::string* key, bool keyOfTree = false);
     std::optional<std::string> pathOf(std::int32_t slot) const;
     std::string pathForKey(const std::string& key) const;
     void indexPaths();

@@ -1,5 +1,7 @@
 #include "engine/model/UrbaJsonReader.h"
 
+#include "engine/model/UrbaRealCache.h"
+
 #include "foundation/model/QRVNArray.h"
 #include "foundation/model/QRVNDictionary.h"
 #include "foundation/model/QRVNNull.h"
@@ -128,6 +130,7 @@ private:
     UrbaJsonReader::Limits limits_;
     std::size_t values_ = 0;
     std::vector<Frame> stack_;
+    UrbaRealCache reals_;
 
     void skipSpace()
     {
@@ -330,7 +333,7 @@ private:
         const auto r = std::from_chars(first, c, d);
         if (r.ec != std::errc() || r.ptr != c)
             throw NotTaken{};
-        return QRVNNumber::real(d);
+        return reals_.real(d);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "engine/model/UrbaXmlPlistReader.h"
 
 #include "engine/model/UrbaPlistReader.h"
+#include "engine/model/UrbaRealCache.h"
 
 #include "foundation/model/QRVNArray.h"
 #include "foundation/model/QRVNData.h"
@@ -87,6 +88,7 @@ private:
     std::size_t values_ = 0;
     std::vector<Frame> stack_;
     std::string text_;
+    UrbaRealCache reals_;
 
     bool at(const char* literal) const
     {
@@ -128,16 +130,37 @@ private:
         for (;;) {
             while (p_ < end_ && isSpace(*p_))
                 ++p_;
-            if (!at("<!--"))
+            if (end_ - p_ < 4 || p_[0] != '<' || p_[1] != '!' || !at("<!--"))
                 return;
             p_ += 4;
             skipPast("-->");
         }
     }
 
-    // The character data up to the closing tag of `name`, with the named entities replaced.
+    // Past "</" name ">" at p_.
+    void closeTag(std::string_view name)
+    {
+        if (static_cast<std::size_t>(end_ - p_) < name.size() + 3 || p_[1] != '/' ||
+            std::memcmp(p_ + 2, name.data(), name.size()) != 0 || p_[2 + name.size()] != '>')
+            throw NotTaken{};
+        p_ += name.size() + 3;
+    }
+
+    // The character data up to the closing tag of `name`, with the named entities replaced. Text without entities
+    // is answered in place, without a copy.
     std::string_view textUntilClose(std::string_view name)
     {
+        {
+            const char* stop = p_;
+            while (stop < end_ && *stop != '<' && *stop != '&' && *stop != '\r')
+                ++stop;
+            if (stop < end_ && *stop == '<') {
+                const std::string_view text(p_, static_cast<std::size_t>(stop - p_));
+                p_ = stop;
+                closeTag(name);
+                return text;
+            }
+        }
         text_.clear();
         for (;;) {
             // Up to the next tag, then back to the first entity or carriage return before it.
@@ -161,11 +184,7 @@ private:
             else if (at("&apos;")) { text_ += '\''; p_ += 6; }
             else throw NotTaken{};
         }
-        // "</" name ">"
-        if (static_cast<std::size_t>(end_ - p_) < name.size() + 3 || p_[1] != '/' ||
-            std::memcmp(p_ + 2, name.data(), name.size()) != 0 || p_[2 + name.size()] != '>')
-            throw NotTaken{};
-        p_ += name.size() + 3;
+        closeTag(name);
         return text_;
     }
 
@@ -204,7 +223,7 @@ private:
         return QRVNNumber::integer(v);
     }
 
-    static QRVNObjectRef realValue(std::string_view text)
+    QRVNObjectRef realValue(std::string_view text)
     {
         // -?digits(.digits)?([eE][+-]?digits)?
         const char* c = text.data();
@@ -235,7 +254,7 @@ private:
         const auto r = std::from_chars(text.data(), last, v);
         if (r.ec != std::errc() || r.ptr != last)
             throw NotTaken{};
-        return QRVNNumber::real(v);
+        return reals_.real(v);
     }
 
     static QRVNObjectRef dateValue(std::string_view t)
