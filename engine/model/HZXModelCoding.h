@@ -29,7 +29,8 @@ inline bool isNothing(const QRVNObjectRef& v) { return !v || QRVNNull::isNull(v)
 
 inline void rejectPending(const QRVNObjectRef& v, const std::string& key)
 {
-    if (std::dynamic_pointer_cast<UrbaCoderAliasPlaceholder>(v))
+    // The stand-in is one shared object.
+    if (v && v == std::static_pointer_cast<QRVNObject>(UrbaCoderAliasPlaceholder::placeholder()))
         raiseCycle(key);
 }
 
@@ -38,7 +39,7 @@ inline std::optional<std::string> toString(const QRVNObjectRef& v, const std::st
     rejectPending(v, key);
     if (isNothing(v))
         return std::nullopt;
-    auto s = std::dynamic_pointer_cast<QRVNString>(v);
+    auto* s = qrvn_cast<QRVNString>(v.get());
     if (!s)
         QRVNCoder::raiseWrongKind(key, "a string", v);
     return s->value();
@@ -49,7 +50,7 @@ inline std::optional<HZXDate> toDate(const QRVNObjectRef& v, const std::string& 
     rejectPending(v, key);
     if (isNothing(v))
         return std::nullopt;
-    auto d = std::dynamic_pointer_cast<QRVNDate>(v);
+    auto* d = qrvn_cast<QRVNDate>(v.get());
     if (!d)
         QRVNCoder::raiseWrongKind(key, "a date", v);
     return d->timePoint();
@@ -60,7 +61,7 @@ template <class T> std::shared_ptr<T> toObject(const QRVNObjectRef& v, const std
     rejectPending(v, key);
     if (isNothing(v))
         return nullptr;
-    auto typed = std::dynamic_pointer_cast<T>(v);
+    auto typed = qrvn_cast<T>(v);
     if (!typed)
         QRVNCoder::raiseWrongKind(key, expected, v);
     return typed;

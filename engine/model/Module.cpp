@@ -12,10 +12,14 @@ template <class T> std::map<std::string, std::shared_ptr<T>> mapFrom(const QRVNO
     if (!dict)
         return out;
     for (const auto& [id, item] : dict->entries()) {
-        auto typed = toObject<T>(item, key + "." + id, expected);
-        if (!typed)
-            QRVNCoder::raiseWrongKind(key + "." + id, expected, item);
-        out[id] = typed;
+        auto typed = std::dynamic_pointer_cast<T>(item);
+        if (!typed) {
+            // Refused with the entry's path, spelled out only here.
+            typed = toObject<T>(item, key + "." + id, expected);
+            if (!typed)
+                QRVNCoder::raiseWrongKind(key + "." + id, expected, item);
+        }
+        out.emplace_hint(out.end(), id, std::move(typed));
     }
     return out;
 }

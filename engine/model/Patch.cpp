@@ -180,24 +180,40 @@ bool Patch::replaceCodedObject(const std::string& key, const QRVNObjectRef& valu
 
 void Patch::checkDecodedGraph() const
 {
-    std::unordered_map<const QRVNObject*, std::string> seen;
-    const auto once = [&](const QRVNObject* object, const std::string& path, const char* what) {
+    // Where each object stands; its path is spelled out only for the message.
+    struct Place {
+        std::size_t module;
+        const char* part;        // "params" or "ports"; nothing for the module itself
+        const std::string* id;
+    };
+    const auto pathOf = [](const Place& place) {
+        std::string path = "modules." + std::to_string(place.module);
+        if (place.part)
+            path += std::string(".") + place.part + "." + *place.id;
+        return path;
+    };
+    std::unordered_map<const QRVNObject*, Place> seen;
+    const auto once = [&](const QRVNObject* object, const Place& place, const char* what) {
         if (!object)
             return;
-        const auto [at, added] = seen.emplace(object, path);
+        const auto [at, added] = seen.emplace(object, place);
         if (!added)
             throw QRVNException(QRVNException::invalidArchiveName(), std::string("The patch is malformed: the ") + what + " at \"" +
-                                                                         path + "\" is the one at \"" + at->second + "\" again.");
+                                                                         pathOf(place) + "\" is the one at \"" + pathOf(at->second) + "\" again.");
     };
+    std::size_t objects = modules_.size();
+    for (const auto& module : modules_)
+        if (module)
+            objects += module->params().size() + module->ports().size();
+    seen.reserve(objects);
     for (std::size_t i = 0; i < modules_.size(); ++i) {
-        const std::string at = "modules." + std::to_string(i);
-        once(modules_[i].get(), at, "module");
+        once(modules_[i].get(), {i, nullptr, nullptr}, "module");
         if (!modules_[i])
             continue;
         for (const auto& [id, param] : modules_[i]->params())
-            once(param.get(), at + ".params." + id, "param");
+            once(param.get(), {i, "params", &id}, "param");
         for (const auto& [id, port] : modules_[i]->ports())
-            once(port.get(), at + ".ports." + id, "port");
+            once(port.get(), {i, "ports", &id}, "port");
     }
 }
 

@@ -55,6 +55,9 @@ public:
         textBytes_.assign(static_cast<std::size_t>(numObjects_), 0);
         height_.assign(static_cast<std::size_t>(numObjects_), 0);
         state_.assign(static_cast<std::size_t>(numObjects_), 0);
+        // Bounded, so that a file of millions of objects costs no more memory than before.
+        if (numObjects_ <= kMaxSharedNumberObjects)
+            numbers_.assign(static_cast<std::size_t>(numObjects_), nullptr);
         measure(top_, 0);
         if (count_[top_] > limits_.maxValues)
             throw Refused{"The property list is too large: it expands to more than " + std::to_string(limits_.maxValues) + " values."};
@@ -76,6 +79,11 @@ private:
     std::vector<std::uint32_t> textBytes_;
     std::vector<std::uint16_t> height_;
     std::vector<std::uint8_t> state_;
+    // Numbers and booleans made so far, by object: they cannot change, so every place that refers to one object
+    // shares it (containers, text and data are copied at each place). Kept for files of up to
+    // kMaxSharedNumberObjects objects.
+    static constexpr std::uint64_t kMaxSharedNumberObjects = 1u << 18;
+    mutable std::vector<QRVNObjectRef> numbers_;
 
     [[noreturn]] static void malformed(const std::string& what) { throw Refused{"The binary property list is malformed: " + what + "."}; }
 
@@ -313,8 +321,20 @@ private:
         return d;
     }
 
+    std::string key(std::uint64_t object) const
+    {
+        const ObjectHead h = head(object);
+        if (h.kind != kAscii && h.kind != kUtf16)
+            malformed("a dictionary key is not text");
+        return text(h, true);
+    }
+
     QRVNObjectRef build(std::uint64_t object, bool isKey) const
     {
+        QRVNObjectRef unshared;
+        QRVNObjectRef& number = numbers_.empty() ? unshared : numbers_[static_cast<std::size_t>(object)];
+        if (number)
+            return number;
         const ObjectHead h = head(object);
         if (isKey && h.kind != kAscii && h.kind != kUtf16)
             malformed("a dictionary key is not text");
@@ -323,14 +343,14 @@ private:
             if (h.info == 0x0)
                 return QRVNNull::null();
             if (h.info == 0x8 || h.info == 0x9)
-                return QRVNNumber::boolean(h.info == 0x9);
+                return number = QRVNNumber::boolean(h.info == 0x9);
             malformed("an object has an unknown marker");
         case kInteger:
-            return integer(h);
+            return number = integer(h);
         case kReal:
             if (h.info != 2 && h.info != 3)
                 malformed("a real has an unknown size");
-            return QRVNNumber::real(real(b_ + h.body, std::size_t{1} << h.info));
+            return number = QRVNNumber::real(real(b_ + h.body, std::size_t{1} << h.info));
         case kDate:
             if (h.info != 3)
                 malformed("a date has an unknown size");
@@ -349,16 +369,18 @@ private:
         }
         case kArray: {
             auto array = QRVNArray::make();
+            array->mutableItems().reserve(static_cast<std::size_t>(h.length));
             for (std::uint64_t i = 0; i < h.length; ++i)
                 array->append(build(reference(h.body + i * refSize_), false));
             return array;
         }
         case kDictionary: {
             auto dict = QRVNDictionary::make();
+            dict->reserve(static_cast<std::size_t>(h.length));
             const std::size_t values = h.body + static_cast<std::size_t>(h.length) * refSize_;
             for (std::uint64_t i = 0; i < h.length; ++i) {
-                const auto key = build(reference(h.body + i * refSize_), true);
-                dict->setObject(static_cast<const QRVNString&>(*key).value(), build(reference(values + i * refSize_), false));
+                const std::string k = key(reference(h.body + i * refSize_));
+                dict->setObject(k, build(reference(values + i * refSize_), false));
             }
             return dict;
         }

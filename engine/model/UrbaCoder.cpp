@@ -165,6 +165,27 @@ void fillFileError(QRVNError* error, const QRVNException& exception)
 }
 } // namespace
 
+// The object (or plain dictionary) whose keys are being read, with its slot, for the length of one read.
+class UrbaCoder::DecodeFrame {
+public:
+    DecodeFrame(UrbaCoder& coder, const QRVNObjectRef& frame, std::int32_t slot) : coder_(coder), savedSlot_(coder.currentSlot_)
+    {
+        coder_.stack_.push_back(frame);
+        coder_.currentSlot_ = slot;
+    }
+    ~DecodeFrame()
+    {
+        coder_.stack_.pop_back();
+        coder_.currentSlot_ = savedSlot_;
+    }
+    DecodeFrame(const DecodeFrame&) = delete;
+    DecodeFrame& operator=(const DecodeFrame&) = delete;
+
+private:
+    UrbaCoder& coder_;
+    std::int32_t savedSlot_;
+};
+
 UrbaCoder::UrbaCoder()
 {
     HZXModelClasses::ensureRegistered();
@@ -186,7 +207,7 @@ void UrbaCoder::raise(const std::string& reason) { throw QRVNException(kExceptio
 
 QRVNDictionary* UrbaCoder::currentDictionary() const
 {
-    return stack_.empty() ? nullptr : dynamic_cast<QRVNDictionary*>(stack_.back().get());
+    return stack_.empty() ? nullptr : qrvn_cast<QRVNDictionary>(stack_.back().get());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -386,19 +407,26 @@ QRVNObjectRef UrbaCoder::unarchiveRootObjectWithPlistOrJSON(const QRVNObjectRef&
     stack_.clear();
     known_.clear();
     unresolved_.clear();
+    slots_.clear();
+    slots_.reserve(1024);
+    currentSlot_ = -1;
+    pathsIndexed_ = false;
+    keysOfTree_ = true;   // the caller holds the tree until this read returns
     keyPath_.reset();
     depth_ = 0;
     keyPathBytes_ = 0;
     QRVNObjectRef root;
     try {
-        root = decodeValue(tree, std::nullopt, std::nullopt);
+        root = decodeValue(tree, -1, nullptr);
         if (root && accept && !accept(root)) {
             releaseKnownContainers();
             root = nullptr;
         }
         if (root) {
-            known_[kRootObjectKey] = root;
-            resolveAliases(root);
+            if (!unresolved_.empty()) {
+                known_[kRootObjectKey] = root;
+                resolveAliases(root);
+            }
             if (auto model = std::dynamic_pointer_cast<HZXModelObject>(root))
                 model->checkDecodedGraph();
         }
@@ -415,6 +443,10 @@ void UrbaCoder::finishDecoding()
 {
     unresolved_.clear();
     known_.clear();
+    slots_.clear();
+    currentSlot_ = -1;
+    pathsIndexed_ = false;
+    keysOfTree_ = false;
     resetStack();
     depth_ = 0;
 }
@@ -435,47 +467,124 @@ QRVNObjectRef UrbaCoder::decodeObjectForKeyFromValue(const QRVNObjectRef& value,
 {
     if (!value)
         return nullptr;
-    return decodeValue(value, keyPath_, key);
+    // The value may be the caller's own: its keys are copied.
+    const bool keysOfTree = keysOfTree_;
+    keysOfTree_ = false;
+    try {
+        QRVNObjectRef decoded = decodeValue(value, currentSlot_, &key);
+        keysOfTree_ = keysOfTree;
+        return decoded;
+    } catch (...) {
+        keysOfTree_ = keysOfTree;
+        throw;
+    }
 }
 
-QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, const std::optional<std::string>& parentPath, const std::optional<std::string>& key)
+std::optional<std::string> UrbaCoder::pathOf(std::int32_t slot) const
+{
+    if (slot < 0)
+        return std::nullopt;
+    // Joined from the root down; the chain is at most kMaxDecodeDepth long.
+    std::vector<std::int32_t> chain;
+    for (std::int32_t at = slot; at >= 0; at = slots_[static_cast<std::size_t>(at)].parent)
+        chain.push_back(at);
+    std::string path;
+    path.reserve(slots_[static_cast<std::size_t>(slot)].length);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin())
+            path += '.';
+        path += slots_[static_cast<std::size_t>(*it)].key();
+    }
+    return path;
+}
+
+std::string UrbaCoder::pathForKey(const std::string& key) const { return childPath(pathOf(currentSlot_), key); }
+
+void UrbaCoder::indexPaths()
+{
+    if (pathsIndexed_)
+        return;
+    pathsIndexed_ = true;
+    // A parent's slot comes before its children's, so each path is its parent's plus one key. Values with the same
+    // path never contain one another, so the order met is also the order finished: the later one wins, as it
+    // would have had every value been recorded when it was finished.
+    std::vector<std::string> paths(slots_.size());
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const PathSlot& slot = slots_[i];
+        paths[i] = slot.parent < 0 ? slot.key() : paths[static_cast<std::size_t>(slot.parent)] + "." + slot.key();
+        if (slot.object)
+            known_[paths[i]] = slot.object;
+    }
+}
+
+QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, std::int32_t parent, const std::string* key, bool keyOfTree)
 {
     if (!value)
         return nullptr;
     if (depth_ >= kMaxDecodeDepth)
         raise("The archive is nested more than " + std::to_string(kMaxDecodeDepth) + " levels deep.");
-    const std::optional<std::string> path = key ? std::optional<std::string>(childPath(parentPath, *key)) : std::nullopt;
-    if (path && path->size() > kMaxKeyPathLength)
-        raise("The archive holds a key path longer than " + std::to_string(kMaxKeyPathLength) + " characters.");
-    if (path && (keyPathBytes_ += path->size()) > kMaxKeyPathBytes)
-        raise("The archive is too large: its key paths hold more than " + std::to_string(kMaxKeyPathBytes) + " characters.");
+    // Every value with a key path gets a slot; the path itself is spelled out only when an alias needs it.
+    std::int32_t slot = -1;
+    if (key) {
+        const std::size_t length = parent < 0 ? key->size() : slots_[static_cast<std::size_t>(parent)].length + 1 + key->size();
+        if (length > kMaxKeyPathLength)
+            raise("The archive holds a key path longer than " + std::to_string(kMaxKeyPathLength) + " characters.");
+        if ((keyPathBytes_ += length) > kMaxKeyPathBytes)
+            raise("The archive is too large: its key paths hold more than " + std::to_string(kMaxKeyPathBytes) + " characters.");
+        slot = static_cast<std::int32_t>(slots_.size());
+        if (keyOfTree && keysOfTree_)
+            slots_.push_back({parent, key, std::string(), length, nullptr});
+        else
+            slots_.push_back({parent, nullptr, *key, length, nullptr});
+    }
     DepthGuard depth(depth_);
 
     const auto record = [&](const QRVNObjectRef& object) {
-        if (object && path)
-            known_[*path] = object;
+        if (object && slot >= 0) {
+            slots_[static_cast<std::size_t>(slot)].object = object;
+            if (pathsIndexed_)
+                known_[*pathOf(slot)] = object;
+        }
         return object;
     };
 
-    if (auto dict = qrvn_cast<QRVNDictionary>(value)) {
-        if (dict->contains(kObjectAliasKey)) {
-            auto target = qrvn_cast<QRVNString>(dict->objectForKey(kObjectAliasKey));
+    static const std::string aliasKey = kObjectAliasKey;
+    static const std::string dataKey = kBase64DataKey;
+    static const std::string classKey = kClassNameKey;
+    if (auto* dict = qrvn_cast<QRVNDictionary>(value.get())) {
+        // The reserved keys, found in one pass (they all start with '$').
+        const QRVNObjectRef* aliasEntry = nullptr;
+        const QRVNObjectRef* dataEntry = nullptr;
+        const QRVNObjectRef* classEntry = nullptr;
+        for (const auto& [k, item] : dict->entries()) {
+            if (k.empty() || k[0] != '$')
+                continue;
+            if (k == aliasKey)
+                aliasEntry = &item;
+            else if (k == dataKey)
+                dataEntry = &item;
+            else if (k == classKey)
+                classEntry = &item;
+        }
+        if (aliasEntry) {
+            auto target = qrvn_cast<QRVNString>(*aliasEntry);
             if (!target)
                 raise("An alias in the archive does not hold a key path.");
+            indexPaths();
             const auto hit = known_.find(target->value());
             if (hit != known_.end())
                 return hit->second;
             if (!key)
                 return nullptr;
-            unresolved_.push_back({nullptr, parentPath, *key, target->value()});
+            unresolved_.push_back({nullptr, pathOf(parent), *key, target->value()});
             return UrbaCoderAliasPlaceholder::placeholder();
         }
-        if (dict->contains(kBase64DataKey)) {
-            auto text = qrvn_cast<QRVNString>(dict->objectForKey(kBase64DataKey));
+        if (dataEntry) {
+            auto text = qrvn_cast<QRVNString>(*dataEntry);
             if (!text)
                 raise("A data value in the archive does not hold Base64 text.");
             std::string className = "NSData";
-            if (auto named = qrvn_cast<QRVNString>(dict->objectForKey(kClassNameKey)))
+            if (auto named = classEntry ? qrvn_cast<QRVNString>(*classEntry) : nullptr)
                 className = named->value();
             if (className != "NSData" && className != "NSMutableData")
                 return nullptr;
@@ -484,16 +593,16 @@ QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, const std::opti
                 raise("A data value in the archive holds malformed Base64 text.");
             return record(std::make_shared<QRVNData>(std::move(bytes), className == "NSMutableData"));
         }
-        if (dict->contains(kClassNameKey)) {
-            auto named = qrvn_cast<QRVNString>(dict->objectForKey(kClassNameKey));
+        if (classEntry) {
+            auto* named = qrvn_cast<QRVNString>(classEntry->get());
             if (!named)
                 raise("A \"$class\" entry in the archive does not hold a class name.");
-            const auto info = QRVNClassRegistry::lookup(named->value());
+            const auto info = QRVNClassRegistry::find(named->value());
             if (!info || !info->decode)
                 return nullptr;
             QRVNObjectRef object;
             {
-                StackFrame frame(stack_, keyPath_, dict, path);
+                DecodeFrame frame(*this, value, slot);
                 object = info->decode(*this);
                 if (object)
                     object = object->awakeAfterUsingCoder(*this);
@@ -501,28 +610,31 @@ QRVNObjectRef UrbaCoder::decodeValue(const QRVNObjectRef& value, const std::opti
             return record(object);
         }
         auto out = QRVNDictionary::make();
+        out->reserve(dict->count());
         {
-            StackFrame frame(stack_, keyPath_, dict, path);
+            DecodeFrame frame(*this, value, slot);
             for (const auto& [k, item] : dict->entries()) {
-                QRVNObjectRef decoded = decodeValue(item, path, k);
+                QRVNObjectRef decoded = decodeValue(item, slot, &k, true);
                 if (!decoded)
                     continue;
                 if (decoded == UrbaCoderAliasPlaceholder::placeholder())
                     unresolved_.back().container = out;
-                out->setObject(k, decoded);
+                out->setObject(k, std::move(decoded));
             }
         }
         return record(out);
     }
-    if (auto array = qrvn_cast<QRVNArray>(value)) {
+    if (auto* array = qrvn_cast<QRVNArray>(value.get())) {
         auto out = QRVNArray::make();
+        out->mutableItems().reserve(array->items().size());
         std::size_t i = 0;
         for (const auto& item : array->items()) {
-            QRVNObjectRef decoded = decodeValue(item, path, std::to_string(i++));
+            const std::string index = std::to_string(i++);
+            QRVNObjectRef decoded = decodeValue(item, slot, &index);
             if (decoded == UrbaCoderAliasPlaceholder::placeholder())
                 unresolved_.back().container = out;
             // An element that decodes to nothing keeps its place, so later indexes (and aliases to them) hold.
-            out->append(decoded ? decoded : QRVNNull::null());
+            out->append(decoded ? std::move(decoded) : QRVNNull::null());
         }
         return record(out);
     }
@@ -561,7 +673,7 @@ QRVNObjectRef UrbaCoder::decodeObject(const std::string& key)
     QRVNObjectRef raw = rawValue(key);
     if (!raw)
         return nullptr;
-    return decodeValue(raw, keyPath_, key);
+    return decodeValue(raw, currentSlot_, &key);
 }
 
 bool UrbaCoder::decodeBool(const std::string& key)
@@ -586,7 +698,7 @@ std::int32_t UrbaCoder::decodeInt32(const std::string& key)
     std::int64_t value = 0;
     if (!int64FromRaw(rawValue(key), value) || value < std::numeric_limits<std::int32_t>::min() ||
         value > std::numeric_limits<std::int32_t>::max())
-        raise("The value of \"" + childPath(keyPath_, key) + "\" in the archive is outside the range of a 32-bit integer.");
+        raise("The value of \"" + pathForKey(key) + "\" in the archive is outside the range of a 32-bit integer.");
     return static_cast<std::int32_t>(value);
 }
 
@@ -594,7 +706,7 @@ std::int64_t UrbaCoder::decodeInt64(const std::string& key)
 {
     std::int64_t value = 0;
     if (!int64FromRaw(rawValue(key), value))
-        raise("The value of \"" + childPath(keyPath_, key) + "\" in the archive is outside the range of a 64-bit integer.");
+        raise("The value of \"" + pathForKey(key) + "\" in the archive is outside the range of a 64-bit integer.");
     return value;
 }
 

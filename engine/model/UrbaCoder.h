@@ -126,6 +126,18 @@ public:
     [[noreturn]] static void raise(const std::string& reason);
 
 private:
+    // Reading: a value with a key path, by its parent's slot (-1: a key of the root) and its own key. The decoded
+    // value is kept once finished, so aliases can find it.
+    struct PathSlot {
+        std::int32_t parent;
+        const std::string* borrowed;   // a key of the archive's own tree, alive for the whole read; else own
+        std::string own;
+        std::size_t length;
+        QRVNObjectRef object;
+        const std::string& key() const { return borrowed ? *borrowed : own; }
+    };
+    class DecodeFrame;
+
     struct UnresolvedAlias {
         QRVNObjectRef container;                   // the array or dictionary holding the stand-in, if known
         std::optional<std::string> parentPath;     // else: the object at this path (none: the root)...
@@ -143,7 +155,12 @@ private:
     // Writing: every aliasable object written so far, by identity, with the path of its first occurrence.
     std::unordered_map<const QRVNObject*, std::string> written_;
     std::vector<QRVNObjectRef> writtenKeepAlive_;
-    // Reading: every value read so far by key path, and the aliases still to resolve.
+    // Reading: every value met so far, in the order met, and the slot of the object (or dictionary) being read.
+    // The values by key path are gathered only once an alias is met (most archives hold none).
+    std::vector<PathSlot> slots_;
+    std::int32_t currentSlot_ = -1;
+    bool pathsIndexed_ = false;
+    bool keysOfTree_ = false;   // the keys of plain dictionaries read now belong to the tree being read
     std::unordered_map<std::string, QRVNObjectRef> known_;
     std::vector<UnresolvedAlias> unresolved_;
 
@@ -152,7 +169,10 @@ private:
     QRVNObjectRef encodeValue(const QRVNObjectRef& object, const std::optional<std::string>& path);
     QRVNObjectRef encodeObjectDictionary(const std::string& className, const std::optional<std::string>& path,
                                          const std::function<void()>& writeKeys);
-    QRVNObjectRef decodeValue(const QRVNObjectRef& value, const std::optional<std::string>& parentPath, const std::optional<std::string>& key);
+    QRVNObjectRef decodeValue(const QRVNObjectRef& value, std::int32_t parent, const std::string* key, bool keyOfTree = false);
+    std::optional<std::string> pathOf(std::int32_t slot) const;
+    std::string pathForKey(const std::string& key) const;
+    void indexPaths();
     void resolveAliases(const QRVNObjectRef& root);
     void releaseKnownContainers();
     void resetStack();

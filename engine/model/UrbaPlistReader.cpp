@@ -1,6 +1,8 @@
 #include "engine/model/UrbaPlistReader.h"
 
 #include "engine/model/UrbaBinaryPlistReader.h"
+#include "engine/model/UrbaJsonReader.h"
+#include "engine/model/UrbaXmlPlistReader.h"
 
 #include "foundation/model/QRVNArray.h"
 #include "foundation/model/QRVNData.h"
@@ -296,7 +298,14 @@ private:
 };
 } // namespace
 
-UrbaPlistReader::Result UrbaPlistReader::parsePropertyList(const std::uint8_t* bytes, std::size_t length)
+UrbaPlistReader::Result UrbaPlistReader::parsePropertyList(const std::uint8_t* bytes, std::size_t length) { return readPropertyList(bytes, length, true); }
+
+UrbaPlistReader::Result UrbaPlistReader::parsePropertyListGenerally(const std::uint8_t* bytes, std::size_t length)
+{
+    return readPropertyList(bytes, length, false);
+}
+
+UrbaPlistReader::Result UrbaPlistReader::readPropertyList(const std::uint8_t* bytes, std::size_t length, bool strictFirst)
 {
     Result result;
     if (!bytes || length == 0) {
@@ -319,6 +328,19 @@ UrbaPlistReader::Result UrbaPlistReader::parsePropertyList(const std::uint8_t* b
         if (result.tree)
             result.format = Format::Binary;
         return result;
+    }
+    // Text without a single tag is no property list (JSON archives): libplist is not even started on it.
+    if (!std::memchr(bytes, '<', length)) {
+        result.error = "The data is not a property list.";
+        return result;
+    }
+    // Our own archives (and most others) are read in one pass; anything else the general way, after its shape.
+    if (strictFirst) {
+        if (QRVNObjectRef tree = UrbaXmlPlistReader::parse(bytes, length, {kMaxTreeDepth, kMaxTreeValues})) {
+            result.tree = std::move(tree);
+            result.format = Format::XML;
+            return result;
+        }
     }
     const XmlShape shape = xmlShape(bytes, length);
     if (shape.deepest > kMaxTreeDepth) {
@@ -356,7 +378,11 @@ UrbaPlistReader::Result UrbaPlistReader::parsePropertyList(const std::uint8_t* b
     return result;
 }
 
-UrbaPlistReader::Result UrbaPlistReader::parseJSON(const std::uint8_t* bytes, std::size_t length)
+UrbaPlistReader::Result UrbaPlistReader::parseJSON(const std::uint8_t* bytes, std::size_t length) { return readJSON(bytes, length, true); }
+
+UrbaPlistReader::Result UrbaPlistReader::parseJSONGenerally(const std::uint8_t* bytes, std::size_t length) { return readJSON(bytes, length, false); }
+
+UrbaPlistReader::Result UrbaPlistReader::readJSON(const std::uint8_t* bytes, std::size_t length, bool strictFirst)
 {
     Result result;
     if (!bytes || length == 0) {
@@ -366,6 +392,13 @@ UrbaPlistReader::Result UrbaPlistReader::parseJSON(const std::uint8_t* bytes, st
     if (length > kMaxTextBytes) {
         result.error = "The file is too large to be an archive of this application.";
         return result;
+    }
+    if (strictFirst) {
+        if (QRVNObjectRef tree = UrbaJsonReader::parse(bytes, length, {kMaxTreeDepth, kMaxTreeValues})) {
+            result.tree = std::move(tree);
+            result.format = Format::JSON;
+            return result;
+        }
     }
     JsonTreeBuilder builder;
     bool ok = false;

@@ -1,6 +1,8 @@
 #pragma once
-// Parses bytes into a tree of plain values with growable containers: a property list in XML or binary form
-// (libplist), or else JSON text (nlohmann-json, event by event). Dictionaries keep the file's key order.
+// Parses bytes into a tree of plain values with growable containers: a property list in XML or binary form, or
+// else JSON text (nlohmann-json, event by event). XML in the strict form UrbaXmlPlistReader takes and JSON that
+// UrbaJsonReader takes (every archive this application writes) are read by them in one pass; other text by
+// libplist and nlohmann-json. Dictionaries keep the file's key order.
 // Input from other machines is bounded before any tree is built, so every input is read or refused in time
 // linear in its size: XML and JSON up to 16 MB, binary up to 8 MB; trees nested at most kMaxTreeDepth levels
 // and holding at most kMaxTreeValues values. Binary lists are read by UrbaBinaryPlistReader, which measures
@@ -34,7 +36,16 @@ public:
 
     static Result parse(const std::uint8_t* bytes, std::size_t length);
     static Result parsePropertyList(const std::uint8_t* bytes, std::size_t length);
+    // As parsePropertyList, with XML always read by libplist (the strict one-pass reader is skipped): the general
+    // reader the strict one must agree with.
+    static Result parsePropertyListGenerally(const std::uint8_t* bytes, std::size_t length);
     static Result parseJSON(const std::uint8_t* bytes, std::size_t length);
+    // As parseJSON, always through nlohmann-json (the one-pass reader is skipped).
+    static Result parseJSONGenerally(const std::uint8_t* bytes, std::size_t length);
     // Strict Base64 (standard alphabet, padding optional, whitespace ignored); false for anything else.
     static bool decodeBase64(const std::string& text, std::vector<std::uint8_t>& out);
+
+private:
+    static Result readPropertyList(const std::uint8_t* bytes, std::size_t length, bool strictFirst);
+    static Result readJSON(const std::uint8_t* bytes, std::size_t length, bool strictFirst);
 };

@@ -5,9 +5,10 @@
 
 #include <vector>
 
-class QRVNArray : public QRVNObject {
+class QRVNArray final : public QRVNObject {
 public:
-    explicit QRVNArray(std::vector<QRVNObjectRef> items = {}, bool growable = true) : items_(std::move(items)), growable_(growable) {}
+    static constexpr ValueKind kValueKind = ValueKind::Array;
+    explicit QRVNArray(std::vector<QRVNObjectRef> items = {}, bool growable = true) : QRVNObject(kValueKind), items_(std::move(items)), growable_(growable) {}
     static std::shared_ptr<QRVNArray> make(std::vector<QRVNObjectRef> items = {}) { return std::make_shared<QRVNArray>(std::move(items)); }
 
     const std::vector<QRVNObjectRef>& items() const { return items_; }

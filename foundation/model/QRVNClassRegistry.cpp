@@ -26,9 +26,10 @@ std::shared_mutex& registryLock()
     static std::shared_mutex lock;
     return lock;
 }
-std::unordered_map<std::string, QRVNClassRegistry::ClassInfo>& registryTable()
+// Entries are shared, so a lookup hands one out without copying it; a new registration replaces the entry.
+std::unordered_map<std::string, std::shared_ptr<const QRVNClassRegistry::ClassInfo>>& registryTable()
 {
-    static std::unordered_map<std::string, QRVNClassRegistry::ClassInfo> table;
+    static std::unordered_map<std::string, std::shared_ptr<const QRVNClassRegistry::ClassInfo>> table;
     return table;
 }
 
@@ -52,18 +53,24 @@ QRVNObjectRef decodeSet(QRVNCoder& coder, bool growable)
 
 void QRVNClassRegistry::registerClass(ClassInfo info)
 {
+    auto entry = std::make_shared<const ClassInfo>(std::move(info));
     std::unique_lock guard(registryLock());
-    registryTable()[info.name] = std::move(info);
+    registryTable()[entry->name] = std::move(entry);
 }
 
-std::optional<QRVNClassRegistry::ClassInfo> QRVNClassRegistry::lookup(const std::string& name)
+std::shared_ptr<const QRVNClassRegistry::ClassInfo> QRVNClassRegistry::find(const std::string& name)
 {
     ensureFoundationClasses();
     std::shared_lock guard(registryLock());
     const auto it = registryTable().find(name);
-    if (it == registryTable().end())
-        return std::nullopt;
-    return it->second;
+    return it == registryTable().end() ? nullptr : it->second;
+}
+
+std::optional<QRVNClassRegistry::ClassInfo> QRVNClassRegistry::lookup(const std::string& name)
+{
+    if (auto info = find(name))
+        return *info;
+    return std::nullopt;
 }
 
 bool QRVNClassRegistry::isKindOf(const std::string& name, const std::string& ancestor)
@@ -77,7 +84,7 @@ bool QRVNClassRegistry::isKindOf(const std::string& name, const std::string& anc
         const auto it = registryTable().find(current);
         if (it == registryTable().end())
             return false;
-        current = it->second.baseName;
+        current = it->second->baseName;
     }
     return false;
 }
@@ -87,8 +94,9 @@ void QRVNClassRegistry::ensureFoundationClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         auto reg = [](ClassInfo info) {
+            auto entry = std::make_shared<const ClassInfo>(std::move(info));
             std::unique_lock guard(registryLock());
-            registryTable()[info.name] = std::move(info);
+            registryTable()[entry->name] = std::move(entry);
         };
         reg({"NSObject", "", {}, {}});
         reg({"NSString", "NSObject", [] { return std::static_pointer_cast<QRVNObject>(std::make_shared<QRVNString>()); },

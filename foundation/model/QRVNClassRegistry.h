@@ -7,6 +7,7 @@
 #include "foundation/model/QRVNObject.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,9 @@ public:
 
     static void registerClass(ClassInfo info);
     static std::optional<ClassInfo> lookup(const std::string& name);
+    // The registered entry itself, without a copy (readers look a class up for every object they build); it stays
+    // valid while held, also when the name is registered again.
+    static std::shared_ptr<const ClassInfo> find(const std::string& name);
     static bool contains(const std::string& name) { return lookup(name).has_value(); }
     // True when the named class is the ancestor or derives from it through registered base names.
     static bool isKindOf(const std::string& name, const std::string& ancestor);

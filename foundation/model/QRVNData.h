@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-class QRVNData : public QRVNObject {
+class QRVNData final : public QRVNObject {
 public:
-    explicit QRVNData(std::vector<std::uint8_t> bytes = {}, bool growable = false) : bytes_(std::move(bytes)), growable_(growable) {}
+    static constexpr ValueKind kValueKind = ValueKind::Data;
+    explicit QRVNData(std::vector<std::uint8_t> bytes = {}, bool growable = false) : QRVNObject(kValueKind), bytes_(std::move(bytes)), growable_(growable) {}
 
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     std::vector<std::uint8_t>& mutableBytes() { return bytes_; }

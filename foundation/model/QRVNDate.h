@@ -5,13 +5,14 @@
 
 #include <chrono>
 
-class QRVNDate : public QRVNObject {
+class QRVNDate final : public QRVNObject {
 public:
+    static constexpr ValueKind kValueKind = ValueKind::Date;
     using Clock = std::chrono::system_clock;
     // Seconds between the Unix epoch and the reference date.
     static constexpr double kReferenceDateUnixSeconds = 978307200.0;
 
-    explicit QRVNDate(double secondsSinceReferenceDate = 0.0) : seconds_(secondsSinceReferenceDate) {}
+    explicit QRVNDate(double secondsSinceReferenceDate = 0.0) : QRVNObject(kValueKind), seconds_(secondsSinceReferenceDate) {}
     static std::shared_ptr<QRVNDate> fromTimePoint(Clock::time_point t);
     static std::shared_ptr<QRVNDate> now() { return fromTimePoint(Clock::now()); }
 

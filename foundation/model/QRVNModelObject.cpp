@@ -16,7 +16,7 @@ QRVNObjectRef QRVNModelObject::replacementObjectForCoder(QRVNCoder&)
 
 std::shared_ptr<QRVNModelObject> QRVNModelObject::newInstance() const
 {
-    const auto info = QRVNClassRegistry::lookup(className());
+    const auto info = QRVNClassRegistry::find(className());
     if (!info || !info->make)
         throw QRVNException("NSInvalidArgumentException", "The class " + className() + " cannot be copied: it is not registered.");
     auto object = std::dynamic_pointer_cast<QRVNModelObject>(info->make());

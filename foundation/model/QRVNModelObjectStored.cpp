@@ -136,7 +136,7 @@ QRVNObjectRef QRVNModelObjectStored::awakeAfterUsingCoder(QRVNCoder& coder)
             return createPlaceholder();
         throw QRVNException(QRVNException::invalidArchiveName(), "The model record names no object type.");
     }
-    const auto info = QRVNClassRegistry::lookup(*objectType_);
+    const auto info = QRVNClassRegistry::find(*objectType_);
     if (!info) {
         if (placeholderForUnknown)
             return createPlaceholder();

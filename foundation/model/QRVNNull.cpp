@@ -6,4 +6,4 @@ std::shared_ptr<QRVNNull> QRVNNull::null()
     return instance;
 }
 
-bool QRVNNull::isNull(const QRVNObjectRef& object) { return dynamic_cast<const QRVNNull*>(object.get()) != nullptr; }
+bool QRVNNull::isNull(const QRVNObjectRef& object) { return object && object->valueKind() == kValueKind; }

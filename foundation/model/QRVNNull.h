@@ -3,8 +3,10 @@
 
 #include "foundation/model/QRVNObject.h"
 
-class QRVNNull : public QRVNObject {
+class QRVNNull final : public QRVNObject {
 public:
+    static constexpr ValueKind kValueKind = ValueKind::Null;
+    QRVNNull() : QRVNObject(kValueKind) {}
     static std::shared_ptr<QRVNNull> null();
     static bool isNull(const QRVNObjectRef& object);
 

@@ -4,8 +4,34 @@
 #include <functional>
 #include <limits>
 
-std::shared_ptr<QRVNNumber> QRVNNumber::boolean(bool v) { return std::make_shared<QRVNNumber>(Kind::Boolean, v ? 1 : 0, v ? 1.0 : 0.0); }
-std::shared_ptr<QRVNNumber> QRVNNumber::integer(std::int64_t v) { return std::make_shared<QRVNNumber>(Kind::Integer, v, static_cast<double>(v)); }
+#include <array>
+
+// Numbers never change, so the two booleans and the small integers (versions, counts, choices: most integers an
+// archive holds) are one shared object each.
+namespace {
+constexpr std::int64_t kFirstShared = -1;
+constexpr std::int64_t kLastShared = 255;
+} // namespace
+
+std::shared_ptr<QRVNNumber> QRVNNumber::boolean(bool v)
+{
+    static const std::shared_ptr<QRVNNumber> yes = std::make_shared<QRVNNumber>(Kind::Boolean, 1, 1.0);
+    static const std::shared_ptr<QRVNNumber> no = std::make_shared<QRVNNumber>(Kind::Boolean, 0, 0.0);
+    return v ? yes : no;
+}
+
+std::shared_ptr<QRVNNumber> QRVNNumber::integer(std::int64_t v)
+{
+    static const auto shared = [] {
+        std::array<std::shared_ptr<QRVNNumber>, kLastShared - kFirstShared + 1> numbers;
+        for (std::int64_t i = kFirstShared; i <= kLastShared; ++i)
+            numbers[static_cast<std::size_t>(i - kFirstShared)] = std::make_shared<QRVNNumber>(Kind::Integer, i, static_cast<double>(i));
+        return numbers;
+    }();
+    if (v >= kFirstShared && v <= kLastShared)
+        return shared[static_cast<std::size_t>(v - kFirstShared)];
+    return std::make_shared<QRVNNumber>(Kind::Integer, v, static_cast<double>(v));
+}
 std::shared_ptr<QRVNNumber> QRVNNumber::real(double v) { return std::make_shared<QRVNNumber>(Kind::Real, saturatedInt64(v), v); }
 
 std::int64_t QRVNNumber::saturatedInt64(double v)

@@ -1,13 +1,15 @@
 #pragma once
 // A number or boolean value: kept as what it was made from (boolean, signed integer or double) and
-// converted on request the way keyed readers convert numbers.
+// converted on request the way keyed readers convert numbers. Numbers never change; booleans and small integers
+// are shared objects.
 
 #include "foundation/model/QRVNObject.h"
 
 #include <cstdint>
 
-class QRVNNumber : public QRVNObject {
+class QRVNNumber final : public QRVNObject {
 public:
+    static constexpr ValueKind kValueKind = ValueKind::Number;
     enum class Kind { Boolean, Integer, Real };
 
     static std::shared_ptr<QRVNNumber> boolean(bool v);
@@ -27,7 +29,7 @@ public:
     // The conversion of a double to a 64-bit integer used by every reader: toward zero, saturated, NaN 0.
     static std::int64_t saturatedInt64(double v);
 
-    QRVNNumber(Kind kind, std::int64_t i, double d) : kind_(kind), int_(i), real_(d) {}
+    QRVNNumber(Kind kind, std::int64_t i, double d) : QRVNObject(kValueKind), kind_(kind), int_(i), real_(d) {}
 
 private:
     Kind kind_;

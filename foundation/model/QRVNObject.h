@@ -5,6 +5,7 @@
 // Thread: an object is used by one thread at a time; nothing here locks.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,13 @@ using QRVNObjectRef = std::shared_ptr<QRVNObject>;
 
 class QRVNObject : public std::enable_shared_from_this<QRVNObject> {
 public:
+    // The plain value classes, told apart without a dynamic cast (readers ask of every value they meet). Each is
+    // final, so its kind names exactly its class; every other class is Other.
+    enum class ValueKind : std::uint8_t { Other, String, Number, Null, Data, Date, Array, Dictionary, Set };
+
+    QRVNObject() = default;
     virtual ~QRVNObject();
+    ValueKind valueKind() const { return valueKind_; }
 
     // The object's own class name, as the class registry knows it ("Patch", "NSString", ...).
     virtual std::string className() const = 0;
@@ -46,10 +53,31 @@ public:
 
     template <class T> std::shared_ptr<T> as() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
     template <class T> std::shared_ptr<const T> as() const { return std::dynamic_pointer_cast<const T>(shared_from_this()); }
+
+protected:
+    explicit QRVNObject(ValueKind kind) : valueKind_(kind) {}
+
+private:
+    ValueKind valueKind_ = ValueKind::Other;
 };
 
-// Casts an object reference to a class; nothing when the object is nothing or of another class.
-template <class T> std::shared_ptr<T> qrvn_cast(const QRVNObjectRef& object) { return std::dynamic_pointer_cast<T>(object); }
+// Casts an object reference to a class; nothing when the object is nothing or of another class. The plain value
+// classes are told by their kind, everything else by a dynamic cast.
+template <class T> std::shared_ptr<T> qrvn_cast(const QRVNObjectRef& object)
+{
+    if constexpr (requires { T::kValueKind; })
+        return object && object->valueKind() == T::kValueKind ? std::static_pointer_cast<T>(object) : nullptr;
+    else
+        return std::dynamic_pointer_cast<T>(object);
+}
+// The same for a plain pointer, without touching the reference count.
+template <class T> T* qrvn_cast(QRVNObject* object)
+{
+    if constexpr (requires { T::kValueKind; })
+        return object && object->valueKind() == T::kValueKind ? static_cast<T*>(object) : nullptr;
+    else
+        return dynamic_cast<T*>(object);
+}
 
 // Equality of two references by the objects' own rules; two nothings are equal.
 bool qrvnEqual(const QRVNObjectRef& a, const QRVNObjectRef& b);

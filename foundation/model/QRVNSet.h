@@ -7,9 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-class QRVNSet : public QRVNObject {
+class QRVNSet final : public QRVNObject {
 public:
-    explicit QRVNSet(bool growable = true) : growable_(growable) {}
+    static constexpr ValueKind kValueKind = ValueKind::Set;
+    explicit QRVNSet(bool growable = true) : QRVNObject(kValueKind), growable_(growable) {}
 
     bool contains(const QRVNObjectRef& member) const;
     void add(const QRVNObjectRef& member);

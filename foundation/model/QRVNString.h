@@ -5,9 +5,10 @@
 
 #include <string>
 
-class QRVNString : public QRVNObject {
+class QRVNString final : public QRVNObject {
 public:
-    explicit QRVNString(std::string value = {}, bool growable = false) : value_(std::move(value)), growable_(growable) {}
+    static constexpr ValueKind kValueKind = ValueKind::String;
+    explicit QRVNString(std::string value = {}, bool growable = false) : QRVNObject(kValueKind), value_(std::move(value)), growable_(growable) {}
     static std::shared_ptr<QRVNString> make(std::string value) { return std::make_shared<QRVNString>(std::move(value)); }
 
     const std::string& value() const { return value_; }

@@ -257,6 +257,40 @@ TEST_F(KeyedArchiveFormat, aliasNamingNothingLeavesNothing)
     EXPECT_TRUE(QRVNNull::isNull(qrvn_cast<QRVNArray>(back->objectForKey("list"))->at(0)));
 }
 
+// Key paths are spelled out only once an alias is met; they must name what they always named. Keys may hold
+// dots, so two values can share a path: the one finished later is the one named. Forward and backward aliases
+// and aliases deep inside plain containers all resolve.
+TEST_F(KeyedArchiveFormat, aliasesFindTheirTargetsByKeyPathWhereverTheyStand)
+{
+    const auto data = bytes(R"({"a.b":{"v":1},"a":{"b":{"v":2}},"first":{"$alias":"a.b"},)"
+                            R"("list":[{"$alias":"later.x"},{"deep":[0,{"$alias":"list.1.deep.0"}]}],)"
+                            R"("later":{"x":{"v":3}},"again":{"$alias":"later.x"}})");
+    auto back = qrvn_cast<QRVNDictionary>(UrbaCoder::unarchiveObjectWithData(data));
+    ASSERT_TRUE(back);
+    auto nestedB = qrvn_cast<QRVNDictionary>(back->objectForKey("a"))->objectForKey("b");
+    EXPECT_EQ(back->objectForKey("first"), nestedB) << "the value finished later under the shared path";
+    auto list = qrvn_cast<QRVNArray>(back->objectForKey("list"));
+    ASSERT_TRUE(list);
+    auto laterX = qrvn_cast<QRVNDictionary>(back->objectForKey("later"))->objectForKey("x");
+    EXPECT_EQ(list->at(0), laterX) << "an alias to a value read after it";
+    EXPECT_EQ(back->objectForKey("again"), laterX);
+    auto deep = qrvn_cast<QRVNArray>(qrvn_cast<QRVNDictionary>(list->at(1))->objectForKey("deep"));
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(qrvn_cast<QRVNNumber>(deep->at(1))->int64Value(), 0) << "an alias to a plain value inside an array";
+}
+
+// A value outside its field's range names its full key path, however deep it sits.
+TEST_F(KeyedArchiveFormat, aRefusedValueNamesItsFullKeyPath)
+{
+    const auto data = bytes(R"({"$class":"Patch","modules":[{"$class":"Module"},{"$class":"Module","params":{"P1":)"
+                            R"({"$class":"ParamChoice","name":"c","value":4294967296}}}]})");
+    QRVNError error;
+    EXPECT_FALSE(UrbaCoder::unarchiveObjectOfClassWithData(data, "Patch", &error));
+    EXPECT_NE(error.localizedDescription.find("\"modules.1.params.P1.value\" in the archive is outside the range of a 32-bit integer"),
+              std::string::npos)
+        << error.localizedDescription;
+}
+
 // Our writer and libplist agree byte for byte wherever libplist keeps the data intact.
 TEST_F(KeyedArchiveFormat, xmlWriterMatchesLibplistOnOrdinaryValues)
 {

@@ -2,6 +2,7 @@
 // feature and info operations, and the fixed class registry.
 
 #include "foundation/model/QRVNClassRegistry.h"
+#include "foundation/model/QRVNDictionary.h"
 #include "foundation/model/QRVNException.h"
 #include "foundation/model/QRVNModelAllowedSet.h"
 #include "foundation/model/QRVNModelCoder.h"
@@ -152,4 +153,43 @@ TEST(ModelAllowedSet, namesAddedFromTwoThreadsAtOnceAreAllKept)
     for (int i = 0; i < 150; ++i)
         kept += static_cast<int>(shared->classNames().count("ConcurrentA" + std::to_string(i)) + shared->classNames().count("ConcurrentB" + std::to_string(i)));
     EXPECT_EQ(kept, 300);
+}
+
+// A dictionary is searched in order while small and through an index once past kIndexedCount entries: every way
+// across that size must find, replace and remove the same entries and keep their order.
+TEST(Dictionary, keysStayFoundInOrderAcrossTheIndexedSize)
+{
+    const std::size_t edge = QRVNDictionary::kIndexedCount;
+    for (const std::size_t size : {std::size_t(1), edge, edge + 1, edge + 2, 3 * edge}) {
+        SCOPED_TRACE(size);
+        auto d = QRVNDictionary::make();
+        const auto key = [](std::size_t i) { return "key-" + std::to_string(i) + "-with-a-long-tail-" + std::to_string(i); };
+        for (std::size_t i = 0; i < size; ++i)
+            d->setObject(key(i), QRVNNumber::integer(static_cast<std::int64_t>(i)));
+        d->setObject(key(0), QRVNNumber::integer(-1));   // replaced in place
+        ASSERT_EQ(d->count(), size);
+        EXPECT_EQ(d->entries().front().first, key(0));
+        EXPECT_EQ(qrvn_cast<QRVNNumber>(d->objectForKey(key(0)))->int64Value(), -1);
+        EXPECT_FALSE(d->contains("absent"));
+        // Remove from the front, one at a time (through the entry's own key), down past the edge and to nothing.
+        for (std::size_t removed = 0; removed < size; ++removed) {
+            const std::string first = d->entries().front().first;
+            d->removeObject(d->entries().front().first);
+            EXPECT_FALSE(d->contains(first));
+            ASSERT_EQ(d->count(), size - removed - 1);
+            for (std::size_t i = removed + 1; i < size; ++i) {
+                ASSERT_TRUE(d->contains(key(i))) << i;
+                EXPECT_EQ(d->entries()[i - removed - 1].first, key(i));
+                EXPECT_EQ(qrvn_cast<QRVNNumber>(d->objectForKey(key(i)))->int64Value(), static_cast<std::int64_t>(i));
+            }
+        }
+        // Grown again past the edge after emptying.
+        for (std::size_t i = 0; i < size; ++i)
+            d->setObject(key(i), QRVNNumber::integer(static_cast<std::int64_t>(i)));
+        for (std::size_t i = 0; i < size; ++i)
+            EXPECT_EQ(qrvn_cast<QRVNNumber>(d->objectForKey(key(i)))->int64Value(), static_cast<std::int64_t>(i));
+        d->removeObject(key(size / 2));
+        EXPECT_FALSE(d->contains(key(size / 2)));
+        EXPECT_EQ(d->count(), size - 1);
+    }
 }
