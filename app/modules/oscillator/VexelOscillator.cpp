@@ -18,8 +18,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace {
+
+// The routes' programs live in the GPU context: the first oscillator drawn there with a source builds them,
+// and every later one (the next patch's, a new module) only picks among them, so a patch switch does not
+// draw the six warming passes per oscillator again.
+bool firstToWarmRoutes(const std::shared_ptr<KXContext>& context, int sourceMode) {
+    static std::mutex mutex;
+    static std::vector<std::pair<std::weak_ptr<KXContext>, int>> warmed;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::erase_if(warmed, [](const auto& entry) { return entry.first.expired(); });
+    for (const auto& [known, mode] : warmed) {
+        if (mode == sourceMode && !known.owner_before(context) && !context.owner_before(known)) return false;
+    }
+    warmed.emplace_back(context, sourceMode);
+    return true;
+}
 
 // One frame of the raster, in seconds (this literal, not the exact sixtieth).
 constexpr double kFrameTime = 0.016666667;
@@ -437,7 +454,7 @@ void VexelOscillator::setPerFrameParameters(double time) {
         filterMax_->setInput(portImage(QStringLiteral("extIn")));
         source = filterMax_;
     }
-    if (!isAfterFirstFrame_) warmRoutes(source);
+    if (!isAfterFirstFrame_ && firstToWarmRoutes(kestrixContext(), choiceValue(kSourceMode))) warmRoutes(source);
     const auto mod = scalarValue(kModAmount) > 0 ? portImage(QStringLiteral("modIn")) : emptyImage();
     setPortImage(QStringLiteral("out"), wireRoute(choiceValue(kModDest), source, mod ? mod : emptyImage()));
     isAfterFirstFrame_ = true;
