@@ -7,7 +7,8 @@
 // A destination notes the time at which every frame is handed to the destinations (a presented frame).
 // Reported, per run: the intervals between presented frames (median, 99th percentile, maximum, and how
 // many exceed 33 ms, one refresh late) and the renderer's own frame time (median), over 100 switches (a
-// switch every 12 presented frames), then over the same number of frames without switches. Before them
+// switch every 12 presented frames) and over as many frames without switches, the two in alternating
+// blocks of ten switches and 120 frames so that both see the same load. Before them
 // the rack starts on a patch holding the output alone, and the first switch to A (every program built
 // for the first time) and the first to B (new fused chains) are measured on their own. The programs the
 // context built during the 100 switches are counted: none is expected.
@@ -43,11 +44,12 @@ using Clock = std::chrono::steady_clock;
 // Notes the time of every presented frame and the renderer's work for it; allocates nothing per frame.
 class FrameClock : public HZXRendererDestination {
 public:
-    explicit FrameClock(std::size_t capacity) : stamps_(capacity), work_(capacity) {}
+    explicit FrameClock(std::size_t capacity) : stamps_(capacity), work_(capacity), phases_(capacity) {}
     void update(const std::shared_ptr<KXImage>&, const std::shared_ptr<KXImage>&) override {
         const std::size_t i = count_.load();
         if (recording_.load() && i < stamps_.size()) {
             stamps_[i] = Clock::now();
+            phases_[i] = phase_.load();
             if (renderer_) {
                 const auto timings = renderer_->lastFrameTimings();
                 work_[i] = double(timings.outsideGLNanos + timings.glSubmitNanos) / 1e6;
@@ -66,19 +68,32 @@ public:
         recording_.store(true);
     }
     void end() { recording_.store(false); }
+    // What the frames presented from now on are counted as (intervals and work are split by it).
+    void setPhase(int phase) { phase_.store(phase); }
     std::uint64_t presented() const { return presented_.load(); }
-    // Intervals between consecutive presented frames, in milliseconds.
-    std::vector<double> intervals() const {
+    // Intervals between consecutive presented frames ending in a frame of `phase` (any phase: -1), in ms.
+    std::vector<double> intervals(int phase = -1) const {
         std::vector<double> out;
         const std::size_t n = count_.load();
-        for (std::size_t i = 1; i < n; ++i) out.push_back(std::chrono::duration<double, std::milli>(stamps_[i] - stamps_[i - 1]).count());
+        for (std::size_t i = 1; i < n; ++i) {
+            if (phase < 0 || phases_[i] == phase) out.push_back(std::chrono::duration<double, std::milli>(stamps_[i] - stamps_[i - 1]).count());
+        }
         return out;
     }
-    std::vector<double> work() const { return {work_.begin(), work_.begin() + std::ptrdiff_t(count_.load())}; }
+    std::vector<double> work(int phase = -1) const {
+        std::vector<double> out;
+        const std::size_t n = count_.load();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (phase < 0 || phases_[i] == phase) out.push_back(work_[i]);
+        }
+        return out;
+    }
 
 private:
     std::vector<Clock::time_point> stamps_;
     std::vector<double> work_;
+    std::vector<int> phases_;
+    std::atomic<int> phase_{0};
     std::atomic<std::size_t> count_{0};
     std::atomic<bool> recording_{false};
     std::atomic<std::uint64_t> presented_{0};
@@ -144,16 +159,16 @@ struct Summary {
     std::size_t late = 0, frames = 0;
 };
 
-Summary summarize(const FrameClock& clock) {
+Summary summarize(const FrameClock& clock, int phase = -1) {
     Summary s;
-    const auto intervals = clock.intervals();
+    const auto intervals = clock.intervals(phase);
     s.frames = intervals.size();
     s.median = percentile(intervals, 0.5);
     s.p99 = percentile(intervals, 0.99);
     s.max = intervals.empty() ? 0 : *std::max_element(intervals.begin(), intervals.end());
     s.late = std::size_t(std::count_if(intervals.begin(), intervals.end(), [](double v) { return v > 33.0; }));
-    s.workMedian = percentile(clock.work(), 0.5);
-    s.workMax = percentile(clock.work(), 1.0);
+    s.workMedian = percentile(clock.work(phase), 0.5);
+    s.workMax = percentile(clock.work(phase), 1.0);
     return s;
 }
 
@@ -203,7 +218,7 @@ void run(int index) {
         return;
     }
     constexpr int kSwitches = 100, kFramesPerSwitch = 12;
-    auto clock = std::make_shared<FrameClock>(std::size_t(kSwitches * kFramesPerSwitch * 2 + 600));
+    auto clock = std::make_shared<FrameClock>(std::size_t(kSwitches * kFramesPerSwitch * 6 + 600));
     renderer->connectDestination(clock);
 
     // The output alone: no program of the factory types built yet.
@@ -237,27 +252,43 @@ void run(int index) {
         std::printf("  %-22s main thread %6.1f ms  interval max %6.2f ms  >33 ms %zu  programs built %llu\n", name, ms, s.max, s.late,
                     static_cast<unsigned long long>(context->programsBuilt() - built));
     }
-    // Both patches seen once more, so that every chain they make has been drawn.
+    // Both patches seen once more, so that every chain they make has been drawn (B stays loaded).
     timedSwitch(idA);
     waitFrames(*clock, 30);
     timedSwitch(idB);
     waitFrames(*clock, 30);
 
+    // Ten blocks, each ten switches (a switch every 12 presented frames) and then as many frames without
+    // one, so that both sides see the same machine.
     const auto built = context->programsBuilt();
     std::vector<double> mainThread;
+    constexpr int kBlocks = 10;
+    bool onB = true;  // B is loaded now
+    auto nextSwitch = [&] {
+        onB = !onB;
+        return timedSwitch(onB ? idB : idA);
+    };
     clock->begin();
-    for (int i = 0; i < kSwitches; ++i) {
-        mainThread.push_back(timedSwitch(i % 2 ? idB : idA));
-        waitFrames(*clock, kFramesPerSwitch);
+    for (int block = 0; block < kBlocks; ++block) {
+        clock->setPhase(1);
+        for (int i = 0; i < kSwitches / kBlocks; ++i) {
+            mainThread.push_back(nextSwitch());
+            waitFrames(*clock, kFramesPerSwitch);
+        }
+        // The frames without switches, half on each patch (B is the heavier one); the switch between the two
+        // halves and the frames it spans are left out of both sides.
+        clock->setPhase(0);
+        waitFrames(*clock, kFramesPerSwitch * kSwitches / kBlocks / 2);
+        clock->setPhase(2);
+        nextSwitch();
+        waitFrames(*clock, 2);
+        clock->setPhase(0);
+        waitFrames(*clock, kFramesPerSwitch * kSwitches / kBlocks / 2);
     }
     clock->end();
-    const Summary switching = summarize(*clock);
+    const Summary switching = summarize(*clock, 1);
+    const Summary steady = summarize(*clock, 0);
     const auto rebuilt = context->programsBuilt() - built;
-
-    clock->begin();
-    waitFrames(*clock, std::uint64_t(switching.frames + 1));
-    clock->end();
-    const Summary steady = summarize(*clock);
 
     printSummary("100 switches", switching);
     printSummary("no switches", steady);
