@@ -86,6 +86,11 @@ void HZXRackController::runOnRenderQueue(const QRVNTask& task) const {
     }
 }
 
+HZXRCLegacyNodeAdapter::Ref HZXRackController::controlNode() const {
+    auto staging = stagingNode_.load();
+    return staging ? staging : controlNode_;
+}
+
 std::shared_ptr<HZXDatabase> HZXRackController::database() const {
     auto owner = delegate();
     return owner ? owner->database() : nullptr;
@@ -170,6 +175,8 @@ bool HZXRackController::loadPatch(const std::shared_ptr<Patch>& patch) {
     // places in one step on the render queue, so every frame shows one whole patch. It is stopped only for a
     // change of the rendering size, which the frames must not see half done.
     auto renderer = renderer_.load();
+    // The incoming patch's node tree grows off the root the frames walk for remote-control messages.
+    stagingNode_.store(HZXRCLegacyNodeAdapter::node());
 
     auto outgoing = workingPatchController();
     auto outgoingModel = outgoing ? outgoing->modelObject() : nullptr;
@@ -206,6 +213,7 @@ bool HZXRackController::loadPatch(const std::shared_ptr<Patch>& patch) {
     prepareFirstFrame(working);
     std::shared_ptr<HZXPatch> replaced;
     runOnRenderQueue([&] { replaced = exchangeWorkingPatch(working); });
+    stagingNode_.store(nullptr);
     retirePatch(replaced);
     replaced.reset();
     outgoing.reset();  // its node leaves the control tree before anyone hears of the new patch
@@ -236,6 +244,13 @@ void HZXRackController::setWorkingPatch(const std::shared_ptr<HZXPatch>& patch) 
 std::shared_ptr<HZXPatch> HZXRackController::exchangeWorkingPatch(const std::shared_ptr<HZXPatch>& patch) {
     auto rack = modelObject();
     auto previous = workingPatchController_.load();
+    // The control tree changes with the patch: the outgoing patch's node leaves the root, the incoming one's
+    // moves there from the stand-in it was built under.
+    if (auto node = previous ? previous->controlNode() : nullptr) node->removeFromParent();
+    if (auto node = patch ? patch->controlNode() : nullptr; node && node->parent() != controlNode_) {
+        node->removeFromParent();
+        controlNode_->addChild(node);
+    }
     rack->setWorkingPatch(patch ? patch->modelObject() : nullptr);
     workingPatchController_.store(patch);
     return previous;

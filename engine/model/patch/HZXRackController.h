@@ -99,7 +99,9 @@ public:
     QString mainOutputControllerName() const override { return config_->mainOutputModuleName(); }
     void addModuleController(const std::shared_ptr<HZXModuleController>& module) override;
     void removeModuleController(const std::shared_ptr<HZXModuleController>& module) override;
-    HZXRCLegacyNodeAdapter::Ref controlNode() const override { return controlNode_; }
+    // The root of the control tree; while a load builds the incoming patch, a detached stand-in, so that the
+    // tree the frames walk changes only on the render queue (the incoming patch's node joins the root there).
+    HZXRCLegacyNodeAdapter::Ref controlNode() const override;
     void portMouseEvent(HZXPort& port, const HZXControlPortMouseEvent& event) override;
 
     // Cables (main thread unless said).
@@ -156,6 +158,7 @@ private:
     mutable std::mutex mutex_;
     QString windowTitle_;
     HZXRCLegacyNodeAdapter::Ref controlNode_;
+    std::atomic<HZXRCLegacyNodeAdapter::Ref> stagingNode_;  // set on the main thread during a load
     std::shared_ptr<HZXCore> core_;
     std::shared_ptr<HZXRackConfig> config_;
     std::shared_ptr<Rack> modelObject_;

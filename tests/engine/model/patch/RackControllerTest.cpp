@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -612,6 +613,10 @@ TEST_F(LiveSwitchTest, everyFrameDrawnDuringSwitchesShowsOneWholePatchAndTheRend
         EXPECT_EQ(rack->modelObject()->workingPatch(), workingModel());
         EXPECT_EQ(*rack->modelObject()->originalPatchID(), toGreen ? greenPatch : redPatch);
         EXPECT_EQ(rack->workingPatchController()->moduleControllers().size(), toGreen ? 5u : 10u);
+        const auto& roots = rack->controlNode()->children();
+        EXPECT_EQ(std::count_if(roots.begin(), roots.end(), [](const auto& node) { return node->name() == QString("synth"); }), 1)
+            << "one patch in the control tree";
+        EXPECT_EQ(rack->controlNode()->childWithName("synth"), rack->workingPatchController()->controlNode());
     }
     EXPECT_FALSE(HZXPatchChangeManager::undoManager().canUndo());
     probe.stop();
