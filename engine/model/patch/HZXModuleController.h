@@ -58,6 +58,10 @@ public:
     virtual void setPerFrameParameters(double /*time*/) {}
     virtual void setStaticParams() {}
     virtual void upgradeModuleToPatchVersion(std::int32_t /*currentVersion*/) {}
+    // The module's patch has just become the working patch (render queue, before its first frame): what the
+    // core holds once for the whole rack (the snapshot pad's position and status) is set again from it, as the
+    // outgoing patch ran until this moment.
+    virtual void didJoinWorkingPatch() {}
     virtual void setup() {}
     virtual void createViews();
     virtual void setupView(QWidget* container);

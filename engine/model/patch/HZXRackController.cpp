@@ -253,6 +253,9 @@ std::shared_ptr<HZXPatch> HZXRackController::exchangeWorkingPatch(const std::sha
     }
     rack->setWorkingPatch(patch ? patch->modelObject() : nullptr);
     workingPatchController_.store(patch);
+    if (patch) {
+        for (const auto& module : patch->moduleControllers()) module->didJoinWorkingPatch();
+    }
     return previous;
 }
 
