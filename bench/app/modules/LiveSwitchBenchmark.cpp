@@ -13,7 +13,7 @@
 // for the first time) and the first to B (new fused chains) are measured on their own. The programs the
 // context built during the 100 switches are counted: none is expected.
 //
-// Run under xvfb with LP_NUM_THREADS=8 on llvmpipe. Args: --runs N (default 3).
+// Run under xvfb on llvmpipe (LP_NUM_THREADS is 8 unless set). Args: --runs N (default 3).
 #include "app/modules/patch/VexelPatch.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/Module.h"
@@ -297,6 +297,7 @@ void run(int index) {
     std::printf("  per switch on the main thread (decode and load): median %.1f ms  max %.1f ms; programs built during the 100 switches: %llu\n",
                 percentile(mainThread, 0.5), *std::max_element(mainThread.begin(), mainThread.end()),
                 static_cast<unsigned long long>(rebuilt));
+    std::printf("  (load at the end %.1f)\n", loadAverage());
     renderer->stop();
     renderer->disconnectAllDestinations();
     rack.reset();
@@ -307,6 +308,7 @@ void run(int index) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS")) qputenv("LP_NUM_THREADS", "8");  // llvmpipe's rasterizer threads
     QApplication app(argc, argv);
     QRVNDispatch::markMainQueue();
     feature_set_hd(1);
