@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <string>
 
 VexelMixer::~VexelMixer() = default;
 
@@ -157,6 +159,25 @@ void VexelMixer::setFilterImage(const QString& letter, const std::shared_ptr<KXF
     filterMax_->setInput(key, faded);
 }
 
+namespace {
+
+// The combinations' programs live in the GPU context: the first mixer there with a chain of this shape
+// warms them, and a later one (the next patch's, after a live switch) finds them built, so it draws
+// no warming passes of its own.
+bool firstToWarmChain(const std::shared_ptr<KXContext>& context, const std::string& shape) {
+    static std::mutex mutex;
+    static std::vector<std::pair<std::weak_ptr<KXContext>, std::string>> warmed;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::erase_if(warmed, [](const auto& entry) { return entry.first.expired(); });
+    for (const auto& [known, knownShape] : warmed) {
+        if (knownShape == shape && !known.owner_before(context) && !context.owner_before(known)) return false;
+    }
+    warmed.emplace_back(context, shape);
+    return true;
+}
+
+}  // namespace
+
 void VexelMixer::setPerFrameParameters(double) {
     setFilterImage(QStringLiteral("A"), filterFaderA_);
     setFilterImage(QStringLiteral("B"), filterFaderB_);
@@ -203,6 +224,25 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
 
     std::vector<int> current(feeds.size());
     for (size_t i = 0; i < feeds.size(); ++i) current[i] = feeds[i].oscillator->currentRoute();
+    std::vector<std::shared_ptr<KXDrawable>> frameEnds, ends(feeds.size());
+    for (const auto& feed : feeds) frameEnds.push_back(portImage(QStringLiteral("input") + feed.letter));
+    if (firstFrame) {
+        // The chain's shape: which oscillators feed which input on which route, which of them modulates
+        // another, each level's kind (off, through, faded) and which outputs are read.
+        std::string shape;
+        for (size_t i = 0; i < feeds.size(); ++i) {
+            const double level = scalarValue(QStringLiteral("control") + feeds[i].letter);
+            shape += feeds[i].letter.toStdString() + char('0' + current[i]) + (level == 0.0 ? 'o' : level == 1.0 ? 't' : 'f');
+            for (size_t j = 0; j < feeds.size(); ++j)
+                if (i != j && feeds[i].oscillator->frameModImage() == frameEnds[j]) shape += "<" + feeds[j].letter.toStdString();
+            shape += ';';
+        }
+        for (const auto& end : outputs) shape += end == filterLayer_ ? 'L' : end == filterYUV_ ? 'Y' : 'M';
+        if (!firstToWarmChain(context, shape)) {
+            pendingRoutes_.clear();
+            return;
+        }
+    }
     std::vector<std::vector<int>> now;
     if (firstFrame) {
         // The frame as it stands first: each filter's first draw is a pass of its own that builds its
@@ -237,8 +277,6 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
     }
 
     // An oscillator modulated by another one that is rewired too follows that one's end.
-    std::vector<std::shared_ptr<KXDrawable>> frameEnds, ends(feeds.size());
-    for (const auto& feed : feeds) frameEnds.push_back(portImage(QStringLiteral("input") + feed.letter));
     const auto rewire = [&](const std::vector<int>& routes) {
         for (size_t i = 0; i < feeds.size(); ++i) ends[i] = feeds[i].oscillator->rewireRoute(routes[i]);
         for (size_t j = 0; j < feeds.size(); ++j) {

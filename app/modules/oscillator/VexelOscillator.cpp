@@ -7,6 +7,7 @@
 #include "app/modules/oscillator/VexelOscModChoice.h"
 #include "app/modules/oscillator/VexelOscShapeKeySwitchView.h"
 #include "app/modules/oscillator/VexelSyncValueLabel.h"
+#include "engine/model/runtime/ports/HZXPortIn.h"
 #include "engine/ui/HZXArrowView.h"
 #include "engine/ui/HZXColorPicker.h"
 #include "engine/ui/HZXColorPickerParamAdapter.h"
@@ -29,8 +30,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace {
+
+// The routes' programs live in the GPU context: the first oscillator drawn there with a chain of its kind
+// (source and modulation) builds them, and every later one (the next patch's, a new module) only picks
+// among them, so a patch switch does not draw the six warming passes per oscillator again.
+bool firstToWarmRoutes(const std::shared_ptr<KXContext>& context, int chainKind) {
+    static std::mutex mutex;
+    static std::vector<std::pair<std::weak_ptr<KXContext>, int>> warmed;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::erase_if(warmed, [](const auto& entry) { return entry.first.expired(); });
+    for (const auto& [known, mode] : warmed) {
+        if (mode == chainKind && !known.owner_before(context) && !context.owner_before(known)) return false;
+    }
+    warmed.emplace_back(context, chainKind);
+    return true;
+}
 
 // One frame of the raster, in seconds (this literal, not the exact sixtieth).
 constexpr double kFrameTime = 0.016666667;
@@ -582,9 +600,19 @@ void VexelOscillator::setPerFrameParameters(double time) {
         filterMax_->setInput(portImage(QStringLiteral("extIn")));
         source = filterMax_;
     }
-    if (!isAfterFirstFrame_) warmRoutes(source);
     auto mod = scalarValue(kModAmount) > 0 ? portImage(QStringLiteral("modIn")) : emptyImage();
     if (!mod) mod = emptyImage();
+    if (!isAfterFirstFrame_) {
+        // The routes' programs depend on the source and on what modulates the oscillator: none, another
+        // oscillator (whose chain joins this one's) or any other picture.
+        int modulation = 0;
+        if (mod != emptyImage()) {
+            auto in = std::dynamic_pointer_cast<HZXPortIn>(getPort(QStringLiteral("modIn")));
+            auto from = in ? outputPortConnectedOrNormalledToInputPort(*in) : nullptr;
+            modulation = from && std::dynamic_pointer_cast<VexelOscillator>(from->delegate()) ? 1 : 2;
+        }
+        if (firstToWarmRoutes(kestrixContext(), choiceValue(kSourceMode) * 4 + modulation)) warmRoutes(source);
+    }
     const int destination = choiceValue(kModDest);
     currentRoute_ = destination == ModKey || destination == ModHue ? destination : int(ModPhase);
     frameSource_ = source;

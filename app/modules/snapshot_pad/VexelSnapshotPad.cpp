@@ -95,6 +95,10 @@ void VexelSnapshotPad::copyInfoToCore() {
     if (auto pad = pad_.load()) pad->copyInfoToCore();
 }
 
+void VexelSnapshotPad::didJoinWorkingPatch() {
+    if (auto pad = pad_.load()) pad->copyInfoToCore();
+}
+
 void VexelSnapshotPad::copyInfoFromCore() {
     VexelModuleController::copyInfoFromCore();
     if (auto pad = pad_.load()) pad->copyInfoFromCore();

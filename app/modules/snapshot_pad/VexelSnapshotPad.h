@@ -26,6 +26,8 @@ public:
 
     void setup() override;
     void copyInfoToCore() override;
+    // The pad's position and status go to the core again when its patch becomes the working patch.
+    void didJoinWorkingPatch() override;
     void copyInfoFromCore() override;
     void showViewsForPanel(int panel) override;
     void addViewsToContainer(QWidget* container) override;

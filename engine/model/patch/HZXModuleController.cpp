@@ -6,6 +6,7 @@
 #include "engine/model/runtime/properties/HZXParamScalar.h"
 #include "engine/model/runtime/properties/HZXParamString.h"
 #include "platform/kestrix/KXColor.h"
+#include "platform/kestrix/KXDrawable.h"
 
 #include <QThread>
 
@@ -535,6 +536,13 @@ void HZXModuleController::evaluate(double time) {
     }
     setPerFrameParameters(time);
     readyToDraw_ = true;
+}
+
+void HZXModuleController::prepareForFirstFrame(double time, KXContext& context) {
+    evaluate(time);
+    for (const auto& output : outputPorts_) {
+        if (auto image = output->image()) image->drawWithContext(context);
+    }
 }
 
 // ----- Upstream walk -----

@@ -58,6 +58,10 @@ public:
     virtual void setPerFrameParameters(double /*time*/) {}
     virtual void setStaticParams() {}
     virtual void upgradeModuleToPatchVersion(std::int32_t /*currentVersion*/) {}
+    // The module's patch has just become the working patch (render queue, before its first frame): what the
+    // core holds once for the whole rack (the snapshot pad's position and status) is set again from it, as the
+    // outgoing patch ran until this moment.
+    virtual void didJoinWorkingPatch() {}
     virtual void setup() {}
     virtual void createViews();
     virtual void setupView(QWidget* container);
@@ -126,6 +130,11 @@ public:
     HZXPortContent updateForDraw(double time, const QString& outputKey, std::uint64_t kinds);
     // The same for one of this module's output ports (what the pull follows from a connection).
     HZXPortContent updateForDrawFromPort(double time, HZXPort& output, std::uint64_t kinds);
+    // Evaluates the module once outside a frame, its inputs taken as they stand (the pictures of modules
+    // prepared before it, the buffered ones of the rest), and draws its output pictures: the share of a
+    // patch's first frame that falls to this module (its filters' first passes, its first static hook).
+    // The patch marks every module as reached first (HZXPatch::beginFirstFramePreparation).
+    void prepareForFirstFrame(double time, KXContext& context);
     void traverseBackFromPortNamed(const QString& name, const TraversalAction& action);
     std::shared_ptr<HZXPatchTraversalState> traversePatchWithState(const std::shared_ptr<HZXPatchTraversalState>& state,
                                                                    const TraversalAction& action);

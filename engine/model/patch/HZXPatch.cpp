@@ -6,6 +6,7 @@
 #include "engine/model/runtime/ports/HZXPortOut.h"
 
 #include <cmath>
+#include <set>
 
 namespace model_access = hzx_model_access;
 
@@ -249,6 +250,41 @@ std::shared_ptr<KXDrawable> HZXPatch::updateForDraw(double time) {
 void HZXPatch::traversePortsFromMainOutputAndPerformAction(const HZXModuleController::TraversalAction& action) {
     if (auto main = mainOutputController()) {
         main->traverseBackFromPortNamed(QStringLiteral("compositeOut"), action);
+    }
+}
+
+std::vector<std::shared_ptr<HZXModuleController>> HZXPatch::modulesInPullOrder() const {
+    std::vector<std::shared_ptr<HZXModuleController>> order;
+    auto main = mainOutputController();
+    if (!main) return order;
+    std::set<const HZXModuleController*> seen;
+    // Depth first over the inputs, without recursion (a crafted patch may chain many modules).
+    struct Step {
+        std::shared_ptr<HZXModuleController> module;
+        std::size_t next = 0;
+    };
+    std::vector<Step> path{{main, 0}};
+    seen.insert(main.get());
+    while (!path.empty()) {
+        Step& step = path.back();
+        const auto& inputs = step.module->inputPorts();
+        if (step.next >= inputs.size()) {
+            order.push_back(step.module);
+            path.pop_back();
+            continue;
+        }
+        const auto& input = inputs[step.next++];
+        auto source = step.module->outputPortConnectedOrNormalledToInputPort(*input);
+        auto module = source ? std::dynamic_pointer_cast<HZXModuleController>(source->delegate()) : nullptr;
+        if (module && seen.insert(module.get()).second) path.push_back({module, 0});
+    }
+    return order;
+}
+
+void HZXPatch::beginFirstFramePreparation() {
+    for (const auto& module : moduleControllers()) {
+        module->setReadyToDraw(false);
+        module->setVisited(true);
     }
 }
 

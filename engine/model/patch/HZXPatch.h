@@ -60,6 +60,13 @@ public:
     // Per frame (render queue) and around saving.
     std::shared_ptr<KXDrawable> updateForDraw(double time);
     void traversePortsFromMainOutputAndPerformAction(const HZXModuleController::TraversalAction& action);
+    // The modules the pull reaches from the main output, each after the modules that feed it; a feedback
+    // loop is cut where the walk comes back to a module on its own path (as the pull serves it buffered).
+    std::vector<std::shared_ptr<HZXModuleController>> modulesInPullOrder() const;
+    // Before a patch's first frame is split over several render-queue tasks (HZXModuleController::
+    // prepareForFirstFrame in pull order): every module counts as reached, so an input from a module not
+    // prepared yet takes its buffered picture instead of pulling that module in. The next pull starts afresh.
+    void beginFirstFramePreparation();
     void rendererDimensionsChanged(double width, double height);
     QSizeF renderDimensions() const;
     void copyInfoFromCore();

@@ -9,8 +9,12 @@
 #include "engine/model/library/HZXLibrary.h"
 #include "engine/model/patch/HZXPatchTraversalState.h"
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
+#include "platform/kestrix/KXContext.h"
+
+#include <QOpenGLFunctions_3_3_Core>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 const char* const HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION = "HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION";
@@ -80,6 +84,11 @@ void HZXRackController::runOnRenderQueue(const QRVNTask& task) const {
     } else {
         renderQueue_->dispatchSyncToQueue(task);
     }
+}
+
+HZXRCLegacyNodeAdapter::Ref HZXRackController::controlNode() const {
+    auto staging = stagingNode_.load();
+    return staging ? staging : controlNode_;
 }
 
 std::shared_ptr<HZXDatabase> HZXRackController::database() const {
@@ -162,8 +171,12 @@ bool HZXRackController::loadPatch(const std::shared_ptr<Patch>& patch) {
     }
     auto owner = delegate();
     if (owner) owner->rackWillLoadPatch();
+    // The renderer keeps drawing the outgoing patch while the incoming one is built beside it; the two change
+    // places in one step on the render queue, so every frame shows one whole patch. It is stopped only for a
+    // change of the rendering size, which the frames must not see half done.
     auto renderer = renderer_.load();
-    if (renderer) renderer->stop();
+    // The incoming patch's node tree grows off the root the frames walk for remote-control messages.
+    stagingNode_.store(HZXRCLegacyNodeAdapter::node());
 
     auto outgoing = workingPatchController();
     auto outgoingModel = outgoing ? outgoing->modelObject() : nullptr;
@@ -186,10 +199,24 @@ bool HZXRackController::loadPatch(const std::shared_ptr<Patch>& patch) {
 
     auto working = loaded->duplicate();
     loaded.reset();  // its node leaves the control tree with it
-    runOnRenderQueue([&] { setWorkingPatch(working); });
 
-    if (renderer) renderer->setupKestrixWithRenderingDimensions(working->renderDimensions());
+    if (renderer) {
+        const QSizeF size = working->renderDimensions();
+        if (renderer->dimensions() != size) {
+            renderer->stop();
+            renderer->setupKestrixWithRenderingDimensions(size);
+        }
+    }
+    // Built off the render queue: each module registers with the core in a short render-queue task of its
+    // own, between frames, while the outgoing patch is still the one drawn.
     working->createModuleControllersFromModelObject();
+    prepareFirstFrame(working);
+    std::shared_ptr<HZXPatch> replaced;
+    runOnRenderQueue([&] { replaced = exchangeWorkingPatch(working); });
+    stagingNode_.store(nullptr);
+    retirePatch(replaced);
+    replaced.reset();
+    outgoing.reset();  // its node leaves the control tree before anyone hears of the new patch
     recreateAllCableViews();
     saveRackToDatabase();
     if (renderer) renderer->start();
@@ -212,6 +239,79 @@ void HZXRackController::setWorkingPatch(const std::shared_ptr<HZXPatch>& patch) 
     }
     rack->setWorkingPatch(patch ? patch->modelObject() : nullptr);
     workingPatchController_.store(patch);
+}
+
+std::shared_ptr<HZXPatch> HZXRackController::exchangeWorkingPatch(const std::shared_ptr<HZXPatch>& patch) {
+    auto rack = modelObject();
+    auto previous = workingPatchController_.load();
+    // The control tree changes with the patch: the outgoing patch's node leaves the root, the incoming one's
+    // moves there from the stand-in it was built under.
+    if (auto node = previous ? previous->controlNode() : nullptr) node->removeFromParent();
+    if (auto node = patch ? patch->controlNode() : nullptr; node && node->parent() != controlNode_) {
+        node->removeFromParent();
+        controlNode_->addChild(node);
+    }
+    rack->setWorkingPatch(patch ? patch->modelObject() : nullptr);
+    workingPatchController_.store(patch);
+    if (patch) {
+        for (const auto& module : patch->moduleControllers()) module->didJoinWorkingPatch();
+    }
+    return previous;
+}
+
+void HZXRackController::prepareFirstFrame(const std::shared_ptr<HZXPatch>& patch) {
+    auto renderer = renderer_.load();
+    auto context = renderer ? renderer->kestrixContext() : nullptr;
+    if (!patch || !context) return;
+    std::vector<std::shared_ptr<HZXModuleController>> order;
+    runOnRenderQueue([&] {
+        order = patch->modulesInPullOrder();
+        patch->beginFirstFramePreparation();
+    });
+    // Each task follows a frame and prepares modules until its share of the refresh is spent (at least one
+    // module), so a frame waits for at most one short task.
+    constexpr auto kBudget = std::chrono::microseconds(3000);
+    std::uint64_t seen = 0;
+    {
+        std::lock_guard<std::mutex> lock(framesMutex_);
+        seen = framesPulled_;
+    }
+    std::size_t next = 0;
+    while (next < order.size()) {
+        runOnRenderQueue([&] {
+            if (!context->makeCurrentContext()) {
+                next = order.size();
+                return;
+            }
+            const auto started = std::chrono::steady_clock::now();
+            do {
+                const double time = lastDrawTime_.load();
+                order[next++]->prepareForFirstFrame(time, *context);
+            } while (next < order.size() && std::chrono::steady_clock::now() - started < kBudget);
+            context->functions().glFlush();  // the passes go now, not with the next frame
+        });
+        if (next < order.size()) waitForFrameAfter(seen);
+    }
+}
+
+void HZXRackController::waitForFrameAfter(std::uint64_t& seen) {
+    // Frames count as running when one was pulled in the last 100 ms; a stopped renderer is not waited for.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::unique_lock<std::mutex> lock(framesMutex_);
+    if (now - lastPullNanos_.load() < 100'000'000) {
+        framePulled_.wait_for(lock, std::chrono::milliseconds(100), [&] { return framesPulled_ > seen; });
+    }
+    seen = framesPulled_;
+}
+
+void HZXRackController::retirePatch(const std::shared_ptr<HZXPatch>& patch) {
+    if (!patch) return;
+    // One render-queue task per module: a module gives its ids back to the core there, and no frame waits
+    // for a whole patch's worth of them.
+    for (const auto& module : patch->moduleControllers()) {
+        runOnRenderQueue([&] { patch->removeModule(module); });
+    }
+    patch->deleteModelObject();
 }
 
 std::shared_ptr<Patch> HZXRackController::createEmptyWorkingPatchController() {
@@ -454,6 +554,13 @@ void HZXRackController::updateCore() {
 }
 
 void HZXRackController::updateForDraw(double time) {
+    lastDrawTime_.store(time);
+    {
+        std::lock_guard<std::mutex> lock(framesMutex_);
+        ++framesPulled_;
+        lastPullNanos_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    }
+    framePulled_.notify_all();
     if (auto working = workingPatchController_.load()) {
         finalOutput_.store(working->updateForDraw(time));
     }

@@ -7,6 +7,11 @@
 // pumps it once per frame (updateCore, updateForDraw). It is the delegate of the working patch controller
 // and, through it, the source of the rack's services for every module.
 //
+// A load never stops the frames (only a change of the rendering size does): the incoming patch is built
+// beside the running one, its first frame drawn ahead a module at a time in short render-queue tasks that
+// follow frames, and the two change places in one render-queue step; the outgoing patch is then taken apart
+// a module per task. Every frame shows one whole patch.
+//
 // Threads: construction, the patch flows, the sheets and the notifications on the main thread; frames,
 // the working-patch swap, connections, cable rebuilding and colouring on the render queue. Main-thread
 // callers wait on the render queue in loadPatch, newInitPatch, the connection operations and
@@ -25,6 +30,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -93,7 +99,9 @@ public:
     QString mainOutputControllerName() const override { return config_->mainOutputModuleName(); }
     void addModuleController(const std::shared_ptr<HZXModuleController>& module) override;
     void removeModuleController(const std::shared_ptr<HZXModuleController>& module) override;
-    HZXRCLegacyNodeAdapter::Ref controlNode() const override { return controlNode_; }
+    // The root of the control tree; while a load builds the incoming patch, a detached stand-in, so that the
+    // tree the frames walk changes only on the render queue (the incoming patch's node joins the root there).
+    HZXRCLegacyNodeAdapter::Ref controlNode() const override;
     void portMouseEvent(HZXPort& port, const HZXControlPortMouseEvent& event) override;
 
     // Cables (main thread unless said).
@@ -125,15 +133,32 @@ private:
     void patchWritten(const QRVNNotification& notification);
     void patchRemoved(const QRVNNotification& notification);
     void present(const HZXAlert& alert, HZXAlertCompletion completion);
+    // Render queue: makes `patch` the working patch in one step and answers the one it replaced, still whole.
+    std::shared_ptr<HZXPatch> exchangeWorkingPatch(const std::shared_ptr<HZXPatch>& patch);
+    // Main thread: the incoming patch's first frame drawn ahead, one render-queue task per module, so the
+    // frame that first shows it costs no more than any other.
+    void prepareFirstFrame(const std::shared_ptr<HZXPatch>& patch);
+    // Main thread: while the renderer is drawing, waits (briefly) for the frame after the one seen last.
+    void waitForFrameAfter(std::uint64_t& seen);
+    // Main thread: takes a replaced patch apart, its modules one render-queue task each.
+    void retirePatch(const std::shared_ptr<HZXPatch>& patch);
 
     std::weak_ptr<HZXRackDelegate> delegate_;
     std::atomic<std::shared_ptr<KXDrawable>> finalOutput_;
+    std::atomic<double> lastDrawTime_{0.0};  // the time of the last frame's pull
+    // Frames pulled, and when the last one was (steady clock, nanoseconds): the incoming patch's preparation
+    // goes one short task after each frame while frames run.
+    std::mutex framesMutex_;
+    std::condition_variable framePulled_;
+    std::uint64_t framesPulled_ = 0;
+    std::atomic<std::int64_t> lastPullNanos_{0};
     std::shared_ptr<QRVNDispatch> renderQueue_;
     std::shared_ptr<HZXRackCableOverlay> overlay_;
     QPointer<QWidget> rackView_;
     mutable std::mutex mutex_;
     QString windowTitle_;
     HZXRCLegacyNodeAdapter::Ref controlNode_;
+    std::atomic<HZXRCLegacyNodeAdapter::Ref> stagingNode_;  // set on the main thread during a load
     std::shared_ptr<HZXCore> core_;
     std::shared_ptr<HZXRackConfig> config_;
     std::shared_ptr<Rack> modelObject_;

@@ -1,7 +1,7 @@
 #pragma once
-// What the rack controller needs of the renderer: stop and start it around a patch swap, set up its
-// drawing for the working patch's size, capture a still frame for a patch preview, and the output size,
-// the GL context and the filter context it hands on to the modules. The renderer's side fills it
+// What the rack controller needs of the renderer: stop it for a change of the rendering size and start it
+// at the end of a load, set up its drawing for the working patch's size, capture a still frame for a patch
+// preview, and the output size, the GL context and the filter context it hands on to the modules. The renderer's side fills it
 // (HZXRendererRackLink), so the patch runtime does not depend on the renderer.
 //
 // Threads: stop, start, setupKestrix and the output size on the main thread; the context getters on any

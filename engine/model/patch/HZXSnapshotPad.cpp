@@ -16,7 +16,7 @@ std::shared_ptr<HZXSnapshotPad> HZXSnapshotPad::create(const std::shared_ptr<HZX
 }
 
 HZXSnapshotPad::~HZXSnapshotPad() {
-    if (core_) core_->removeSnapshotPadPresenter();
+    if (core_) core_->removeSnapshotPadPresenter(this);
 }
 
 std::shared_ptr<HZXParamChoice> HZXSnapshotPad::createSnapshotStatus(const std::shared_ptr<HZXModuleController>& delegate) {

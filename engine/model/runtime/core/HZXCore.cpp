@@ -106,6 +106,12 @@ void HZXCore::removeSnapshotPadPresenter() {
     snapshotPad_.reset();
 }
 
+void HZXCore::removeSnapshotPadPresenter(const HZXCoreSnapshotPadPresenter* presenter) {
+    std::lock_guard lock(tablesMutex_);
+    const auto current = snapshotPad_.lock();
+    if (!current || current.get() == presenter) snapshotPad_.reset();
+}
+
 void HZXCore::sendUIEvent(HZXUIEvent event) {
     if (!eventSender_) {
         return;

@@ -51,6 +51,9 @@ public:
 
     void setSnapshotPadPresenter(const std::shared_ptr<HZXCoreSnapshotPadPresenter>& presenter);
     void removeSnapshotPadPresenter();
+    // Lets go of the pad presenter only when it is `presenter` or already gone: a pad going away after the
+    // next patch's pad took its place (a live patch switch) leaves the new one in place.
+    void removeSnapshotPadPresenter(const HZXCoreSnapshotPadPresenter* presenter);
 
     void sendUIEvent(HZXUIEvent event);
     void sendRCEvent(HZXRCEvent event);

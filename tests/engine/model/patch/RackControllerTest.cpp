@@ -13,13 +13,20 @@
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererRackLink.h"
 
+#include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXImage.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 using namespace test_modules;
@@ -453,4 +460,216 @@ TEST_F(RackTest, resetCablesRemovesEveryCableInOneUndoStepAndKeepsTheNormals) {
     HZXPatchChangeManager::undoManager().undo();
     runMainQueue();
     EXPECT_TRUE(inModel->inputID());
+}
+
+namespace {
+
+// Frames pumped on the render queue from a thread of their own (besides the renderer's timer), each read
+// back at its centre right after it is drawn: every picture the destinations were handed, in order.
+class FrameProbe {
+public:
+    explicit FrameProbe(std::shared_ptr<HZXRenderer> renderer) : renderer_(std::move(renderer)) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FrameProbe() { stop(); }
+    void stop() {
+        running_.store(false);
+        if (thread_.joinable()) thread_.join();
+        auto context = renderer_->kestrixContext();
+        renderer_->queue()->dispatchSyncToQueue([&] {
+            if (framebuffer_ && context && context->makeCurrentContext()) {
+                context->executeOpenGLNoContextSwitch([&] { context->functions().glDeleteFramebuffers(1, &framebuffer_); });
+            }
+            framebuffer_ = 0;
+        });
+    }
+    std::vector<QColor> samples() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return samples_;
+    }
+    std::size_t count() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return samples_.size();
+    }
+    // Waits (generously: a cold machine compiles slowly) for a frame of `colour` after the first `from` frames.
+    bool waitFor(const QColor& colour, std::size_t from) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                for (std::size_t i = from; i < samples_.size(); ++i) {
+                    if (samples_[i] == colour) return true;
+                }
+            }
+            QCoreApplication::processEvents();
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+private:
+    void run() {
+        double time = 0.0;
+        while (running_.load()) {
+            renderer_->queue()->dispatchSyncToQueue([&] {
+                renderer_->runOneFrameAt(time, 1.0 / 60.0);
+                auto context = renderer_->kestrixContext();
+                const auto& image = renderer_->lastSynthImage();
+                if (!context || !image || !context->makeCurrentContext()) return;
+                std::uint8_t rgba[4] = {0, 0, 0, 0};
+                auto& gl = context->functions();
+                context->executeOpenGLNoContextSwitch([&] {
+                    if (!framebuffer_) gl.glGenFramebuffers(1, &framebuffer_);
+                    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+                    gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_RECTANGLE, image->texture(), 0);
+                    gl.glReadPixels(image->dimensions().width / 2, image->dimensions().height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+                    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+                });
+                std::lock_guard<std::mutex> lock(mutex_);
+                samples_.push_back(QColor(rgba[0], rgba[1], rgba[2]));
+            });
+            time += 1.0 / 60.0;
+        }
+    }
+
+    std::shared_ptr<HZXRenderer> renderer_;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+    GLuint framebuffer_ = 0;  // render queue only
+    mutable std::mutex mutex_;
+    std::vector<QColor> samples_;
+};
+
+class LiveSwitchTest : public RackTest {
+protected:
+    // A library patch of `length` pass-through modules between a solid of `colour` and the main output, so that
+    // a rack drawn half built shows black or the other patch's colour.
+    std::string storedChain(const std::string& name, const QColor& colour, int length) {
+        rack->newInitPatch();
+        auto working = rack->workingPatchController();
+        auto solid = as<HZXSolidController>(working->modulesByName().at("solid"));
+        std::dynamic_pointer_cast<ParamScalar>(solid->red->modelObject())->setValue(colour.redF());
+        std::dynamic_pointer_cast<ParamScalar>(solid->green->modelObject())->setValue(colour.greenF());
+        std::dynamic_pointer_cast<ParamScalar>(solid->blue->modelObject())->setValue(colour.blueF());
+        auto out = as<HZXOutputController>(working->modulesByName().at("mainOut"));
+        std::shared_ptr<HZXPortOut> previous = solid->out;
+        for (int i = 0; i < length; ++i) {
+            auto pass = as<HZXPassController>(working->createModule("Pass", QString("pass%1").arg(i)));
+            pass->in->connectTo(previous, nullptr);
+            previous = pass->out;
+        }
+        out->in->connectTo(previous, nullptr);
+        auto patch = workingModel()->copyAs<Patch>();
+        patch->setUuid(HZXModelObject::generateNewID());
+        patch->setName(name);
+        EXPECT_TRUE(library->addPatchRawObject(patch));
+        return patch->uuid();
+    }
+    // What the browser does with a patch the user opens: read by uuid, loaded when it could be read.
+    bool openFromLibrary(const std::string& uuid) {
+        auto patch = library->patchWithID(uuid);
+        return patch && rack->loadPatch(patch);
+    }
+};
+
+}  // namespace
+
+TEST_F(LiveSwitchTest, everyFrameDrawnDuringSwitchesShowsOneWholePatchAndTheRendererNeverStops) {
+    const QColor red(255, 0, 0), green(0, 255, 0);
+    const std::string redPatch = storedChain("Red", red, 8);
+    const std::string greenPatch = storedChain("Green", green, 3);
+    ASSERT_TRUE(openFromLibrary(redPatch));
+    FrameProbe probe(renderer);
+    ASSERT_TRUE(probe.waitFor(red, 0));
+
+    Notifications will(HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION);
+    Notifications did(HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION);
+    for (int i = 0; i < 8; ++i) {
+        const bool toGreen = i % 2 == 0;
+        const QColor before = toGreen ? red : green, after = toGreen ? green : red;
+        const std::size_t started = probe.count();
+        ASSERT_TRUE(openFromLibrary(toGreen ? greenPatch : redPatch));
+        const std::size_t returned = probe.count();
+        EXPECT_TRUE(renderer->timer()->isRunning());
+        ASSERT_TRUE(probe.waitFor(after, returned)) << "switch " << i;
+        const auto samples = probe.samples();
+        for (std::size_t s = started; s < samples.size(); ++s) {
+            const QColor& seen = samples[s];
+            EXPECT_TRUE(seen == before || seen == after) << "switch " << i << ", frame " << s - started << ": " << seen.name().toStdString();
+            if (s >= returned) {
+                EXPECT_EQ(seen, after) << "a frame after the switch returned, switch " << i;
+            }
+        }
+        // The outgoing patch kept being drawn while the incoming one was built (the renderer was not stopped).
+        std::size_t oldFramesDuringLoad = 0;
+        for (std::size_t s = started; s < returned; ++s) oldFramesDuringLoad += samples[s] == before;
+        EXPECT_GT(oldFramesDuringLoad, 0u) << "switch " << i;
+
+        // What the rest of the application sees is unchanged: each load tells its will and did change, the
+        // rack state holds the new working patch, both undo histories are empty.
+        ASSERT_EQ(will.patches.size(), std::size_t(i + 1));
+        ASSERT_EQ(did.patches.size(), std::size_t(i + 1));
+        EXPECT_EQ(did.patches.back()->uuid(), toGreen ? greenPatch : redPatch);
+        EXPECT_EQ(rack->modelObject()->workingPatch(), workingModel());
+        EXPECT_EQ(*rack->modelObject()->originalPatchID(), toGreen ? greenPatch : redPatch);
+        EXPECT_EQ(rack->workingPatchController()->moduleControllers().size(), toGreen ? 5u : 10u);
+        const auto& roots = rack->controlNode()->children();
+        EXPECT_EQ(std::count_if(roots.begin(), roots.end(), [](const auto& node) { return node->name() == QString("synth"); }), 1)
+            << "one patch in the control tree";
+        EXPECT_EQ(rack->controlNode()->childWithName("synth"), rack->workingPatchController()->controlNode());
+    }
+    EXPECT_FALSE(HZXPatchChangeManager::undoManager().canUndo());
+    probe.stop();
+}
+
+TEST_F(LiveSwitchTest, aSwitchThatFailsKeepsTheRunningPatchOnScreenWithItsMessage) {
+    const QColor red(255, 0, 0);
+    const std::string redPatch = storedChain("Red", red, 4);
+    ASSERT_TRUE(openFromLibrary(redPatch));
+    const auto running = rack->workingPatchController();
+
+    // Stored patches that cannot become the working patch: bytes no archiver reads, and a patch of a newer version.
+    auto newer = workingModel()->copyAs<Patch>();
+    newer->setUuid(HZXModelObject::generateNewID());
+    newer->setName("Newer");
+    newer->setPatchVersion(6);
+    ASSERT_TRUE(library->addPatchRawObject(newer));
+    auto broken = workingModel()->copyAs<Patch>();
+    broken->setUuid(HZXModelObject::generateNewID());
+    broken->setName("Broken");
+    {
+        auto connection = app->db->db()->newConnection();
+        ASSERT_FALSE(connection->readWrite([&](KVReadWriteTransaction& t) {
+            t.setData(broken->uuid(), kHZXCollectionPatches, KVBytes{'n', 'o', 'p', 'e'}, HZXLibrary::metadataForPatch(*broken));
+        }));
+    }
+    struct Case {
+        std::string uuid;
+        const char* message;
+    };
+    const Case cases[] = {{broken->uuid(), "The patch \"Broken\" cannot be read."},
+                          {newer->uuid(), "Sorry, that patch can't be loaded."}};
+
+    FrameProbe probe(renderer);
+    ASSERT_TRUE(probe.waitFor(red, 0));
+    Notifications will(HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION);
+    for (const auto& c : cases) {
+        alerts->shown.clear();
+        const std::size_t started = probe.count();
+        EXPECT_FALSE(openFromLibrary(c.uuid)) << c.message;
+        runMainQueue();
+        ASSERT_EQ(alerts->shown.size(), 1u) << c.message;
+        EXPECT_EQ(alerts->shown[0].message.toStdString(), c.message);
+        EXPECT_EQ(rack->workingPatchController(), running) << "the running patch is untouched";
+        EXPECT_EQ(rack->modelObject()->workingPatch(), running->modelObject());
+        EXPECT_EQ(running->moduleControllers().size(), 6u);
+        EXPECT_TRUE(renderer->timer()->isRunning());
+        // Frames go on showing the running patch.
+        const std::size_t after = probe.count();
+        ASSERT_TRUE(probe.waitFor(red, after + 1));
+        const auto samples = probe.samples();
+        for (std::size_t s = started; s < samples.size(); ++s) EXPECT_EQ(samples[s], red) << c.message;
+    }
+    EXPECT_TRUE(will.patches.empty()) << "a refused switch tells nobody of a change";
+    probe.stop();
 }

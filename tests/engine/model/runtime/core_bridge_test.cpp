@@ -196,6 +196,23 @@ TEST_F(CoreBridgeTest, snapshotPadMessagesGoToThePadOnTheMainQueueAndAutomaticWr
     EXPECT_TRUE(pad->allOnMain);
 }
 
+TEST_F(CoreBridgeTest, aPadGoingAwayAfterTheNextPatchsPadTookItsPlaceLeavesTheNewOneInPlace) {
+    auto outgoing = std::make_shared<RecordingPad>();
+    auto incoming = std::make_shared<RecordingPad>();
+    core->setSnapshotPadPresenter(outgoing);
+    core->setSnapshotPadPresenter(incoming);
+    core->removeSnapshotPadPresenter(outgoing.get());
+    HZXUpdate update{};
+    update.tag = HZXUpdate_SnapshotsStatus;
+    update.snapshots_status.status = 1;
+    core->presentUpdate(update);
+    core->removeSnapshotPadPresenter(incoming.get());
+    core->presentUpdate(update);
+    drainMainQueue();
+    EXPECT_TRUE(outgoing->calls.empty());
+    EXPECT_EQ(incoming->calls, (std::vector<std::string>{"status 1"})) << "kept, then let go by its own pad";
+}
+
 TEST_F(CoreBridgeTest, snapshotStatusByteReachesThePadAsTheCoreSentIt) {
     auto pad = std::make_shared<RecordingPad>();
     core->setSnapshotPadPresenter(pad);

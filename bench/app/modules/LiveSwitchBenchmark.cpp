@@ -1,0 +1,321 @@
+// Switching the running rack between two library patches while the renderer runs on its display-link
+// timer at 60 Hz, at 1280x720: patch A is the factory rack as it ships, patch B the same modules with the
+// kaleidoscope and trails on, other oscillator frequencies and a turned transform. Both are stored in a
+// library on a temporary database and read back by uuid for every switch (what the browser does), then
+// loaded through the rack controller on the main thread.
+//
+// A destination notes the time at which every frame is handed to the destinations (a presented frame).
+// Reported, per run: the intervals between presented frames (median, 99th percentile, maximum, and how
+// many exceed 33 ms, one refresh late) and the renderer's own frame time (median), over 100 switches (a
+// switch every 12 presented frames) and over as many frames without switches, the two in alternating
+// blocks of ten switches and 120 frames so that both see the same load. Before them
+// the rack starts on a patch holding the output alone, and the first switch to A (every program built
+// for the first time) and the first to B (new fused chains) are measured on their own. The programs the
+// context built during the 100 switches are counted: none is expected.
+//
+// Run under xvfb on llvmpipe (LP_NUM_THREADS is 8 unless set). Args: --runs N (default 3).
+#include "app/modules/patch/VexelPatch.h"
+#include "engine/core/hzx_feature_flags.h"
+#include "engine/model/Module.h"
+#include "engine/model/library/HZXDatabase.h"
+#include "engine/model/library/HZXLibrary.h"
+#include "engine/model/patch/HZXRackController.h"
+#include "engine/model/runtime/properties/HZXParamScalar.h"
+#include "engine/render/renderer/HZXRenderer.h"
+#include "engine/render/renderer/HZXRendererDestination.h"
+#include "engine/render/renderer/HZXRendererRackLink.h"
+#include "platform/kestrix/KXContext.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Notes the time of every presented frame and the renderer's work for it; allocates nothing per frame.
+class FrameClock : public HZXRendererDestination {
+public:
+    explicit FrameClock(std::size_t capacity) : stamps_(capacity), work_(capacity), phases_(capacity) {}
+    void update(const std::shared_ptr<KXImage>&, const std::shared_ptr<KXImage>&) override {
+        const std::size_t i = count_.load();
+        if (recording_.load() && i < stamps_.size()) {
+            stamps_[i] = Clock::now();
+            phases_[i] = phase_.load();
+            if (renderer_) {
+                const auto timings = renderer_->lastFrameTimings();
+                work_[i] = double(timings.outsideGLNanos + timings.glSubmitNanos) / 1e6;
+            }
+            count_.store(i + 1);
+        }
+        presented_.fetch_add(1);
+    }
+    void rendererReshaped() override {}
+    void connectRenderer(HZXRenderer* renderer) override { renderer_ = renderer; }
+    void disconnectRenderer(HZXRenderer*) override { renderer_ = nullptr; }
+    bool shouldConfirmQuit() override { return false; }
+
+    void begin() {
+        count_.store(0);
+        recording_.store(true);
+    }
+    void end() { recording_.store(false); }
+    // What the frames presented from now on are counted as (intervals and work are split by it).
+    void setPhase(int phase) { phase_.store(phase); }
+    std::uint64_t presented() const { return presented_.load(); }
+    // Intervals between consecutive presented frames ending in a frame of `phase` (any phase: -1), in ms.
+    std::vector<double> intervals(int phase = -1) const {
+        std::vector<double> out;
+        const std::size_t n = count_.load();
+        for (std::size_t i = 1; i < n; ++i) {
+            if (phase < 0 || phases_[i] == phase) out.push_back(std::chrono::duration<double, std::milli>(stamps_[i] - stamps_[i - 1]).count());
+        }
+        return out;
+    }
+    std::vector<double> work(int phase = -1) const {
+        std::vector<double> out;
+        const std::size_t n = count_.load();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (phase < 0 || phases_[i] == phase) out.push_back(work_[i]);
+        }
+        return out;
+    }
+
+private:
+    std::vector<Clock::time_point> stamps_;
+    std::vector<double> work_;
+    std::vector<int> phases_;
+    std::atomic<int> phase_{0};
+    std::atomic<std::size_t> count_{0};
+    std::atomic<bool> recording_{false};
+    std::atomic<std::uint64_t> presented_{0};
+    HZXRenderer* renderer_ = nullptr;
+};
+
+class Delegate : public HZXRackDelegate, public HZXLibraryDelegate {
+public:
+    explicit Delegate(std::shared_ptr<HZXDatabase> db) : db_(std::move(db)) {}
+    std::shared_ptr<HZXDatabase> database() override { return db_; }
+
+private:
+    std::shared_ptr<HZXDatabase> db_;
+};
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const double rank = p * double(values.size() - 1);
+    const std::size_t lo = std::size_t(rank);
+    const std::size_t hi = std::min(lo + 1, values.size() - 1);
+    return values[lo] + (values[hi] - values[lo]) * (rank - double(lo));
+}
+
+void setKnob(const std::shared_ptr<HZXPatch>& patch, const std::string& module, const QString& name, double value) {
+    const auto modules = patch->modulesByName();
+    const auto found = modules.find(module);
+    if (found == modules.end()) return;
+    const auto param = std::dynamic_pointer_cast<HZXParamScalar>(found->second->params().at(name));
+    if (param) param->setValueImmediatelyDuringCreateInitPatch(value);
+}
+
+std::shared_ptr<HZXRackConfig> rackConfig() {
+    auto config = std::make_shared<HZXRackConfig>();
+    config->setCurrentPatchVersion(VexelPatch::kCurrentPatchVersion);
+    config->setPatchClass([] { return VexelPatch::make(); });
+    return config;
+}
+
+// The two library patches, built by a rack of their own without a renderer (nothing is drawn).
+std::pair<std::shared_ptr<Patch>, std::shared_ptr<Patch>> makePatches() {
+    auto builder = HZXRackController::create(rackConfig(), nullptr);
+    builder->newInitPatch();
+    auto working = builder->workingPatchController();
+    working->prepareToBeSaved();
+    auto a = working->modelObject()->copyAs<Patch>();
+    a->setUuid(HZXModelObject::generateNewID());
+    a->setName("Switch A");
+    setKnob(working, "kaleidoscope", "divisions", 4.25);
+    setKnob(working, "trails", "controlFbk", 0.5);
+    setKnob(working, "transform", "angle", 30.0);
+    setKnob(working, "oscA", "frequency", 2.5);
+    setKnob(working, "oscB", "frequency", 0.7);
+    working->prepareToBeSaved();
+    auto b = working->modelObject()->copyAs<Patch>();
+    b->setUuid(HZXModelObject::generateNewID());
+    b->setName("Switch B");
+    return {a, b};
+}
+
+struct Summary {
+    double median = 0, p99 = 0, max = 0, workMedian = 0, workMax = 0;
+    std::size_t late = 0, frames = 0;
+};
+
+Summary summarize(const FrameClock& clock, int phase = -1) {
+    Summary s;
+    const auto intervals = clock.intervals(phase);
+    s.frames = intervals.size();
+    s.median = percentile(intervals, 0.5);
+    s.p99 = percentile(intervals, 0.99);
+    s.max = intervals.empty() ? 0 : *std::max_element(intervals.begin(), intervals.end());
+    s.late = std::size_t(std::count_if(intervals.begin(), intervals.end(), [](double v) { return v > 33.0; }));
+    s.workMedian = percentile(clock.work(phase), 0.5);
+    s.workMax = percentile(clock.work(phase), 1.0);
+    return s;
+}
+
+// Runs the event loop until `frames` more frames were presented (or three times their time at 60 Hz, and
+// 10 s more, passed).
+void waitFrames(const FrameClock& clock, std::uint64_t frames) {
+    const std::uint64_t target = clock.presented() + frames;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(10000 + 50 * frames);
+    while (clock.presented() < target && Clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+double loadAverage() {
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
+void printSummary(const char* what, const Summary& s) {
+    std::printf("  %-22s frames %4zu  interval median %6.2f ms  p99 %6.2f ms  max %6.2f ms  >33 ms %zu  frame work median %5.2f ms max %5.2f ms\n",
+                what, s.frames, s.median, s.p99, s.max, s.late, s.workMedian, s.workMax);
+}
+
+void run(int index) {
+    QTemporaryDir dir;
+    auto db = HZXDatabase::databaseWithURL(dir.filePath(QStringLiteral("switch.storedata")));
+    auto delegate = std::make_shared<Delegate>(db);
+    HZXLibrary library(std::static_pointer_cast<HZXLibraryDelegate>(delegate));
+    const auto [a, b] = makePatches();
+    library.addPatchRawObject(a);
+    library.addPatchRawObject(b);
+    const std::string idA = a->uuid(), idB = b->uuid();
+
+    auto rack = HZXRackController::create(rackConfig(), std::static_pointer_cast<HZXRackDelegate>(delegate));
+    auto renderer = HZXRenderer::create(rack->renderQueue());
+    const auto link = HZXRendererRackLink::connect(renderer, rack);
+    renderer->setupKestrixWithRenderingDimensions(QSizeF(1280, 720));
+    renderer->setOutputDims(QSizeF(1280, 720));
+    auto context = renderer->kestrixContext();
+    if (!context) {
+        std::printf("no GL context\n");
+        return;
+    }
+    constexpr int kSwitches = 100, kFramesPerSwitch = 12;
+    auto clock = std::make_shared<FrameClock>(std::size_t(kSwitches * kFramesPerSwitch * 6 + 600));
+    renderer->connectDestination(clock);
+
+    // The output alone: no program of the factory types built yet.
+    auto outputOnly = Patch::make();
+    outputOnly->setName("Output only");
+    outputOnly->setCanvasWidth(1280);
+    outputOnly->setCanvasHeight(720);
+    auto output = Module::make();
+    output->setModuleType("Output");
+    output->setName("mainOut");
+    outputOnly->addModule(output);
+    outputOnly->setPatchVersion(VexelPatch::kCurrentPatchVersion);
+    rack->loadPatch(outputOnly);
+    renderer->start();
+    waitFrames(*clock, 30);
+
+    std::printf("run %d (load %.1f)\n", index, loadAverage());
+    auto timedSwitch = [&](const std::string& id) {
+        const auto started = Clock::now();
+        rack->loadPatch(library.patchWithID(id));
+        return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    };
+    for (const auto& [name, id] : {std::pair<const char*, std::string>{"first switch to A", idA}, {"first switch to B", idB}}) {
+        const auto built = context->programsBuilt();
+        clock->begin();
+        waitFrames(*clock, 3);
+        const double ms = timedSwitch(id);
+        waitFrames(*clock, 30);
+        clock->end();
+        const Summary s = summarize(*clock);
+        std::printf("  %-22s main thread %6.1f ms  interval max %6.2f ms  >33 ms %zu  programs built %llu\n", name, ms, s.max, s.late,
+                    static_cast<unsigned long long>(context->programsBuilt() - built));
+    }
+    // Both patches seen once more, so that every chain they make has been drawn (B stays loaded).
+    timedSwitch(idA);
+    waitFrames(*clock, 30);
+    timedSwitch(idB);
+    waitFrames(*clock, 30);
+
+    // Ten blocks, each ten switches (a switch every 12 presented frames) and then as many frames without
+    // one, so that both sides see the same machine.
+    const auto built = context->programsBuilt();
+    std::vector<double> mainThread;
+    constexpr int kBlocks = 10;
+    bool onB = true;  // B is loaded now
+    auto nextSwitch = [&] {
+        onB = !onB;
+        return timedSwitch(onB ? idB : idA);
+    };
+    clock->begin();
+    for (int block = 0; block < kBlocks; ++block) {
+        clock->setPhase(1);
+        for (int i = 0; i < kSwitches / kBlocks; ++i) {
+            mainThread.push_back(nextSwitch());
+            waitFrames(*clock, kFramesPerSwitch);
+        }
+        // The frames without switches, half on each patch (B is the heavier one); the switch between the two
+        // halves and the frames it spans are left out of both sides.
+        clock->setPhase(0);
+        waitFrames(*clock, kFramesPerSwitch * kSwitches / kBlocks / 2);
+        clock->setPhase(2);
+        nextSwitch();
+        waitFrames(*clock, 2);
+        clock->setPhase(0);
+        waitFrames(*clock, kFramesPerSwitch * kSwitches / kBlocks / 2);
+    }
+    clock->end();
+    const Summary switching = summarize(*clock, 1);
+    const Summary steady = summarize(*clock, 0);
+    const auto rebuilt = context->programsBuilt() - built;
+
+    printSummary("100 switches", switching);
+    printSummary("no switches", steady);
+    std::printf("  median interval ratio (switches / none) %.3f, frame work ratio %.3f\n", switching.median / steady.median,
+                switching.workMedian / steady.workMedian);
+    std::printf("  per switch on the main thread (decode and load): median %.1f ms  max %.1f ms; programs built during the 100 switches: %llu\n",
+                percentile(mainThread, 0.5), *std::max_element(mainThread.begin(), mainThread.end()),
+                static_cast<unsigned long long>(rebuilt));
+    std::printf("  (load at the end %.1f)\n", loadAverage());
+    renderer->stop();
+    renderer->disconnectAllDestinations();
+    rack.reset();
+    renderer.reset();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS")) qputenv("LP_NUM_THREADS", "8");  // llvmpipe's rasterizer threads
+    QApplication app(argc, argv);
+    QRVNDispatch::markMainQueue();
+    feature_set_hd(1);
+    int runs = 3;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    }
+    for (int i = 0; i < runs; ++i) run(i + 1);
+    return 0;
+}
