@@ -1,5 +1,7 @@
 #include "engine/model/UrbaBinaryPlistReader.h"
 
+#include "engine/model/UrbaUtf8.h"
+
 #include "foundation/model/QRVNArray.h"
 #include "foundation/model/QRVNData.h"
 #include "foundation/model/QRVNDate.h"
@@ -228,24 +230,6 @@ private:
         return Refused{"The property list is nested too deeply: more than " + std::to_string(limits_.maxDepth) + " levels."};
     }
 
-    static void appendUtf8(std::string& out, std::uint32_t cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
 
     // Text of an ASCII or UTF-16 object. Keys holding NUL are refused (no file of this system has them);
     // a value's text ends at its first NUL.
@@ -262,14 +246,14 @@ private:
                 if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < h.length) {
                     const std::uint32_t low = (static_cast<std::uint32_t>(p[2 * i + 2]) << 8) | p[2 * i + 3];
                     if (low >= 0xDC00 && low < 0xE000) {
-                        appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                        UrbaUtf8::append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                         ++i;
                         continue;
                     }
                 }
                 if (unit >= 0xD800 && unit < 0xE000)
                     unit = 0xFFFD;
-                appendUtf8(out, unit);
+                UrbaUtf8::append(out, unit);
             }
         }
         const std::size_t nul = out.find('\0');

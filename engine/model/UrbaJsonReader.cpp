@@ -1,6 +1,7 @@
 #include "engine/model/UrbaJsonReader.h"
 
 #include "engine/model/UrbaRealCache.h"
+#include "engine/model/UrbaUtf8.h"
 
 #include "foundation/model/QRVNArray.h"
 #include "foundation/model/QRVNDictionary.h"
@@ -170,24 +171,6 @@ private:
         top.haveKey = false;
     }
 
-    static void appendUtf8(std::string& out, std::uint32_t cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
 
     std::uint32_t hex4()
     {
@@ -279,7 +262,7 @@ private:
                         throw NotTaken{};
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 }
-                appendUtf8(out, cp);
+                UrbaUtf8::append(out, cp);
                 break;
             }
             default:
