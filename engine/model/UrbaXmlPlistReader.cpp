@@ -38,6 +38,11 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr const char* kDocumentType =
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
+constexpr const char* kRootTag = "<plist version=\"1.0\">";
+
 class Parser {
 public:
     Parser(const std::uint8_t* bytes, std::size_t length, const UrbaXmlPlistReader::Limits& limits)
@@ -47,24 +52,28 @@ public:
 
     QRVNObjectRef document()
     {
+        // Only the prolog property lists are written with is read here; any other declaration, document
+        // type or root tag (other attributes, an internal subset, bytes the general parser refuses) is
+        // left to the general reader.
         skipMisc();
         if (at("<?xml")) {
-            skipPast("?>");
+            if (!at(kDeclaration))
+                throw NotTaken{};
+            p_ += std::strlen(kDeclaration);
             skipMisc();
         }
         if (at("<!DOCTYPE")) {
-            const char* close = find('>');
-            if (std::memchr(p_, '[', static_cast<std::size_t>(close - p_)))
-                throw NotTaken{};   // an internal subset may declare entities
-            p_ = close + 1;
+            if (!at(kDocumentType))
+                throw NotTaken{};
+            p_ += std::strlen(kDocumentType);
             skipMisc();
         }
-        if (!at("<plist") || (p_ + 6 < end_ && p_[6] != '>' && !isSpace(p_[6])))
+        if (at(kRootTag))
+            p_ += std::strlen(kRootTag);
+        else if (at("<plist>"))
+            p_ += std::strlen("<plist>");
+        else
             throw NotTaken{};
-        const char* close = find('>');
-        if (close[-1] == '/')
-            throw NotTaken{};
-        p_ = close + 1;
         QRVNObjectRef root = value();
         skipMisc();
         expect("</plist>");

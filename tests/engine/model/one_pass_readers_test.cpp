@@ -175,6 +175,10 @@ TEST(XmlPlistReader, takesWhatLibplistReadsAndGivesTheSameTree)
         {"a key without a value", plist("<dict><key>a</key></dict>"), false},
         {"text after the list", plist("<true/>") + "<true/>", false},
         {"no list element", "<dict><key>a</key><true/></dict>", false},
+        {"a root tag with a broken attribute", "<plist v\xff\xff\xff\xff" "1.0\"><true/></plist>", false},
+        {"a root tag with another attribute", "<plist version=\"1.0\" x=\"y\"><true/></plist>", false},
+        {"another declaration", "<?xml version=\"1.1\"?><plist><true/></plist>", false},
+        {"another document type", "<!DOCTYPE plist SYSTEM \"x\"><plist><true/></plist>", false},
     };
     for (const Case& c : cases)
         expectSameAsLibplist(c);
