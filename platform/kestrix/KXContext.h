@@ -140,6 +140,9 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   void reportUnfusedChain(uint64_t shape, const std::string& why);
   // Whether that shape was logged already (callers skip making the line; nothing is allocated).
   bool reportedUnfusedChain(uint64_t shape) const { return reportedChains_.count(shape) != 0; }
+  // True the first time `key` is asked of this context, false ever after: for work a client does once
+  // per context, such as drawing the programs it may later switch among so that they are built.
+  bool firstTimeFor(const std::string& key) { return onceKeys_.insert(key).second; }
   std::unordered_map<uint64_t, std::unique_ptr<KXFusedProgram>>& fusedPrograms() { return fusedPrograms_; }
   // Fused programs kept; re-patching for hours makes new chains, and beyond this many the least
   // recently used go. 128 unless set.
@@ -172,6 +175,7 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   FramePasses framePasses_;
   FramePasses lastFramePasses_;
   std::unordered_set<uint64_t> reportedChains_;
+  std::unordered_set<std::string> onceKeys_;
   uint64_t programsBuilt_ = 0;
   size_t fusedProgramLimit_ = 128;
   KXGLuint vertexArray_ = 0;

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <string>
 
 VexelMixer::~VexelMixer() = default;
@@ -159,25 +158,6 @@ void VexelMixer::setFilterImage(const QString& letter, const std::shared_ptr<KXF
     filterMax_->setInput(key, faded);
 }
 
-namespace {
-
-// The combinations' programs live in the GPU context: the first mixer there with a chain of this shape
-// warms them, and a later one (the next patch's, after a live switch) finds them built, so it draws
-// no warming passes of its own.
-bool firstToWarmChain(const std::shared_ptr<KXContext>& context, const std::string& shape) {
-    static std::mutex mutex;
-    static std::vector<std::pair<std::weak_ptr<KXContext>, std::string>> warmed;
-    std::lock_guard<std::mutex> lock(mutex);
-    std::erase_if(warmed, [](const auto& entry) { return entry.first.expired(); });
-    for (const auto& [known, knownShape] : warmed) {
-        if (knownShape == shape && !known.owner_before(context) && !context.owner_before(known)) return false;
-    }
-    warmed.emplace_back(context, shape);
-    return true;
-}
-
-}  // namespace
-
 void VexelMixer::setPerFrameParameters(double) {
     setFilterImage(QStringLiteral("A"), filterFaderA_);
     setFilterImage(QStringLiteral("B"), filterFaderB_);
@@ -226,6 +206,11 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
     for (size_t i = 0; i < feeds.size(); ++i) current[i] = feeds[i].oscillator->currentRoute();
     std::vector<std::shared_ptr<KXDrawable>> frameEnds, ends(feeds.size());
     for (const auto& feed : feeds) frameEnds.push_back(portImage(QStringLiteral("input") + feed.letter));
+    // For each feed, the other feeds whose end modulates it.
+    std::vector<std::vector<size_t>> modulators(feeds.size());
+    for (size_t j = 0; j < feeds.size(); ++j)
+        for (size_t i = 0; i < feeds.size(); ++i)
+            if (i != j && feeds[j].oscillator->frameModImage() == frameEnds[i]) modulators[j].push_back(i);
     if (firstFrame) {
         // The chain's shape: which oscillators feed which input on which route, which of them modulates
         // another, each level's kind (off, through, faded) and which outputs are read.
@@ -233,12 +218,13 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
         for (size_t i = 0; i < feeds.size(); ++i) {
             const double level = scalarValue(QStringLiteral("control") + feeds[i].letter);
             shape += feeds[i].letter.toStdString() + char('0' + current[i]) + (level == 0.0 ? 'o' : level == 1.0 ? 't' : 'f');
-            for (size_t j = 0; j < feeds.size(); ++j)
-                if (i != j && feeds[i].oscillator->frameModImage() == frameEnds[j]) shape += "<" + feeds[j].letter.toStdString();
+            for (size_t j : modulators[i]) shape += "<" + feeds[j].letter.toStdString();
             shape += ';';
         }
         for (const auto& end : outputs) shape += end == filterLayer_ ? 'L' : end == filterYUV_ ? 'Y' : 'M';
-        if (!firstToWarmChain(context, shape)) {
+        // The combinations' programs live in the GPU context: the first mixer there with a chain of this
+        // shape warms them, and a later one (the next patch's, after a live switch) finds them built.
+        if (!context->firstTimeFor("VexelMixer routes " + shape)) {
             pendingRoutes_.clear();
             return;
         }
@@ -279,13 +265,8 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
     // An oscillator modulated by another one that is rewired too follows that one's end.
     const auto rewire = [&](const std::vector<int>& routes) {
         for (size_t i = 0; i < feeds.size(); ++i) ends[i] = feeds[i].oscillator->rewireRoute(routes[i]);
-        for (size_t j = 0; j < feeds.size(); ++j) {
-            for (size_t i = 0; i < feeds.size(); ++i) {
-                if (i != j && feeds[j].oscillator->frameModImage() == frameEnds[i]) {
-                    ends[j] = feeds[j].oscillator->rewireRoute(routes[j], ends[i]);
-                }
-            }
-        }
+        for (size_t j = 0; j < feeds.size(); ++j)
+            for (size_t i : modulators[j]) ends[j] = feeds[j].oscillator->rewireRoute(routes[j], ends[i]);
         for (size_t i = 0; i < feeds.size(); ++i) setFilterImage(feeds[i].letter, feeds[i].fader, ends[i]);
     };
     for (const auto& routes : now) {

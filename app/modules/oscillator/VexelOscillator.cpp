@@ -30,25 +30,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 namespace {
-
-// The routes' programs live in the GPU context: the first oscillator drawn there with a chain of its kind
-// (source and modulation) builds them, and every later one (the next patch's, a new module) only picks
-// among them, so a patch switch does not draw the six warming passes per oscillator again.
-bool firstToWarmRoutes(const std::shared_ptr<KXContext>& context, int chainKind) {
-    static std::mutex mutex;
-    static std::vector<std::pair<std::weak_ptr<KXContext>, int>> warmed;
-    std::lock_guard<std::mutex> lock(mutex);
-    std::erase_if(warmed, [](const auto& entry) { return entry.first.expired(); });
-    for (const auto& [known, mode] : warmed) {
-        if (mode == chainKind && !known.owner_before(context) && !context.owner_before(known)) return false;
-    }
-    warmed.emplace_back(context, chainKind);
-    return true;
-}
 
 // One frame of the raster, in seconds (this literal, not the exact sixtieth).
 constexpr double kFrameTime = 0.016666667;
@@ -611,7 +595,12 @@ void VexelOscillator::setPerFrameParameters(double time) {
             auto from = in ? outputPortConnectedOrNormalledToInputPort(*in) : nullptr;
             modulation = from && std::dynamic_pointer_cast<VexelOscillator>(from->delegate()) ? 1 : 2;
         }
-        if (firstToWarmRoutes(kestrixContext(), choiceValue(kSourceMode) * 4 + modulation)) warmRoutes(source);
+        // The routes' programs live in the GPU context: the first oscillator there with a chain of its
+        // kind builds them, and every later one (the next patch's, a new module) only picks among them,
+        // so a patch switch does not draw the six warming passes per oscillator again.
+        const auto context = kestrixContext();
+        const std::string kind = "VexelOscillator routes " + std::to_string(choiceValue(kSourceMode)) + "/" + std::to_string(modulation);
+        if (context && context->firstTimeFor(kind)) warmRoutes(source);
     }
     const int destination = choiceValue(kModDest);
     currentRoute_ = destination == ModKey || destination == ModHue ? destination : int(ModPhase);
