@@ -17,9 +17,12 @@ void KXImageAccumulator::setImageAtFrameEnd(const std::shared_ptr<KXDrawable>& d
     setImage(drawable);
     return;
   }
-  // A frame that never ended (no flush came): its picture is taken now, before the next is asked for.
-  if (deferred_) takeDeferredPicture();
-  if (!deferred_) context->deferPictureToFrameEnd(weak_from_this());
+  // A frame that never ended (no flush came): its picture is taken now, before the next is asked for;
+  // the context still holds this accumulator for the coming frame end, so it is not asked again.
+  if (deferred_)
+    takeDeferredPicture();
+  else
+    context->deferPictureToFrameEnd(weak_from_this());
   deferred_ = drawable;
 }
 
