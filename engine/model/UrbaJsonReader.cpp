@@ -82,10 +82,7 @@ public:
                 }
                 else
                     container = frame.array = QRVNArray::make();
-                if (place(container, root)) {
-                    stack_.push_back(std::move(frame));
-                    continue;
-                }
+                place(container, root);
                 stack_.push_back(std::move(frame));
                 continue;
             }

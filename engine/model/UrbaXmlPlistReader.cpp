@@ -22,8 +22,6 @@ namespace {
 // Thrown for anything outside the strict form; the caller then reads the text the general way.
 struct NotTaken {};
 
-constexpr std::int64_t kReferenceDateUnixSeconds = 978307200;   // 2001-01-01T00:00:00Z
-
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -285,7 +283,7 @@ private:
         if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
             throw NotTaken{};
         const std::int64_t unix = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-        const std::int64_t sinceReference = unix - kReferenceDateUnixSeconds;
+        const std::int64_t sinceReference = unix - static_cast<std::int64_t>(QRVNDate::kReferenceDateUnixSeconds);
         // Whole seconds within 32 bits, as the general reader holds them.
         if (sinceReference < std::numeric_limits<std::int32_t>::min() || sinceReference > std::numeric_limits<std::int32_t>::max())
             throw NotTaken{};

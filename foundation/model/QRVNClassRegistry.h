@@ -25,7 +25,7 @@ public:
     // The registered entry itself, without a copy (readers look a class up for every object they build); it stays
     // valid while held, also when the name is registered again.
     static std::shared_ptr<const ClassInfo> find(const std::string& name);
-    static bool contains(const std::string& name) { return lookup(name).has_value(); }
+    static bool contains(const std::string& name) { return find(name) != nullptr; }
     // True when the named class is the ancestor or derives from it through registered base names.
     static bool isKindOf(const std::string& name, const std::string& ancestor);
 

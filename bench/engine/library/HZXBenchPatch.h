@@ -1,6 +1,7 @@
 #pragma once
 // The patch the library benchmarks store: sixteen modules, each with ten knobs holding four snapshot values, two
 // choices, three inputs (the first cabled to the previous module's output) and one output; about 33 KB stored.
+// Beside it, the library delegate both benchmarks open their library with.
 
 #include "engine/model/Module.h"
 #include "engine/model/ParamChoice.h"
@@ -8,11 +9,22 @@
 #include "engine/model/Patch.h"
 #include "engine/model/PortIn.h"
 #include "engine/model/PortOut.h"
+#include "engine/model/library/HZXDatabase.h"
+#include "engine/model/library/HZXLibraryDelegate.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace hzx_bench {
+
+// Answers one database, held for the library (which holds its delegate weakly).
+class StaticDelegate : public HZXLibraryDelegate {
+ public:
+  explicit StaticDelegate(std::shared_ptr<HZXDatabase> db) : db_(std::move(db)) {}
+  std::shared_ptr<HZXDatabase> database() override { return db_; }
+  std::shared_ptr<HZXDatabase> db_;
+};
 
 constexpr int kModules = 16;
 

@@ -24,13 +24,6 @@ namespace {
 
 constexpr int kPatches = 2000;
 
-class StaticDelegate : public HZXLibraryDelegate {
- public:
-  explicit StaticDelegate(std::shared_ptr<HZXDatabase> db) : db_(std::move(db)) {}
-  std::shared_ptr<HZXDatabase> database() override { return db_; }
-  std::shared_ptr<HZXDatabase> db_;
-};
-
 // The full library, made once per process in a temporary folder.
 struct BenchLibrary {
   std::filesystem::path folder;
@@ -63,7 +56,7 @@ void BM_OpenAndListSummaries(benchmark::State& state) {
   size_t listed = 0;
   for (auto _ : state) {
     auto db = HZXDatabase::databaseWithURL(bench.path);
-    auto delegate = std::make_shared<StaticDelegate>(db);
+    auto delegate = std::make_shared<hzx_bench::StaticDelegate>(db);
     HZXLibrary library(delegate);
     listed = library.patchSummaries().size();
     benchmark::DoNotOptimize(listed);
@@ -78,7 +71,7 @@ void BM_OpenAndDecodeAll(benchmark::State& state) {
   size_t listed = 0;
   for (auto _ : state) {
     auto db = HZXDatabase::databaseWithURL(bench.path);
-    auto delegate = std::make_shared<StaticDelegate>(db);
+    auto delegate = std::make_shared<hzx_bench::StaticDelegate>(db);
     HZXLibrary library(delegate);
     listed = library.patchList().size();
     benchmark::DoNotOptimize(listed);
@@ -90,7 +83,7 @@ BENCHMARK(BM_OpenAndDecodeAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SavePatch(benchmark::State& state) {
   BenchLibrary& bench = BenchLibrary::shared();
   auto db = HZXDatabase::databaseWithURL(bench.path);
-  auto delegate = std::make_shared<StaticDelegate>(db);
+  auto delegate = std::make_shared<hzx_bench::StaticDelegate>(db);
   HZXLibrary library(delegate);
   auto patch = library.patchWithID(bench.uuids[kPatches / 2]);
   for (auto _ : state) {
@@ -103,7 +96,7 @@ BENCHMARK(BM_SavePatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ReadPatch(benchmark::State& state) {
   BenchLibrary& bench = BenchLibrary::shared();
   auto db = HZXDatabase::databaseWithURL(bench.path);
-  auto delegate = std::make_shared<StaticDelegate>(db);
+  auto delegate = std::make_shared<hzx_bench::StaticDelegate>(db);
   HZXLibrary library(delegate);
   size_t i = 0;
   for (auto _ : state) {

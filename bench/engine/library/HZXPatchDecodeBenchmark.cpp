@@ -92,13 +92,6 @@ void BM_Build(benchmark::State& state) {
 }
 BENCHMARK(BM_Build)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-class StaticDelegate : public HZXLibraryDelegate {
- public:
-  explicit StaticDelegate(std::shared_ptr<HZXDatabase> db) : db_(std::move(db)) {}
-  std::shared_ptr<HZXDatabase> database() override { return db_; }
-  std::shared_ptr<HZXDatabase> db_;
-};
-
 std::filesystem::path& libraryFolder() {
   static std::filesystem::path folder;
   return folder;
@@ -111,7 +104,7 @@ void BM_LibraryRead(benchmark::State& state) {
   const auto stored = hzx_bench::makeBenchPatch(1000);
   HZXDatabase::databaseWithURL(path)->write([&](HZXDatabaseTransaction& t) { HZXLibrary::storePatch(t, stored); });
   auto db = HZXDatabase::databaseWithURL(path);   // opened again, as at launch: reads see the stored patch
-  auto delegate = std::make_shared<StaticDelegate>(db);   // the library holds its delegate weakly
+  auto delegate = std::make_shared<hzx_bench::StaticDelegate>(db);   // the library holds its delegate weakly
   HZXLibrary library(delegate);
   for (auto _ : state) {
     auto patch = library.patchWithID(stored->uuid());
