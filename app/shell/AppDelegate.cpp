@@ -12,6 +12,7 @@
 #include "foundation/extensions/QRVNSingleInstance.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/views/QRVNWebView.h"
+#include "platform/webservices/WSCrashReports.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -42,9 +43,9 @@ int askCrashConsent() {
     auto* dont = box.addButton(QStringLiteral("Don't send"), QMessageBox::RejectRole);
     box.setDefaultButton(send);
     box.exec();
-    if (box.clickedButton() == always) return 2;
-    if (box.clickedButton() == send) return 1;
-    if (box.clickedButton() == dont) return 0;
+    if (box.clickedButton() == always) return WSCrashReports::AlwaysSend;
+    if (box.clickedButton() == send) return WSCrashReports::Send;
+    if (box.clickedButton() == dont) return WSCrashReports::DontSend;
     return -1;
 }
 

@@ -51,8 +51,8 @@ public:
 
     // Shows the quit confirmation and answers whether "Quit" was chosen (a seam for tests).
     void setQuitConfirmation(std::function<bool()> confirm) { confirmQuit_ = std::move(confirm); }
-    // Asks whether to send the crash reports of earlier runs: 2 always send, 1 send, 0 don't send, other
-    // nothing (a seam for tests; the default is the alert).
+    // Asks whether to send the crash reports of earlier runs: a `WSCrashReports::Consent`, or any other
+    // value for no answer (a seam for tests; the default is the alert).
     void setCrashConsent(std::function<int()> consent) { crashConsent_ = std::move(consent); }
 
     // This build's channel: the beta one.

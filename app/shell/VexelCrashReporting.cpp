@@ -45,7 +45,7 @@ bool VexelCrashReporting::setup(std::function<int()> askConsent) {
         hzx_log_warn("Crash reports are off: no application secret for crash reports is set.");
         return false;
     }
-    const QString folder = reportsFolder();
+    const QString& folder = reports_->folder();
     if (folder.isEmpty() || !WSCrashHandler::install(folder, reportHeader())) {
         hzx_log_warn("Crash reports are off: the crash-report folder cannot be made.");
         return false;

@@ -29,6 +29,8 @@ public:
 
     // The waiting reports, oldest first (beyond the newest 10, deleted now).
     QStringList pending() const;
+    // The folder the reports are kept in.
+    const QString& folder() const { return folder_; }
     static QByteArray sanitized(const QByteArray& report);
     // Deletes the reports.
     static void discard(const QStringList& reports);
