@@ -72,20 +72,20 @@ void VexelFreqKnob::handleInnerKnobTwist(QObject* knob) {
 
 void VexelFreqKnob::dragStartedForKnob(QRVNKnob* knob) {
     setCommandKeyHeld(knob->commandKeyHeld());
-    if (auto* d = delegate(); d && (d->implementedKnobDelegateOperations() & DragStartedOperation)) d->dragStartedForKnob(this);
+    if (delegateHas(DragStartedOperation)) delegate()->dragStartedForKnob(this);
 }
 
 void VexelFreqKnob::dragMovedForKnob(QRVNKnob* knob) {
     setCommandKeyHeld(knob->commandKeyHeld());
-    if (auto* d = delegate(); d && (d->implementedKnobDelegateOperations() & DragMovedOperation)) d->dragMovedForKnob(this);
+    if (delegateHas(DragMovedOperation)) delegate()->dragMovedForKnob(this);
 }
 
 void VexelFreqKnob::dragEndedForKnob(QRVNKnob* knob) {
     setCommandKeyHeld(knob->commandKeyHeld());
-    if (auto* d = delegate(); d && (d->implementedKnobDelegateOperations() & DragEndedOperation)) d->dragEndedForKnob(this);
+    if (delegateHas(DragEndedOperation)) delegate()->dragEndedForKnob(this);
 }
 
 void VexelFreqKnob::valueResetForKnob(QRVNKnob* knob) {
     setCommandKeyHeld(knob->commandKeyHeld());
-    if (auto* d = delegate(); d && (d->implementedKnobDelegateOperations() & ValueResetOperation)) d->valueResetForKnob(this);
+    if (delegateHas(ValueResetOperation)) delegate()->valueResetForKnob(this);
 }

@@ -18,8 +18,7 @@ struct OverlayLook {
     QSize size;
     qreal dpr = 1;
     quint64 color = 0;
-    bool mapped = false;
-    bool dashed = false;
+    bool mapped = false;  // unmapped overlays are outlined dashed
     double strokeWidth = 0;
     QPainterPath fill;
     QPainterPath outline;
@@ -27,7 +26,7 @@ struct OverlayLook {
 
     bool drawsLike(const OverlayLook& other) const {
         return size == other.size && dpr == other.dpr && color == other.color && mapped == other.mapped &&
-               dashed == other.dashed && strokeWidth == other.strokeWidth && fill == other.fill && outline == other.outline;
+               strokeWidth == other.strokeWidth && fill == other.fill && outline == other.outline;
     }
 };
 
@@ -53,7 +52,7 @@ const QImage& overlayLookImage(OverlayLook wanted, const QColor& color) {
         painter.setRenderHint(QPainter::Antialiasing);
         if (wanted.mapped)
             QRVNRCMidiOverlayViewDrawFill(painter, wanted.fill, color);
-        QRVNRCMidiOverlayViewDrawOutline(painter, wanted.outline, color, wanted.dashed, wanted.strokeWidth);
+        QRVNRCMidiOverlayViewDrawOutline(painter, wanted.outline, color, !wanted.mapped, wanted.strokeWidth);
     }
     wanted.image = std::move(image);
     looks.push_front(std::move(wanted));
@@ -199,7 +198,6 @@ void QRVNRCMidiOverlayViewRectangle::paintEvent(QPaintEvent*) {
     look.dpr = devicePixelRatioF();
     look.color = quint64(color.rgba64());
     look.mapped = model.mapped;
-    look.dashed = !model.mapped;
     look.strokeWidth = strokeWidth();
     if (model.mapped)
         look.fill = pathForFill();

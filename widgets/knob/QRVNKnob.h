@@ -177,9 +177,10 @@ protected:
     void stopDragging();
     void updateDeadZoneMapping() { rules_.updateDeadZoneMapping(); }
     void updateDefaultSnapValues() { rules_.updateDefaultSnapValues(); }
+    // Whether a delegate is set and implements `operation` (a QRVNKnobDelegate operation bit).
+    bool delegateHas(int operation) const;
 
 private:
-    bool delegateHas(int operation) const;
     void pressInCircle(QMouseEvent* event, int clickCount);
 
     QRVNWeakDelegate<QRVNKnobDelegate> delegate_;

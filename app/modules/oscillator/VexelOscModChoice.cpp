@@ -41,10 +41,6 @@ std::shared_ptr<QRVNButtonTheme> narrower(std::shared_ptr<QRVNButtonTheme> theme
 
 }  // namespace
 
-void VexelOscModChoice::strokeInsideRect(QPainter& painter, const QRectF& rect, double width) {
-    VexelOscIcons::strokeInsideRect(painter, rect, width);
-}
-
 QWidget* VexelOscModChoice::containerFor(QRVNChoiceButton* button) {
     bindButton(*button);
     auto* container = new QWidget();
@@ -65,7 +61,7 @@ QWidget* VexelOscModChoice::createView() {
     choice->addButton(iconButton(QStringLiteral("Key"), alternative, VexelOscIcons::imageOfSize(14, 10, [](QPainter& painter, QSizeF size) {
         painter.fillRect(QRectF(0, 0, size.width() / 2, size.height()), QColor::fromRgbF(1, 1, 1, 0.6f));
         painter.setPen(QPen(Qt::white, 1));
-        strokeInsideRect(painter, QRectF(QPointF(0, 0), size), 1);
+        VexelOscIcons::strokeInsideRect(painter, QRectF(QPointF(0, 0), size), 1);
     })));
     choice->addButton(iconButton(QStringLiteral("Hue"), alternative, VexelOscIcons::imageOfSize(14, 13, [](QPainter& painter, QSizeF size) {
         painter.setPen(Qt::NoPen);

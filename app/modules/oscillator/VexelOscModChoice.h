@@ -6,14 +6,10 @@
 #include "engine/model/runtime/properties/HZXParamChoice.h"
 
 class QRVNChoiceButton;
-class QRectF;
-class QPainter;
 
 class VexelOscModChoice : public HZXParamChoice {
 public:
     QWidget* createView() override;
-    // Strokes the rectangle inset by half the width, so the line lies wholly inside it.
-    static void strokeInsideRect(QPainter& painter, const QRectF& rect, double width);
 
 protected:
     // The choice button in a container, bound to the parameter and targeted by the overlay.

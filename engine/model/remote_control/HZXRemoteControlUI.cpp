@@ -37,19 +37,16 @@ std::shared_ptr<QRVNRCTheme> HZXRemoteControlUI::applicationTheme() {
         theme->appName = QString::fromStdString(appName);
     }
     theme->buttonTheme = HZXTheme::buttonBaseTheme();
-    const QColor background = HZXTheme::color(QString::fromLatin1(kHZXThemePanelBackgroundColor));
-    if (background.isValid()) {
-        theme->panelBackgroundColor = background;
-    }
-    if (const HZXTheme::Entry pattern = HZXTheme::colorObject(QString::fromLatin1(kHZXThemePanelBackgroundPattern))) {
-        theme->panelBackgroundPattern = *pattern;
-    }
     const auto take = [](const char* name, QColor& into) {
         const QColor color = HZXTheme::color(QString::fromLatin1(name));
         if (color.isValid()) {
             into = color;
         }
     };
+    take(kHZXThemePanelBackgroundColor, theme->panelBackgroundColor);
+    if (const HZXTheme::Entry pattern = HZXTheme::colorObject(QString::fromLatin1(kHZXThemePanelBackgroundPattern))) {
+        theme->panelBackgroundPattern = *pattern;
+    }
     take(kHZXThemePanelTextColor, theme->panelTextColor);
     take(kHZXThemePanelRecessedColor, theme->panelRecessedColor);
     take(kHZXThemeGutterColor, theme->gutterColor);
