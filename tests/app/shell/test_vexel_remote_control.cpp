@@ -116,8 +116,23 @@ protected:
         controller = VexelSynthWindowController::create(delegate.get());
         ASSERT_TRUE(waitFor([&] { return controller->synthWindowShown(); })) << "the splash never completed";
         if (!toTheKnobs) return;
-        window()->activateWindow();
-        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window(); })) << "the window never became active";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window(), 60000)) << "the window was never shown";
+        // Without a window manager an activation asked for while the splash goes away can be lost: ask again
+        // every half second until the server gives the window the focus.
+        auto asked = Clock::now() - std::chrono::seconds(1);
+        const bool active = waitFor([&] {
+            if (QApplication::activeWindow() == window()) return true;
+            if (Clock::now() - asked > std::chrono::milliseconds(500)) {
+                window()->raise();
+                window()->activateWindow();
+                asked = Clock::now();
+            }
+            return false;
+        });
+        QWidget* other = QApplication::activeWindow();
+        ASSERT_TRUE(active) << "the window never became active; active instead: "
+                            << (other ? other->metaObject()->className() : "nothing") << " "
+                            << (other ? other->objectName().toStdString() : std::string());
         // The knobs' panel, as Tab shows it (Tab goes from the browser to the last edit panel, then between the two).
         VexelPanelsManager* panels = controller->panelsManager();
         for (int presses = 0; presses < 3 && panels->currentPanel() != VexelPanelKnobs; ++presses) {
@@ -191,7 +206,7 @@ protected:
 };
 
 TEST_F(RemoteControlWindow, ctrlMShowsTheOverlaysAClickedKnobIsBrowsedItsControlChangeLearnedAndPlayedAndARelaunchKeepsBoth) {
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     EXPECT_TRUE(shownOverlays().empty());
     pressCtrlM();
     ASSERT_TRUE(waitFor([&] { return remote().isInRCMode(); })) << "Ctrl+M enters the mode";
@@ -253,7 +268,7 @@ TEST_F(RemoteControlWindow, ctrlMShowsTheOverlaysAClickedKnobIsBrowsedItsControl
     // Closed and opened again: the engine wrote the mapping at its cleanup, the window the allowed source.
     close();
     midi->connected.clear();
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(waitFor([&] { return glue().midiState()->queryMappingForAddress(*address) != nullptr; }))
         << "the mapping comes back";
     ASSERT_TRUE(waitFor([&] { return midi->isConnected(kController); })) << "the source is allowed again";
@@ -279,7 +294,7 @@ TEST_F(RemoteControlWindow, ctrlMShowsTheOverlaysAClickedKnobIsBrowsedItsControl
 }
 
 TEST_F(RemoteControlWindow, theToolbarButtonTogglesTheModeAndFollowsAClosedPopup) {
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     QTest::mouseClick(rcButton(), Qt::LeftButton, Qt::NoModifier, rcButton()->rect().center());
     ASSERT_TRUE(waitFor([&] { return remote().isInRCMode(); }));
     EXPECT_TRUE(rcButton()->selected());
@@ -308,7 +323,7 @@ TEST_F(RemoteControlWindow, theToolbarButtonTogglesTheModeAndFollowsAClosedPopup
 }
 
 TEST_F(RemoteControlWindow, removingAllMappingsAsksFirstAndOnlyRemoveRemoves) {
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     allowController();
     glue().midiState()->allowEndpoint(kController);
     // A mapping made as the editor makes one.
@@ -354,7 +369,7 @@ TEST_F(RemoteControlWindow, settingsFilesThatDoNotReadAreKeptAsideAndNamedInOneM
     std::filesystem::create_directories(*folder / "midi");
     std::ofstream(*folder / "midi" / "enabledMidiEndpoints.plist") << "not a property list";
     std::ofstream(*folder / "midi" / "globalMidiMappings.plist") << "<plist><dict><key>";
-    launch(false);
+    ASSERT_NO_FATAL_FAILURE(launch(false));
     QMessageBox* box = nullptr;
     ASSERT_TRUE(waitFor([&] { return (box = openMessageBox("filesKeptAside")) != nullptr; }));
     EXPECT_EQ(box->parentWidget(), window()) << "over the synth window";
@@ -368,7 +383,7 @@ TEST_F(RemoteControlWindow, settingsFilesThatDoNotReadAreKeptAsideAndNamedInOneM
     EXPECT_TRUE(std::filesystem::exists(*folder / "midi" / "enabledMidiEndpoints.unreadable.plist"));
     close();
     EXPECT_TRUE(std::filesystem::exists(*folder / "midi" / "enabledMidiEndpoints.plist")) << "saved anew at close";
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     EXPECT_EQ(openMessageBox("filesKeptAside"), nullptr) << "a start with readable files says nothing";
 }
 
