@@ -4,8 +4,10 @@
 // angle in every evaluated frame (and the picture with it); four snapshots saved with the pad's Save
 // buttons and a drag through the pad's own mouse handling blend every knob of the rack bilinearly; undo
 // of the drag brings back the pad's position, its LEDs and every knob, under the core's step name; the
-// pad's LEDs light in the theme's "blue".
+// pad's LEDs light in the theme's "blue"; a drag on an oscillator's colour swatch moves its hue and saturation in
+// the core, the picture with them, as one "Edit Color" step.
 #include "app/modules/base/VexelModuleController.h"
+#include "app/modules/oscillator/VexelOscillator.h"
 #include "app/modules/lfo/VexelLFO.h"
 #include "app/modules/patch/VexelPatch.h"
 #include "app/modules/snapshot_pad/VexelSnapshotPad.h"
@@ -22,6 +24,7 @@
 #include "engine/model/runtime/undo/UndoManager.h"
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererRackLink.h"
+#include "engine/ui/HZXColorPicker.h"
 #include "engine/ui/HZXControlPortView.h"
 #include "engine/ui/HZXOverlayController.h"
 #include "engine/ui/HZXRackContainerView.h"
@@ -40,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -325,6 +329,63 @@ TEST_F(RackEndToEnd, aPadDragBlendsEveryKnobAndUndoBringsBackThePadAndTheKnobs) 
     for (const auto& [name, knob] : knobs) EXPECT_NEAR(valueOf(knob), before.at(name), 1e-6 * (1 + std::abs(before.at(name)))) << name;
     EXPECT_TRUE(undo().canRedo());
     EXPECT_EQ(undo().redoActionName(), QStringLiteral("Change Snapshot Position"));
+}
+
+TEST_F(RackEndToEnd, aDragOnAnOscillatorsSwatchMovesItsColourInTheCoreAndThePictureAsOneStep) {
+    showPanel(1);
+    auto osc = module<VexelOscillator>("oscA");
+    ASSERT_TRUE(osc && osc->colorPicker());
+    HZXColorPicker* picker = osc->colorPicker();
+    ASSERT_TRUE(picker->isVisible()) << "the swatch on the knobs panel";
+    const auto hue = std::dynamic_pointer_cast<HZXParamScalar>(osc->params().at("colorizerHue"));
+    const auto saturation = std::dynamic_pointer_cast<HZXParamScalar>(osc->params().at("colorizerSaturation"));
+    ASSERT_TRUE(hue && saturation);
+    // A colour with room to move: saturation half way.
+    saturation->setValueFromRemoteControl(0.5);
+    frame();
+    frame();
+    const double hue0 = valueOf(hue), sat0 = valueOf(saturation);
+    ASSERT_NEAR(sat0, 0.5, 1e-9);
+    const auto picture0 = lastPicture();
+    undo().removeAllActions();
+
+    // Left by 60 points and up by 45 through the swatch's own mouse handling, frames running between
+    // moves: a popup's width (200) is once round the hue circle, its height (150) the saturation range.
+    const QPointF at = picker->swatchRect().center();
+    const std::vector<QPointF> moves = {{-10, 0}, {-30, -15}, {-60, -45}};
+    std::vector<double> huesSeen;
+    QTimer::singleShot(0, picker, [&] {
+        for (const QPointF& m : moves) {
+            ui_test::send(picker, QEvent::MouseMove, at + m, Qt::LeftButton);
+            frame();
+            huesSeen.push_back(valueOf(hue));
+        }
+        ui_test::send(picker, QEvent::MouseButtonRelease, at + moves.back(), Qt::NoButton);
+    });
+    ui_test::send(picker, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) frame();
+
+    // The hue wraps below 0; the core holds what the picker shows, frame by frame.
+    const double expectedHue = std::fmod(hue0 - 0.3 + 1.0, 1.0);
+    EXPECT_NEAR(valueOf(hue), expectedHue, 1e-6);
+    EXPECT_NEAR(valueOf(saturation), sat0 + 0.3, 1e-6);
+    EXPECT_NEAR(picker->hue(), expectedHue, 1e-6);
+    EXPECT_NEAR(picker->saturation(), sat0 + 0.3, 1e-6);
+    ASSERT_EQ(huesSeen.size(), moves.size());
+    EXPECT_NEAR(huesSeen[0], std::fmod(hue0 - 0.05 + 1.0, 1.0), 1e-6) << "the core follows during the drag";
+    EXPECT_NE(lastPicture(), picture0) << "the new colour is drawn";
+
+    // One step for the drag; undo brings both knobs, the swatch and the picture back.
+    ASSERT_TRUE(processUntil([&] { return undo().canUndo(); }));
+    EXPECT_EQ(undo().undoCount(), 1);
+    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Edit Color"));
+    undo().undo();
+    ASSERT_TRUE(processUntil([&] {
+        frame();
+        return std::abs(valueOf(hue) - hue0) < 1e-9 && std::abs(valueOf(saturation) - sat0) < 1e-9;
+    })) << "hue " << valueOf(hue) << ", saturation " << valueOf(saturation);
+    EXPECT_NEAR(picker->hue(), hue0, 1e-9);
+    EXPECT_NEAR(picker->saturation(), sat0, 1e-9);
 }
 
 TEST_F(RackEndToEnd, thePadsLEDsLightInTheThemesBlue) {
