@@ -28,6 +28,15 @@ void main() {
 }
 )";
 
+// 0.5 and three quarters of a half-float step above it: stored to nearest it is 0.5 + 2^-11, toward
+// zero 0.5.
+const char* kHalfRoundingProbe = R"(#version 330 core
+out vec4 kx_fragColor;
+void main() {
+  kx_fragColor = vec4(0.5 + 0.75 / 2048.0, 0.0, 0.0, 1.0);
+}
+)";
+
 constexpr size_t kColorCacheSize = 64;
 constexpr uint64_t kTrimEveryFrames = 120;
 constexpr uint64_t kIdleFramesBeforeTrim = 240;
@@ -117,6 +126,8 @@ void KXContext::tearDown() {
   colors_.clear();
   fusedPrograms_.clear();
   programs_.clear();
+  detachMultiTargets();
+  if (multiTargetFramebuffer_) functions_->glDeleteFramebuffers(1, &multiTargetFramebuffer_);
   pool_->clear();
   functions_->glDeleteVertexArrays(1, &vertexArray_);
   KXGLuint samplers[2] = {nearestSampler_, linearSampler_};
@@ -181,7 +192,11 @@ void KXContext::flush() {
   ++frame_;
   lastFramePasses_ = framePasses_;
   framePasses_ = FramePasses{};
-  if (frame_ % kTrimEveryFrames == 0) pool_->trim(frame_, kIdleFramesBeforeTrim);
+  if (frame_ % kTrimEveryFrames == 0) {
+    // A deleted texture stays attached to a framebuffer that is not bound: let go of them first.
+    detachMultiTargets();
+    pool_->trim(frame_, kIdleFramesBeforeTrim);
+  }
 }
 
 void KXContext::deferPictureToFrameEnd(std::weak_ptr<KXImageAccumulator> accumulator) {
@@ -239,6 +254,76 @@ void KXContext::drawInto(const KXImage& target) {
   state_->setViewport(target.dimensions());
   state_->bindVertexArray(vertexArray_);
   functions_->glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+bool KXContext::drawInto(const KXImage& target, const std::vector<std::shared_ptr<KXImage>>& more) {
+  if (more.empty()) {
+    drawInto(target);
+    return true;
+  }
+  const size_t count = more.size() + 1;
+  if (count > multiTargetTextures_.size()) return false;
+  if (!multiTargetFramebuffer_) functions_->glGenFramebuffers(1, &multiTargetFramebuffer_);
+  state_->bindDrawFramebuffer(multiTargetFramebuffer_);
+  bool changed = false;
+  for (size_t i = 0; i < multiTargetTextures_.size(); ++i) {
+    const KXGLuint texture = i == 0 ? target.texture() : i < count && more[i - 1] ? more[i - 1]->texture() : 0;
+    if (texture == multiTargetTextures_[i]) continue;
+    functions_->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_RECTANGLE,
+                                       texture, 0);
+    multiTargetTextures_[i] = texture;
+    changed = true;
+  }
+  if (count != multiTargetCount_) {
+    std::array<GLenum, 8> buffers{};
+    for (size_t i = 0; i < count; ++i) buffers[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
+    functions_->glDrawBuffers(GLsizei(count), buffers.data());
+    multiTargetCount_ = count;
+    changed = true;
+  }
+  if (changed) {
+    multiTargetComplete_ = functions_->glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  if (!multiTargetComplete_) {
+    if (!reportedIncompleteTargets_) {
+      reportedIncompleteTargets_ = true;
+      kxLog(KXLogLevel::Warning, "Kestrix: GL cannot draw into " + std::to_string(count) +
+                                     " render targets at once; those passes are drawn one filter at a time");
+    }
+    return false;
+  }
+  state_->setViewport(target.dimensions());
+  state_->bindVertexArray(vertexArray_);
+  functions_->glDrawArrays(GL_TRIANGLES, 0, 3);
+  return true;
+}
+
+bool KXContext::halfFloatStoresTruncate() {
+  if (halfStoresTruncate_ >= 0) return halfStoresTruncate_ == 1;
+  halfStoresTruncate_ = 0;
+  auto probe = KXProgram::build(*functions_, kHalfRoundingProbe, "half-float rounding probe");
+  auto target = probe->isValid() ? acquireImage(KXSize{1, 1}, KXPixelFormat::RGBA16F) : nullptr;
+  if (!target) return false;
+  state_->useProgram(probe->name());
+  drawInto(*target);
+  std::array<float, 4> rgba{};
+  functions_->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  state_->bindRectangleTexture(0, target->texture());
+  functions_->glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_FLOAT, rgba.data());
+  state_->useProgram(0);  // the probe program goes now
+  halfStoresTruncate_ = rgba[0] == 0.5f ? 1 : 0;
+  return halfStoresTruncate_ == 1;
+}
+
+void KXContext::detachMultiTargets() {
+  if (!multiTargetFramebuffer_) return;
+  state_->bindDrawFramebuffer(multiTargetFramebuffer_);
+  for (size_t i = 0; i < multiTargetTextures_.size(); ++i) {
+    if (!multiTargetTextures_[i]) continue;
+    functions_->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_RECTANGLE, 0, 0);
+    multiTargetTextures_[i] = 0;
+  }
+  state_->bindDrawFramebuffer(0);
 }
 
 std::shared_ptr<KXImage> KXContext::copyImage(const KXImage& image, KXPixelFormat format) {

@@ -126,6 +126,9 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   void deferPictureToFrameEnd(std::weak_ptr<KXImageAccumulator> accumulator);
   // Draws the full-screen triangle into `target` with the program in use.
   void drawInto(const KXImage& target);
+  // The same into `target` (render target 0) and `more` (targets 1, 2, ..., of target's size) at once;
+  // false, logged once, when GL cannot draw into that set.
+  bool drawInto(const KXImage& target, const std::vector<std::shared_ptr<KXImage>>& more);
   void countPass(bool fused) {
     ++passes_;
     if (fused) {
@@ -144,6 +147,10 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // per context, such as drawing the programs it may later switch among so that they are built.
   bool firstTimeFor(const std::string& key) { return onceKeys_.insert(key).second; }
   std::unordered_map<uint64_t, std::unique_ptr<KXFusedProgram>>& fusedPrograms() { return fusedPrograms_; }
+  // Whether the driver rounds a value it stores in a half-float target toward zero (llvmpipe does)
+  // rather than to nearest: fused programs round their stages' values the same way. Found once, by
+  // drawing a pixel the first time it is asked (with the context current).
+  bool halfFloatStoresTruncate();
   // Fused programs kept; re-patching for hours makes new chains, and beyond this many the least
   // recently used go. 128 unless set.
   void setFusedProgramLimit(size_t limit) { fusedProgramLimit_ = limit < 1 ? 1 : limit; }
@@ -179,6 +186,16 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   uint64_t programsBuilt_ = 0;
   size_t fusedProgramLimit_ = 128;
   KXGLuint vertexArray_ = 0;
+  // The framebuffer of passes with several render targets, the textures attached to it (attached
+  // again only when they change; all let go before the pool deletes textures) and whether GL took
+  // that set.
+  void detachMultiTargets();
+  KXGLuint multiTargetFramebuffer_ = 0;
+  std::array<KXGLuint, 8> multiTargetTextures_{};
+  size_t multiTargetCount_ = 0;  // draw buffers enabled on it
+  bool multiTargetComplete_ = false;
+  bool reportedIncompleteTargets_ = false;
+  int8_t halfStoresTruncate_ = -1;  // -1 not yet found
   KXGLuint nearestSampler_ = 0;
   KXGLuint linearSampler_ = 0;
   std::unordered_map<std::string, std::unique_ptr<KXProgram>> programs_;

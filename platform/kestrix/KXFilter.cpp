@@ -310,9 +310,15 @@ void KXFilter::setCachedOutput(std::shared_ptr<KXImage> output) {
 }
 
 bool KXFilter::canBeFusedInto(const KXContext& context) const {
-  return frameworkDraws_ && !keepsItsOwnPicture_ && !drawing_ && !visiting_ && programState_ == ProgramState::Ready && kernel_ &&
+  return frameworkDraws_ && !drawing_ && !visiting_ && programState_ == ProgramState::Ready && kernel_ &&
          (kernel_->pointwise || kernel_->remaps) && !usesCustomOutputSize_ &&
          outputFormat(context) == context.workingFormat();
+}
+
+bool KXFilter::joinsReadersPass(KXContext& context, bool readerRemaps) {
+  if (!canBeFusedInto(context)) return false;
+  // Its picture is written where the reader's pass draws: only a reader that reads it at the pixel.
+  return !keepsItsOwnPicture_ || (!readerRemaps && canDrawInReadersPass(context));
 }
 
 bool KXFilter::fusionCandidate(KXContext& context) {
@@ -324,16 +330,16 @@ bool KXFilter::fusionCandidate(KXContext& context) {
   for (const auto& input : inputs_) {
     KXFilter* source = input ? input->asFilter() : nullptr;
     if (!source || source == this) continue;
-    if (source->canBeFusedInto(context)) {
+    if (source->joinsReadersPass(context, kernel_->remaps)) {
       candidate = true;
     } else {
-      reportUnfusableSource(context, *source);
+      reportUnfusableSource(context, *source, kernel_->remaps);
     }
   }
   return candidate;
 }
 
-void KXFilter::reportUnfusableSource(KXContext& context, const KXFilter& source) const {
+void KXFilter::reportUnfusableSource(KXContext& context, const KXFilter& source, bool readerRemaps) const {
   // Only lasting reasons: a first draw, a cycle or a walk in progress are not worth a line.
   if (!source.kernel_ || !source.frameworkDraws_ || source.programState_ != ProgramState::Ready) return;
   uint64_t reason = 0;
@@ -344,6 +350,8 @@ void KXFilter::reportUnfusableSource(KXContext& context, const KXFilter& source)
   } else if (source.outputFormat(context) != context.workingFormat()) {
     reason = 3;
   } else if (source.keepsItsOwnPicture_) {
+    // A filter that declines for a frame of its own accord is not a lasting reason.
+    if (!readerRemaps) return;
     reason = 4;
   } else {
     return;
@@ -353,7 +361,7 @@ void KXFilter::reportUnfusableSource(KXContext& context, const KXFilter& source)
   const std::string why = reason == 1   ? "its kernel is not pointwise: " + source.kernel_->notPointwiseReason
                           : reason == 2 ? std::string("it draws at a size of its own")
                           : reason == 3 ? std::string("it draws in another format than the working format")
-                                        : std::string("its picture is kept for the next frame");
+                                        : std::string("its picture is kept for the next frame and the reader samples it away from the pixel");
   context.reportUnfusedChain(shape, "Kestrix: " + source.name_ + " does not fuse into " + name_ + ": " + why +
                                         "; it draws a pass of its own");
 }
@@ -381,6 +389,16 @@ std::shared_ptr<KXImage> KXFilter::drawFused(KXContext& context) {
   output_.reset();
   std::shared_ptr<KXImage> target = context.acquireImage(out, outputFormat(context));
   if (!target) return nullptr;
+  // The pictures of the filters that keep their own, written beside the output (each in a texture of its
+  // filter's own, the one it hands to whoever keeps it).
+  plan.keptTargets.clear();
+  for (int s : plan.keptStages) {
+    KXFilter& kept = *plan.stages[size_t(s)].filter;
+    kept.output_.reset();
+    auto picture = context.acquireImage(out, kept.outputFormat(context));
+    if (!picture) return nullptr;
+    plan.keptTargets.push_back(std::move(picture));
+  }
   KXProgram& program = *fused->program;
   KXGLState& gl = context.gl();
   gl.useProgram(program.name());
@@ -412,10 +430,26 @@ std::shared_ptr<KXImage> KXFilter::drawFused(KXContext& context) {
     const KXSize d = context.dimensions();
     program.setVec2(fused->contextDimensions, float(d.width), float(d.height));
   }
-  context.drawInto(*target);
+  if (!context.drawInto(*target, plan.keptTargets)) {
+    plan.refuseForThisFrame(context);
+    return nullptr;
+  }
   context.countPass(true);
   ++passCount_;
   output_ = std::move(target);
   cachedKey_ = plan.key;
+  keptDrawn_.clear();
+  for (size_t k = 0; k < plan.keptStages.size(); ++k) {
+    KXFilter& kept = *plan.stages[size_t(plan.keptStages[k])].filter;
+    kept.output_ = std::move(plan.keptTargets[k]);
+    // Its own key is not this pass's: a draw of its own runs its pass again.
+    kept.cachedKey_.clear();
+    keptDrawn_.push_back(&kept);
+  }
+  plan.keptTargets.clear();
+  // The walk's marks go before the filters hear of their pictures, which they may hand on.
+  plan.reset();
+  for (KXFilter* kept : keptDrawn_) kept->pictureDrawnInReadersPass(context);
+  keptDrawn_.clear();
   return output_;
 }

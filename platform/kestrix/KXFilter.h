@@ -7,7 +7,7 @@
 // Drawing answers the cached output while nothing it depends on changed (inputs' pictures,
 // controls, size), so an unchanged branch of the graph costs nothing. With fusion on, a pointwise
 // filter whose inputs are pointwise filters runs them all in one pass; they then keep no output of
-// their own. A filter's first draw always takes its own pass; a subclass that draws itself (its own
+// their own, but for filters that keep their own picture, which the pass writes as well. A filter's first draw always takes its own pass; a subclass that draws itself (its own
 // drawWithContext over validCachedOutputForContext / preload / applyProgram) is never fused. Where a
 // chain does not fuse, the layer logs why, once per chain shape; the context counts the fused and
 // unfused passes of each frame (KXContext::passesInLastFrame).
@@ -78,8 +78,11 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   // RGBA8 for images meant for the screen or the CPU; the context's working format unless set.
   void setOutputFormat(KXPixelFormat format);
   void clearOutputFormat();
-  // A filter whose picture outlives the frame (feedback) keeps a pass, and an output, of its own: it is
-  // never fused into the filters that read it. The chain feeding it still fuses into its pass.
+  // A filter whose picture outlives the frame (feedback) keeps an output of its own, in its own texture.
+  // A pointwise reader may still fuse it: the reader's fused program then writes this filter's picture
+  // as a second render target beside its own output, so the chain feeding it, the filter and the
+  // reader are one pass. Where that cannot be (a remapping reader samples it away from the pixel, or
+  // canDrawInReadersPass says no) it draws a pass of its own, into which the chain feeding it fuses.
   void setKeepsItsOwnPicture(bool keeps) { keepsItsOwnPicture_ = keeps; }
   bool keepsItsOwnPicture() const { return keepsItsOwnPicture_; }
 
@@ -90,6 +93,17 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   virtual std::vector<std::shared_ptr<KXUniform>> otherUniforms() { return {}; }
   // The class operation of the same name: YES when the kernel reads kx_contextDimensions.
   virtual bool automaticallyCreatesContextDimensionsUniform() { return false; }
+
+  // ----- Hooks of a filter that keeps its own picture -----
+  // Whether a reader's fused pass may draw this filter's picture now. A subclass whose own draw does
+  // more than run the kernel (or runs it at most once a frame) answers no while that matters.
+  virtual bool canDrawInReadersPass(KXContext& context) {
+    (void)context;
+    return true;
+  }
+  // Called after a reader's fused pass wrote this filter's picture (now cachedOutput()). A later draw
+  // of the filter on its own runs its pass again unless the subclass answers the picture itself.
+  virtual void pictureDrawnInReadersPass(KXContext& context) { (void)context; }
 
   // ----- Properties by name (unknown names are a programming error: logged, ignored) -----
   void setInput(std::string_view name, std::shared_ptr<KXDrawable> drawable);
@@ -132,9 +146,11 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   std::shared_ptr<KXImage> drawFramework(KXContext& context);
   std::shared_ptr<KXImage> drawFused(KXContext& context);
   bool canBeFusedInto(const KXContext& context) const;
+  // For a filter that keeps its own picture: whether a reader (remapping or not) may fuse it now.
+  bool joinsReadersPass(KXContext& context, bool readerRemaps);
   bool fusionCandidate(KXContext& context);
   // Logs, once per pair of kernels, why a filter feeding this one cannot fuse into it.
-  void reportUnfusableSource(KXContext& context, const KXFilter& source) const;
+  void reportUnfusableSource(KXContext& context, const KXFilter& source, bool readerRemaps) const;
   void computeKey(const KXContext& context, std::vector<uint64_t>& key) const;
   int indexOf(const std::vector<std::string>& names, std::string_view name, const char* what);
 
@@ -176,4 +192,5 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   std::vector<uint64_t> cachedKey_;
   std::vector<uint64_t> scratchKey_;
   std::unique_ptr<KXFusionPlan> plan_;
+  std::vector<KXFilter*> keptDrawn_;  // filters whose pictures the last fused pass wrote beside its own
 };

@@ -14,7 +14,18 @@
 namespace {
 
 // What storing in a half-float texture does to a value: round to 11 significant bits (nearest,
-// ties to even), with the half format's subnormal step below 2^-14.
+// ties to even, or toward zero where the driver does that), with the half format's subnormal step
+// below 2^-14.
+const char* kHalfStoreTowardZero = R"(float kx_half(float x) {
+  uint u = floatBitsToUint(x);
+  uint e = (u >> 23) & 255u;
+  if (e < 103u) return uintBitsToFloat(u & 0x80000000u);
+  if (e >= 143u) return x;
+  uint shift = e >= 113u ? 13u : 126u - e;
+  return uintBitsToFloat(u & ~((1u << shift) - 1u));
+}
+vec4 kx_store(vec3 c) { return vec4(kx_half(c.r), kx_half(c.g), kx_half(c.b), 1.0); }
+)";
 const char* kHalfStore = R"(float kx_half(float x) {
   uint u = floatBitsToUint(x);
   uint e = (u >> 23) & 255u;
@@ -43,7 +54,7 @@ uint64_t hashWords(const std::vector<uint64_t>& words) {
 
 }  // namespace
 
-std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat workingFormat) {
+std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat workingFormat, bool halfTruncates) {
   bool usesDimensions = false;
   // A remapping stage over a stage of the chain is told the context's size as its input's size.
   for (const auto& stage : plan.stages) {
@@ -51,6 +62,9 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
   }
 
   std::string f = "#version 330 core\nout vec4 kx_fragColor;\n";
+  for (size_t k = 0; k < plan.keptStages.size(); ++k) {
+    f += "layout(location = " + std::to_string(k + 1) + ") out vec4 kx_keptColor" + std::to_string(k) + ";\n";
+  }
   if (usesDimensions) f += "uniform vec2 kx_contextDimensions;\n";
   f += "vec2 kx_location;\n";
   for (size_t i = 0; i < plan.leaves.size(); ++i) {
@@ -61,9 +75,9 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
     if (plan.stages[s].mapped) f += "uniform vec4 kx_coordMap" + std::to_string(s) + ";\n";
   }
   if (workingFormat == KXPixelFormat::RGBA8) {
-    f += "vec4 kx_store(vec3 c) { return vec4(floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5) / 255.0, 1.0); }\n";
+    f += "vec4 kx_store(vec3 c) { return vec4(roundEven(clamp(c, 0.0, 1.0) * 255.0) / 255.0, 1.0); }\n";
   } else {
-    f += kHalfStore;
+    f += halfTruncates ? kHalfStoreTowardZero : kHalfStore;
   }
   const size_t tail = plan.stages.size() - 1;
   // The stages that run at `base` (the pixel, or a remapping stage's sample position), in order; every
@@ -132,7 +146,13 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
     f += "#line 1\n" + k.stageText(int(s)) + "\n";
   }
   f += "void main() {\n" + body(-1, "gl_FragCoord.xy");
-  f += "  kx_fragColor = vec4(" + KXKernelInfo::stagePrefix(int(tail)) + "output, 1.0);\n}\n";
+  f += "  kx_fragColor = vec4(" + KXKernelInfo::stagePrefix(int(tail)) + "output, 1.0);\n";
+  // A kept stage runs once, at the pixel: its output still holds its value.
+  for (size_t k = 0; k < plan.keptStages.size(); ++k) {
+    f += "  kx_keptColor" + std::to_string(k) + " = vec4(" + KXKernelInfo::stagePrefix(plan.keptStages[k]) +
+         "output, 1.0);\n";
+  }
+  f += "}\n";
   return f;
 }
 
@@ -185,13 +205,18 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
         primaryFound = true;
         continue;
       }
-      if (source && stages.size() + 1 < kMaxStages && source->canBeFusedInto(context)) {
+      // A filter that keeps its own picture joins at the pixel only (its picture is written there).
+      const bool kept = source && source->keepsItsOwnPicture_;
+      if (source && stages.size() + 1 < kMaxStages && (!kept || keptStages.size() < kMaxKeptPictures) &&
+          source->joinsReadersPass(context, !openRegions_.empty())) {
         int stage = visit(*source, context, outputSize);
         if (stage < 0) return -1;
+        if (kept) keptStages.push_back(stage);
         inputSlots[firstSlot + i] = Slot{Slot::Stage, stage};
         primaryFound = true;
         continue;
       }
+      if (kept && !openRegions_.empty()) filter.reportUnfusableSource(context, *source, true);
     }
     // A drawable read by several stages is drawn once for the walk.
     std::shared_ptr<KXImage> image;
@@ -263,9 +288,14 @@ bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) 
   }
   signature.clear();
   signature.push_back(uint64_t(context.workingFormat()));
-  for (const auto& stage : stages) {
+  for (size_t s = 0; s < stages.size(); ++s) {
+    const Stage& stage = stages[s];
+    uint64_t target = 0;  // its render target, 0 for none
+    for (size_t k = 0; k < keptStages.size(); ++k) {
+      if (keptStages[k] == int(s)) target = k + 1;
+    }
     signature.push_back(stage.filter->kernel_->id | (stage.mapped ? (uint64_t(1) << 40) : 0) |
-                        (uint64_t(stage.region + 1) << 41));
+                        (uint64_t(stage.region + 1) << 41) | (target << 56));
     for (size_t i = 0; i < stage.filter->inputs_.size(); ++i) {
       const Slot& slot = inputSlots[stage.firstSlot + i];
       uint64_t kind = slot.kind == Slot::Stage ? 1 : (leaves[size_t(slot.index)]->isConstantColor() ? 3 : 2);
@@ -298,6 +328,8 @@ void KXFusionPlan::reset() {
   leaves.clear();
   leafSources_.clear();
   leafLinear.clear();
+  keptStages.clear();
+  keptTargets.clear();
   openRegions_.clear();
   regionStages_.clear();
   failed_ = false;
@@ -322,7 +354,8 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
   auto fused = std::make_unique<KXFusedProgram>();
   fused->signature = signature;
   fused->lastUsedFrame = context.frameNumber();
-  const std::string source = generate(*this, context.workingFormat());
+  const bool halfTruncates = context.workingFormat() == KXPixelFormat::RGBA16F && context.halfFloatStoresTruncate();
+  const std::string source = generate(*this, context.workingFormat(), halfTruncates);
   fused->program = KXProgram::build(context.functions(), source, "fused filter chain");
   if (!fused->program->isValid()) {
     // Once per chain shape: the failed program stays in the cache under its signature.

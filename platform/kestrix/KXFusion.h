@@ -6,10 +6,15 @@
 // first picture input is a leaf of another size, at that leaf's input coordinates (the stage's
 // scaler map, as kx_toInputCoords gives it). Such a stage reads every input through that map, so
 // the filters feeding it are drawn as leaves rather than fused into it. Where the unfused chain stores a stage's result in a working-format texture the
-// fused program rounds the same way (8 bits for RGBA8), so both paths agree to 1/255.
+// fused program rounds the same way the driver does (8 bits for RGBA8; half floats to nearest or,
+// where the driver truncates, toward zero), so both paths agree to the bit wherever the kernels
+// compute alike.
 // A remapping stage (KXKernel.h) opens a region: the stages walked behind it run inside a function of
 // the position it samples, called where its kernel samples its input; a stage is read only by stages
 // of its own region (a chain read both at the pixel and at sampled positions does not fuse).
+// A stage whose filter keeps its own picture (KXFilter::setKeepsItsOwnPicture) runs at the pixel and
+// is written too: the program has one more render target per such stage (`kx_keptColor<N>`, location
+// N + 1), its value as the filter's own pass would write it.
 #pragma once
 
 #include <array>
@@ -40,6 +45,8 @@ struct KXFusedProgram {
 struct KXFusionPlan {
   static constexpr size_t kMaxStages = 16;
   static constexpr size_t kMaxLeaves = 16;
+  // Pictures written beside the output; OpenGL 3.3 guarantees 8 render targets.
+  static constexpr size_t kMaxKeptPictures = 3;
 
   struct Slot {
     enum Kind : uint8_t { Stage, Leaf };
@@ -60,6 +67,10 @@ struct KXFusionPlan {
   std::vector<Slot> inputSlots;
   std::vector<std::shared_ptr<KXImage>> leaves;
   std::vector<bool> leafLinear;  // sampled between pixels by a mapped stage
+  // Stages whose filters keep their own picture, in the order of their render targets (1, 2, ...), and
+  // the textures a draw writes them into.
+  std::vector<int> keptStages;
+  std::vector<std::shared_ptr<KXImage>> keptTargets;
   std::vector<uint64_t> signature;
   std::vector<uint64_t> key;
   uint64_t signatureHash = 0;
@@ -78,7 +89,7 @@ struct KXFusionPlan {
  private:
   int visit(KXFilter& filter, KXContext& context, KXSize outputSize);
   int currentRegion() const { return openRegions_.empty() ? -1 : openRegions_.back(); }
-  static std::string generate(const KXFusionPlan& plan, KXPixelFormat workingFormat);
+  static std::string generate(const KXFusionPlan& plan, KXPixelFormat workingFormat, bool halfTruncates);
   std::vector<KXFilter*> visited_;
   std::vector<const KXDrawable*> leafSources_;  // the drawable each leaf was drawn from
   std::vector<int> openRegions_;  // regions being walked, innermost last (indices into regionStages_)

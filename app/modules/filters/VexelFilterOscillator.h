@@ -26,5 +26,6 @@ class VexelFilterOscillator : public HZXFilter {
   double oldFrequency() { return KXFilter::control("oldFrequency"); }
   void setOldFrequency(double value) { KXFilter::setControl("oldFrequency", value); }
   double sync() { return KXFilter::control("sync"); }
-  void setSync(double value) { KXFilter::setControl("sync", value); }
+  // Also sets the cosine and sine of the turn it gives (controls "syncCos" and "syncSin").
+  void setSync(double value);
 };

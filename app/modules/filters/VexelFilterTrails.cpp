@@ -62,3 +62,13 @@ std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) 
   drawnFrame_ = context.frameNumber();
   return result;
 }
+
+bool VexelFilterTrails::canDrawInReadersPass(KXContext& context) {
+  // Only the kernel's own step: on, with last frame's picture to fold in, once a frame.
+  return float(control()) > 0.0f && feedback_ && feedback_->image() && drawnFrame_ != context.frameNumber();
+}
+
+void VexelFilterTrails::pictureDrawnInReadersPass(KXContext& context) {
+  feedback_->setImage(cachedOutput());
+  drawnFrame_ = context.frameNumber();
+}

@@ -3,9 +3,11 @@
 // (control 1) or is not kept at all (control 0: the input passes and the feedback starts over
 // from it). The previous output is held in an image accumulator between frames.
 //
-// Draws at most once per context frame, in a pass of its own into which the pointwise chain feeding
-// it fuses; it is never fused into the filters after it (its picture is next frame's feedback). The
-// accumulator keeps one picture: the last output. Render thread.
+// Draws at most once per context frame. Its picture is next frame's feedback, in a texture of its
+// own: a pointwise filter reading it fuses it (and the pointwise chain feeding it) into its own pass,
+// which writes the trails' picture as a second target; otherwise the trails take a pass of their own
+// into which the chain feeding them fuses. At 0 they take no pass at all. The accumulator keeps one
+// picture: the last output. Render thread.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,8 @@ class VexelFilterTrails : public KXFilter {
   std::vector<std::string> inputNames() override;
   std::vector<std::string> controlNames() override;
   std::shared_ptr<KXImage> drawWithContext(KXContext& context) override;
+  bool canDrawInReadersPass(KXContext& context) override;
+  void pictureDrawnInReadersPass(KXContext& context) override;
 
   std::shared_ptr<KXDrawable> input() { return KXFilter::input("input"); }
   void setInput(std::shared_ptr<KXDrawable> drawable) { KXFilter::setInput("input", std::move(drawable)); }

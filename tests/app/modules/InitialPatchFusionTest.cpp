@@ -1,5 +1,6 @@
 // The factory rack with the kaleidoscope and trails on and the transform turned, through the real
-// renderer: fused, everything from the oscillators to the trails is one pass (the oscillators and the
+// renderer: fused, everything from the oscillators to the sRGB encoding is one pass (which also writes
+// the trails' picture, kept for the next frame) (the oscillators and the
 // mixer run where the transform and the fold send), and frame after frame the pictures are those of
 // the unfused rack, which stores every filter's picture and resamples it between pixels, but along the
 // ramps' wraps.
@@ -84,13 +85,14 @@ Frames drawFactoryRack(bool fusion) {
 
 }  // namespace
 
-TEST(InitialPatchFusionTest, theFactoryRackWithEffectsOnDrawsTheUnfusedPicturesInTwoPasses) {
+TEST(InitialPatchFusionTest, theFactoryRackWithEffectsOnDrawsTheUnfusedPicturesInOnePass) {
     const Frames unfused = drawFactoryRack(false);
     const Frames fused = drawFactoryRack(true);
     ASSERT_EQ(unfused.pictures.size(), 6u) << "no OpenGL 3.3 core context or no factory rack";
     ASSERT_EQ(fused.pictures.size(), 6u);
-    EXPECT_EQ(fused.passes.fused, 1u) << "oscillators, mixer, transform, kaleidoscope and trails in one pass";
-    EXPECT_EQ(fused.passes.unfused, 1u) << "the sRGB encoding of the trails' kept picture";
+    EXPECT_EQ(fused.passes.fused, 1u)
+        << "oscillators, mixer, transform, kaleidoscope, trails (their picture kept beside) and sRGB in one pass";
+    EXPECT_EQ(fused.passes.unfused, 0u);
     EXPECT_GE(unfused.passes.unfused, 10u);
     for (size_t f = 0; f < fused.pictures.size(); ++f) {
         const QImage& a = unfused.pictures[f];

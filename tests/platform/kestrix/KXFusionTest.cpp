@@ -9,6 +9,7 @@
 #include "platform/kestrix/KXFilterFader.h"
 #include "platform/kestrix/KXFilterMaxComponent.h"
 #include "platform/kestrix/KXFilterTransform.h"
+#include "platform/kestrix/KXImageAccumulator.h"
 #include "platform/kestrix/KXLog.h"
 #include "tests/platform/kestrix/KXTestSupport.h"
 
@@ -536,5 +537,165 @@ TEST_F(FusionTest, aTransformRunsItsInputChainAtTheTransformedPositionsAsItsOwnP
     EXPECT_TRUE(fusedAny) << size.width;
     EXPECT_LE(maxDifference(unfused, fused), 1) << size.width << " " << g_worstAt;
     EXPECT_EQ(pixelAt(fused, 0, 0).r, 0) << "outside the turned frame: black";
+  }
+}
+
+namespace {
+
+// A feedback effect as the layer sees it: its picture is the brighter of its input and its own last
+// picture, decayed; the accumulator holding that last picture takes the new one once it is drawn.
+class KeptFeedback : public KernelFilter {
+ public:
+  std::shared_ptr<KXImageAccumulator> feedback;
+  bool declines = false;  // keeps out of its readers' passes
+  int drawnInReadersPass = 0;
+  bool canDrawInReadersPass(KXContext&) override { return !declines; }
+  void pictureDrawnInReadersPass(KXContext&) override { ++drawnInReadersPass; }
+};
+
+// Every channel of a picture as floats (a working-format picture holds more than 8 bits).
+std::vector<float> floatsOf(KXContext& context, const std::shared_ptr<KXImage>& image) {
+  std::vector<float> out(size_t(image->dimensions().width) * size_t(image->dimensions().height) * 4, -1.0f);
+  context.executeOpenGLNoContextSwitch([&] {
+    auto& gl = context.functions();
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_RECTANGLE, image->texture());
+    gl.glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_FLOAT, out.data());
+  });
+  return out;
+}
+
+}  // namespace
+
+// A filter that keeps its own picture, read by a pointwise chain: fused, the reader's program writes
+// the kept picture as a second render target, so the chain feeding it, the filter and its reader are
+// one pass. Frame after frame over the feedback loop, the kept pictures are those of the unfused
+// filters and of the filter's own pass (to the bit), and so are the reader's; one pass fewer than with
+// the filter drawn in a pass of its own.
+TEST_F(FusionTest, aFilterKeepingItsPictureIsWrittenBesideItsReadersOutputInOnePass) {
+  enum class Way { Unfused, OwnPass, TwoTargets };
+  struct Frames {
+    std::vector<std::vector<float>> kept;
+    std::vector<QImage> read;
+    std::vector<KXContext::FramePasses> passes;
+    int drawnInReadersPass = 0;
+  };
+  for (KXPixelFormat format : {KXPixelFormat::RGBA16F, KXPixelFormat::RGBA8}) {
+    context->setWorkingFormat(format);
+    auto run = [&](Way way) {
+      context->setFusionEnabled(way != Way::Unfused);
+      auto moving = makeFilter(context,
+                               "void main() {\n"
+                               "  vec2 p = kx_location / kx_contextDimensions;\n"
+                               "  kx_output = vec3(fract(p.x * 3.0 + kx_t), p.y, step(0.9, fract(p.x - kx_t)));\n"
+                               "}\n",
+                               {}, {"t"});
+      moving->contextDimensions = true;
+      auto dim = fader(context, moving, 0.9);
+      auto kept = KXFilter::filterWithContext<KeptFeedback>(context);
+      kept->kernel =
+          "void main() {\n"
+          "  kx_output = max(texture(kx_input, kx_location).rgb, texture(kx_feedbackIn, kx_location).rgb * kx_decay);\n"
+          "}\n";
+      kept->inputs = {"input", "feedbackIn"};
+      kept->controls = {"decay"};
+      kept->feedback = KXImageAccumulator::accumulatorWithContext(context);
+      kept->feedback->setImage(context->blackImage());
+      kept->setKeepsItsOwnPicture(true);
+      kept->declines = way == Way::OwnPass;
+      kept->setInput("input", dim);
+      kept->setInput("feedbackIn", kept->feedback);
+      kept->setControl("decay", 0.7);
+      auto tint = fader(context, kept, 0.8);
+      auto out = KXFilter::filterWithContext<KXFilterConvertToSRGB>(context);
+      out->setInput(tint);
+      Frames frames;
+      for (int f = 0; f < 6; ++f) {
+        moving->setControl("t", 0.13 * f);
+        auto picture = out->drawWithContext(*context);
+        frames.read.push_back(imageWithKXImage(*context, picture));
+        EXPECT_NE(kept->cachedOutput(), picture);
+        frames.kept.push_back(floatsOf(*context, kept->cachedOutput()));
+        kept->feedback->setImage(kept->cachedOutput());
+        context->flush();
+        frames.passes.push_back(context->passesInLastFrame());
+      }
+      frames.drawnInReadersPass = kept->drawnInReadersPass;
+      return frames;
+    };
+    const Frames unfused = run(Way::Unfused);
+    const Frames ownPass = run(Way::OwnPass);
+    const Frames twoTargets = run(Way::TwoTargets);
+    const std::string what = format == KXPixelFormat::RGBA8 ? "RGBA8" : "RGBA16F";
+    EXPECT_EQ(ownPass.drawnInReadersPass, 0) << what;
+    EXPECT_EQ(twoTargets.drawnInReadersPass, 5) << what << ": every frame after the first";
+    for (size_t f = 1; f < unfused.kept.size(); ++f) {
+      const std::string frame = what + " frame " + std::to_string(f);
+      EXPECT_EQ(unfused.passes[f].unfused, 5u) << frame;
+      EXPECT_EQ(ownPass.passes[f].fused + ownPass.passes[f].unfused, 2u) << frame;
+      EXPECT_EQ(twoTargets.passes[f].fused, 1u) << frame;
+      EXPECT_EQ(twoTargets.passes[f].unfused, 0u) << frame;
+    }
+    for (size_t f = 0; f < unfused.kept.size(); ++f) {
+      const std::string frame = what + " frame " + std::to_string(f);
+      EXPECT_TRUE(twoTargets.kept[f] == unfused.kept[f]) << frame << ": the kept picture";
+      EXPECT_TRUE(twoTargets.kept[f] == ownPass.kept[f]) << frame << ": the kept picture";
+      EXPECT_EQ(twoTargets.read[f], unfused.read[f]) << frame << ": the reader's picture";
+      EXPECT_EQ(twoTargets.read[f], ownPass.read[f]) << frame << ": the reader's picture";
+    }
+    float brightest = 0.0f;
+    for (float v : twoTargets.kept.back()) brightest = std::max(brightest, v);
+    EXPECT_GT(brightest, 0.5f) << what << ": a lit picture";
+  }
+}
+
+// A remapping reader samples the kept picture away from the pixel, where the program does not write
+// it: the filter draws a pass of its own (saying why once) and the reader's picture is the unfused one.
+TEST_F(FusionTest, aRemappingReaderOfAKeptPictureReadsItFromItsOwnPass) {
+  KestrixLog log;
+  auto kept = KXFilter::filterWithContext<KeptFeedback>(context);
+  kept->kernel = "void main() { kx_output = texture(kx_input, kx_location).rgb * 0.5; }\n";
+  kept->inputs = {"input"};
+  kept->setKeepsItsOwnPicture(true);
+  kept->setInput("input", fader(context, pattern(context), 0.9));
+  auto shifted = shiftedWrapping(context, kept);
+  auto tail = fader(context, shifted, 0.8);
+  auto [unfused, fused] = bothWays(tail);
+  EXPECT_LE(maxDifference(unfused, fused), 1) << g_worstAt;
+  context->setCachingEnabled(true);
+  context->flush();
+  kept->setNeedsRedraw(true);
+  read(tail);
+  context->flush();
+  EXPECT_EQ(context->passesInLastFrame().fused, 2u) << "the kept filter's pass, and the reader's";
+  EXPECT_EQ(kept->drawnInReadersPass, 0);
+  EXPECT_EQ(log.count("its picture is kept for the next frame and the reader samples it away from the pixel"), 1u)
+      << testing::PrintToString(g_kestrixLines);
+}
+
+// Between two stages the fused program rounds as the driver stores the first stage's picture (to
+// nearest, or toward zero for half floats where the driver truncates): values between steps, scaled
+// up after, come out of both paths alike, to the bit.
+TEST_F(FusionTest, aFusedChainRoundsBetweenItsStagesAsTheDriverStores) {
+  for (KXPixelFormat format : {KXPixelFormat::RGBA16F, KXPixelFormat::RGBA8}) {
+    context->setWorkingFormat(format);
+    auto fine = makeFilter(context,
+                           "void main() {\n"
+                           "  float i = floor(kx_location.x) + 32.0 * floor(kx_location.y);\n"
+                           "  kx_output = vec3(0.5 + i * 0.37 / 2048.0, 0.25 + i * 0.61 / 4096.0, 0.3 + i * 0.53 / 255.0);\n"
+                           "}\n");
+    auto steep = makeFilter(context, "void main() { kx_output = fract((texture(kx_input, kx_location).rgb - 0.25) * 16.0); }",
+                            {"input"});
+    steep->setInput("input", fine);
+    context->setFusionEnabled(false);
+    const auto unfused = floatsOf(*context, steep->drawWithContext(*context));
+    context->setFusionEnabled(true);
+    const uint64_t fusedBefore = context->fusedPassesDrawn();
+    steep->setNeedsRedraw(true);
+    const auto fused = floatsOf(*context, steep->drawWithContext(*context));
+    EXPECT_GT(context->fusedPassesDrawn(), fusedBefore);
+    size_t differing = 0;
+    for (size_t i = 0; i < fused.size(); ++i) differing += fused[i] != unfused[i];
+    EXPECT_EQ(differing, 0u) << (format == KXPixelFormat::RGBA8 ? "RGBA8" : "RGBA16F");
   }
 }

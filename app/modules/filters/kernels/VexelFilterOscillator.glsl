@@ -6,10 +6,10 @@ void main() {
   float H = kx_contextDimensions.y;
   vec2 pos = kx_location;
   if (kx_sync > 1.0 && kx_sync < 2.0) {
+    // Turned back by clamp(sync - 1, 0, 1) quarter turns about the corner; the turn's cosine and sine
+    // come with `sync` (kx_syncCos, kx_syncSin), so no pixel works out an angle of its own.
     vec2 d = kx_location - vec2(0.0, H);
-    float r = length(d);
-    float a = atan(d.y, d.x) - clamp(kx_sync - 1.0, 0.0, 1.0) * (6.28318530718 / 4.0);
-    pos = vec2(r * cos(a), r * sin(a)) + vec2(0.0, H);
+    pos = vec2(d.x * kx_syncCos + d.y * kx_syncSin, d.y * kx_syncCos - d.x * kx_syncSin) + vec2(0.0, H);
   }
   float lineAbs = (H - kx_location.y) / H;
   float pixelAbs = kx_location.x / (W * H);

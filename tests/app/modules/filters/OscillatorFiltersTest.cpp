@@ -188,7 +188,7 @@ TEST_F(OscillatorFiltersTest, eachFilterNamesItsInputsAndControlsAndIsPointwise)
     Names inputs, controls;
   };
   const Case cases[] = {
-      {make<VexelFilterOscillator>(), {}, {"phaseOffset", "frameTime", "frequency", "oldFrequency", "sync"}},
+      {make<VexelFilterOscillator>(), {}, {"phaseOffset", "frameTime", "frequency", "oldFrequency", "sync", "syncCos", "syncSin"}},
       {make<VexelFilterShaper>(), {"input", "inputPhaseMod"}, {"sawTriFactor", "triSinFactor", "phaseModAmount"}},
       {make<VexelFilterColorizer>(), {"input"}, {"rFactor", "gFactor", "bFactor"}},
       {make<VexelFilterColorizerHueMod>(), {"input", "inputHueMod"}, {"hue", "saturation", "hueModAmount"}},

@@ -1,8 +1,10 @@
 // The trails filter frame by frame: a moving dot's trace decays by `control` per frame, holds at
-// 1, is not kept at 0, the feedback starts over after 0, the filter always takes its own pass (into
-// which the chain feeding it fuses, with the same pictures).
+// 1, is not kept at 0, the feedback starts over after 0; the chain feeding it fuses into its pass,
+// and a pointwise reader draws it in the reader's pass, with the same pictures.
 #include "app/modules/filters/VexelFilterColorizer.h"
 #include "app/modules/filters/VexelFilterTrails.h"
+#include "platform/kestrix/KXAffineTransform.h"
+#include "platform/kestrix/KXFilterTransform.h"
 #include "platform/kestrix/KXImageAccumulator.h"
 #include "tests/app/modules/filters/FilterTestSupport.h"
 
@@ -84,25 +86,74 @@ TEST_F(TrailsFilterTest, atZeroTheInputPassesAndTheFeedbackStartsOverFromIt) {
   expectRgb(out.at(3, 3), 0.5, 0.5, 0.5, kHalf, "the frame drawn at 0 fades on");
 }
 
-TEST_F(TrailsFilterTest, drawsItselfEveryFrameAndIsNeverFusedIntoTheFilterAfterIt) {
-  auto tint = make<VexelFilterColorizer>();
-  tint->setInput(trails);
-  tint->setRFactor(1.0);
-  tint->setGFactor(0.5);
-  tint->setBFactor(0.0);
-  trails->setControl(0.5);
+// A pointwise filter reading the trails draws them in its own pass (their picture written beside its
+// output, in the trails' own texture), frame after frame: the reader's pictures and the trails' kept
+// pictures are those of the unfused filters, and a frame is one pass. A remapping reader samples the
+// trails away from the pixel: they take a pass of their own again.
+TEST_F(TrailsFilterTest, aReaderDrawsThemInItsPassAndTheyKeepTheUnfusedPicture) {
   EXPECT_EQ(trails->inputNames(), (std::vector<std::string>{"input", "feedbackIn"}));
   EXPECT_EQ(trails->controlNames(), std::vector<std::string>{"control"});
-  frame(1, 1, tint);
-  for (int i = 0; i < 3; ++i) {
-    const uint64_t own = trails->passCount();
-    const auto out = frame(2 + i, 1, tint);
-    EXPECT_EQ(trails->passCount(), own + 1) << "frame " << i << ": its own pass";
-    expectRgb(out.at(2 + i, 1), 1, 0.5, 0, kHalf, "this frame's dot, tinted");
-    expectRgb(out.at(1 + i, 1), 0.5, 0.25, 0, kHalf, "last frame's, tinted");
+  struct Frames {
+    std::vector<Floats> read, kept;
+    std::vector<KXContext::FramePasses> passes;
+    std::vector<uint64_t> ownPasses;
+  };
+  auto run = [&](bool fused, bool remapping) {
+    context->setFusionEnabled(fused);
+    auto moving = make<Dot>();
+    auto t = make<VexelFilterTrails>();
+    t->setInput(moving);
+    t->setControl(0.5);
+    std::shared_ptr<KXFilter> reader;
+    if (remapping) {
+      auto shift = make<KXFilterTransform>();
+      shift->setInput(t);
+      shift->setTransform(KXAffineTransform::translation(1, 0));
+      reader = shift;
+    } else {
+      auto tint = make<VexelFilterColorizer>();
+      tint->setInput(t);
+      tint->setRFactor(1.0);
+      tint->setGFactor(0.5);
+      tint->setBFactor(0.0);
+      reader = tint;
+    }
+    Frames frames;
+    for (int i = 0; i < 5; ++i) {
+      moving->moveTo(1 + i, 1 + (i % 2));
+      const uint64_t own = t->passCount();
+      frames.read.push_back(draw(reader));
+      frames.kept.push_back(readFloats(t->cachedOutput()));
+      // The frame's end takes the picture again for a feedback port: the same one, no pass.
+      EXPECT_EQ(t->drawWithContext(*context), t->cachedOutput());
+      context->flush();
+      frames.passes.push_back(context->passesInLastFrame());
+      frames.ownPasses.push_back(t->passCount() - own);
+      EXPECT_EQ(t->feedbackIn()->image(), t->cachedOutput()) << "frame " << i << ": one feedback picture, the last";
+    }
+    return frames;
+  };
+  auto same = [](const Floats& a, const Floats& b, const std::string& what) {
+    ASSERT_EQ(a.rgba.size(), b.rgba.size());
+    EXPECT_TRUE(a.rgba == b.rgba) << what;
+  };
+  for (bool remapping : {false, true}) {
+    const Frames unfused = run(false, remapping);
+    const Frames fused = run(true, remapping);
+    for (size_t f = 0; f < fused.read.size(); ++f) {
+      const std::string frame = std::string(remapping ? "remapping" : "pointwise") + " reader, frame " + std::to_string(f);
+      same(fused.kept[f], unfused.kept[f], frame + ": the trails' picture");
+      same(fused.read[f], unfused.read[f], frame + ": the reader's picture");
+      if (f == 0) continue;
+      EXPECT_EQ(fused.passes[f].fused + fused.passes[f].unfused, remapping ? 2u : 1u) << frame;
+      EXPECT_EQ(fused.ownPasses[f], remapping ? 1u : 0u) << frame << ": the trails' own passes";
+    }
+    if (!remapping) {
+      expectRgb(fused.read.back().at(5, 1), 1, 0.5, 0, kHalf, "this frame's dot, tinted");
+      expectRgb(fused.read.back().at(4, 2), 0.5, 0.25, 0, kHalf, "last frame's, tinted");
+      expectRgb(fused.read.back().at(3, 1), 0.25, 0.125, 0, kHalf, "two frames old, tinted");
+    }
   }
-  ASSERT_TRUE(trails->feedbackIn());
-  EXPECT_EQ(trails->feedbackIn()->image(), trails->cachedOutput()) << "one feedback picture: the last output";
 }
 
 TEST_F(TrailsFilterTest, aSecondDrawInTheSameFrameAnswersThePictureWithoutFeedingBackTwice) {
