@@ -31,6 +31,8 @@ void main() {
 constexpr size_t kColorCacheSize = 64;
 constexpr uint64_t kTrimEveryFrames = 120;
 constexpr uint64_t kIdleFramesBeforeTrim = 240;
+// The corner a warming pass draws (a few pixels: enough for GL to run the program as drawn).
+constexpr int kWarmingPassSize = 4;
 
 uint64_t colorContentId(const std::array<float, 4>& rgba) {
   uint64_t hash = 1469598103934665603ull;
@@ -235,10 +237,17 @@ KXProgram* KXContext::program(const std::string& fragmentSource, const std::stri
 }
 
 void KXContext::drawInto(const KXImage& target) {
+  // A warming pass of a program that ran before has nothing to build: it is not drawn.
+  const KXGLuint program = state_->program();
+  const bool known = program != KXGLState::kUnknown && program != 0;
+  const bool ran = known && drawnPrograms_.count(program) != 0;
+  if (warming_ && ran) return;
   state_->bindDrawFramebuffer(target.framebuffer());
-  state_->setViewport(target.dimensions());
+  const KXSize size = target.dimensions();
+  state_->setViewport(warming_ ? KXSize{std::min(size.width, kWarmingPassSize), std::min(size.height, kWarmingPassSize)} : size);
   state_->bindVertexArray(vertexArray_);
   functions_->glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (known && !ran) drawnPrograms_.insert(program);
 }
 
 std::shared_ptr<KXImage> KXContext::copyImage(const KXImage& image, KXPixelFormat format) {

@@ -143,6 +143,25 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // True the first time `key` is asked of this context, false ever after: for work a client does once
   // per context, such as drawing the programs it may later switch among so that they are built.
   bool firstTimeFor(const std::string& key) { return onceKeys_.insert(key).second; }
+  // Warming: while on, every pass covers only a corner of its target, a few pixels, for drawing done
+  // only so that programs are built and filters are past their first pass before the frames that
+  // need them. Nothing drawn meanwhile counts as a picture: a filter draws again the next time it is
+  // asked, an accumulator takes no picture (it keeps the one it has), a flipped image keeps no upright
+  // copy. A pass whose program has run in this context before is not drawn at all. Warming scopes nest.
+  class Warming {
+   public:
+    explicit Warming(KXContext& context) : context_(context), was_(context.warming_) { context.warming_ = true; }
+    ~Warming() { context_.warming_ = was_; }
+    Warming(const Warming&) = delete;
+    Warming& operator=(const Warming&) = delete;
+
+   private:
+    KXContext& context_;
+    bool was_;
+  };
+  bool isWarming() const { return warming_; }
+  // A program is going away: a new one given its name has not run yet.
+  void forgetDrawnProgram(KXGLuint program) { drawnPrograms_.erase(program); }
   std::unordered_map<uint64_t, std::unique_ptr<KXFusedProgram>>& fusedPrograms() { return fusedPrograms_; }
   // Fused programs kept; re-patching for hours makes new chains, and beyond this many the least
   // recently used go. 128 unless set.
@@ -166,6 +185,7 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   bool cachingEnabled_ = true;
   bool fusionEnabled_ = true;
   bool previousOk_ = false;
+  bool warming_ = false;
   KXPixelFormat workingFormat_ = KXPixelFormat::RGBA16F;
   KXSize dimensions_;
   uint64_t dimensionsVersion_ = 1;
@@ -176,6 +196,7 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   FramePasses lastFramePasses_;
   std::unordered_set<uint64_t> reportedChains_;
   std::unordered_set<std::string> onceKeys_;
+  std::unordered_set<KXGLuint> drawnPrograms_;  // programs that have run here (warming skips them)
   uint64_t programsBuilt_ = 0;
   size_t fusedProgramLimit_ = 128;
   KXGLuint vertexArray_ = 0;

@@ -39,7 +39,9 @@ std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) 
   // One step of the feedback per frame: a second draw in the same frame (the main output's copy for a
   // feedback loop takes the picture during the pull, the sRGB pass again after it) answers the same
   // picture instead of folding the trace in twice.
-  if (drawnFrame_ == context.frameNumber() && cachedOutput()) return cachedOutput();
+  // Warming passes are no step of the feedback (their pictures are not kept): they always draw.
+  const bool warming = context.isWarming();
+  if (!warming && drawnFrame_ == context.frameNumber() && cachedOutput()) return cachedOutput();
 
   std::shared_ptr<KXImage> result;
   if (float(control()) > 0.0f) {
@@ -51,7 +53,7 @@ std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) 
     context.executeOpenGLNoContextSwitch([&] { context.functions().glFlush(); });
   } else {
     if (auto cached = validCachedOutputForContext(context)) {
-      drawnFrame_ = context.frameNumber();
+      if (!warming) drawnFrame_ = context.frameNumber();
       return cached;
     }
     const auto source = input();
@@ -59,6 +61,6 @@ std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) 
     setCachedOutput(result);
   }
   feedback_->setImage(result);
-  drawnFrame_ = context.frameNumber();
+  if (!warming) drawnFrame_ = context.frameNumber();
   return result;
 }

@@ -229,6 +229,8 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
             return;
         }
     }
+    // Passes of a few pixels: only the programs are wanted, and the frame draws its pictures again.
+    KXContext::Warming warming(*context);
     std::vector<std::vector<int>> now;
     if (firstFrame) {
         // The frame as it stands first: each filter's first draw is a pass of its own that builds its

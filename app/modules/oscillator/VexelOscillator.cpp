@@ -534,6 +534,7 @@ void VexelOscillator::warmRoutes(const std::shared_ptr<KXDrawable>& source) {
     // so that no filter answers a cached picture instead of drawing.
     const auto context = kestrixContext();
     if (!context) return;
+    KXContext::Warming warming(*context);  // passes of a few pixels: only the programs are wanted
     const double phase = filterOsc_->phaseOffset();
     double warmPhase = phase;
     for (int round = 0; round < 2; ++round) {

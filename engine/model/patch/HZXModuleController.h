@@ -131,9 +131,11 @@ public:
     // The same for one of this module's output ports (what the pull follows from a connection).
     HZXPortContent updateForDrawFromPort(double time, HZXPort& output, std::uint64_t kinds);
     // Evaluates the module once outside a frame, its inputs taken as they stand (the pictures of modules
-    // prepared before it, the buffered ones of the rest), and draws its output pictures: the share of a
-    // patch's first frame that falls to this module (its filters' first passes, its first static hook).
-    // The patch marks every module as reached first (HZXPatch::beginFirstFramePreparation).
+    // prepared before it, the buffered ones of the rest), and draws its output pictures as warming passes
+    // (KXContext::Warming): the share of a patch's first frame that falls to this module (its programs,
+    // its filters' first passes, its first static hook) at the cost of a few pixels. Nothing it draws is
+    // kept as a picture: the patch's first frame draws them all. The patch marks every module as reached
+    // first (HZXPatch::beginFirstFramePreparation).
     void prepareForFirstFrame(double time, KXContext& context);
     void traverseBackFromPortNamed(const QString& name, const TraversalAction& action);
     std::shared_ptr<HZXPatchTraversalState> traversePatchWithState(const std::shared_ptr<HZXPatchTraversalState>& state,
