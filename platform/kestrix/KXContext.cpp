@@ -117,6 +117,7 @@ void KXContext::tearDown() {
     return;
   }
   colors_.clear();
+  blackPicture_.reset();
   fusedPrograms_.clear();
   programs_.clear();
   pool_->clear();
@@ -225,6 +226,18 @@ std::shared_ptr<KXImage> KXContext::colorImage(const std::array<float, 4>& rgba)
   }
   colors_.push_back({rgba, image, frame_});
   return image;
+}
+
+std::shared_ptr<KXImage> KXContext::blackPicture() {
+  if (blackPicture_ && blackPictureVersion_ == dimensionsVersion_ && blackPicture_->texture()) return blackPicture_;
+  blackPicture_ = acquireImage(dimensions_, workingFormat_);
+  if (!blackPicture_) return blackImage();
+  blackPictureVersion_ = dimensionsVersion_;
+  // Cleared, not drawn: a picture also while warming.
+  state_->bindDrawFramebuffer(blackPicture_->framebuffer());
+  const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  functions_->glClearBufferfv(GL_COLOR, 0, black);
+  return blackPicture_;
 }
 
 KXProgram* KXContext::program(const std::string& fragmentSource, const std::string& what) {

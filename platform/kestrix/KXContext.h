@@ -114,6 +114,10 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // A 1x1 constant image; black and colours are cached per value.
   std::shared_ptr<KXImage> blackImage();
   std::shared_ptr<KXImage> colorImage(const std::array<float, 4>& rgba);
+  // A black picture of the context's size in the working format: a texture, unlike blackImage, so that
+  // a program reading it as a stand-in (an accumulator before its first picture) is the program of the
+  // frames after. Made once per size and format.
+  std::shared_ptr<KXImage> blackPicture();
   // A pooled copy of `image` with row 0 at the bottom.
   std::shared_ptr<KXImage> uprightCopy(const KXImage& image);
   // A pooled copy of `image` in `format` (pictures of outside textures that may change later).
@@ -210,6 +214,8 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
     uint64_t lastUsed;
   };
   std::vector<CachedColor> colors_;
+  std::shared_ptr<KXImage> blackPicture_;
+  uint64_t blackPictureVersion_ = 0;  // the dimensionsVersion it was made for
   std::vector<KXPerformanceMonitor*> monitors_;
   std::vector<std::weak_ptr<KXImageAccumulator>> deferredPictures_;  // cleared each frame, its capacity kept
 };

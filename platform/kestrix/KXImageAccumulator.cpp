@@ -55,5 +55,7 @@ void KXImageAccumulator::setImage(const std::shared_ptr<KXDrawable>& drawable) {
 }
 
 std::shared_ptr<KXImage> KXImageAccumulator::drawWithContext(KXContext& context) {
-  return image_ ? image_ : context.blackImage();
+  // Before its first picture a black one of the context's size, a texture as its pictures are: the
+  // programs reading it are then those of the frames after.
+  return image_ ? image_ : context.blackPicture();
 }

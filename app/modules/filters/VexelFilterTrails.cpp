@@ -2,7 +2,6 @@
 
 #include <QOpenGLFunctions_3_3_Core>
 
-#include "platform/kestrix/KXColor.h"
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXImage.h"
 #include "platform/kestrix/KXImageAccumulator.h"
@@ -46,7 +45,8 @@ std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) 
   std::shared_ptr<KXImage> result;
   if (float(control()) > 0.0f) {
     context.makeCurrentContext();
-    if (!feedback_->image()) feedback_->setImage(KXColor::blackColor());
+    // Before its first picture the feedback reads as a black texture (KXContext::blackPicture): the
+    // program of the first frame is that of the frames after.
     // The layer's own draw: the cached picture while nothing changed, else one pass that also runs the
     // pointwise chain feeding it (the kaleidoscope, the oscillators and the mixer).
     result = KXFilter::drawWithContext(context);

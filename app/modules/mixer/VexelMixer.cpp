@@ -165,18 +165,31 @@ void VexelMixer::setPerFrameParameters(double) {
     setPortImage(QStringLiteral("lyrOut"), filterLayer_);
     setPortImage(QStringLiteral("yuvOut"), filterYUV_);
     setPortImage(QStringLiteral("maxOut"), filterMax_);
-    if (!isAfterFirstFrame_ || !pendingRoutes_.empty()) warmRouteCombinations(!isAfterFirstFrame_);
+    if (!isAfterFirstFrame_ || !pendingRoutes_.empty()) {
+        const bool firstFrame = !isAfterFirstFrame_;
+        auto owner = delegate();
+        if (owner && owner->warmAfterThisPull(shared_from_this())) {
+            // Drawn through the frame's end once the pull is over: what is drawn each frame is the chain's
+            // reader (the transform, kaleidoscope or trails taking the mixer into their pass), a program of
+            // its own for every route combination. The oscillators feeding it leave their routes to it.
+            warmOnFirstFrame_ = warmOnFirstFrame_ || firstFrame;
+            if (firstFrame) {
+                for (const auto& feed : feeds()) feed.oscillator->leaveRouteWarmingToItsReader();
+            }
+        } else {
+            warmRouteCombinations(firstFrame, nullptr);
+        }
+    }
     isAfterFirstFrame_ = true;
 }
 
-void VexelMixer::warmRouteCombinations(bool firstFrame) {
-    const auto context = kestrixContext();
-    if (!context) return;
-    struct Feed {
-        QString letter;
-        std::shared_ptr<KXFilterFader> fader;
-        std::shared_ptr<VexelOscillator> oscillator;
-    };
+void VexelMixer::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext&) {
+    const bool firstFrame = warmOnFirstFrame_;
+    warmOnFirstFrame_ = false;
+    warmRouteCombinations(firstFrame, frameEnd);
+}
+
+std::vector<VexelMixer::Feed> VexelMixer::feeds() {
     std::vector<Feed> feeds;
     const std::pair<const char*, std::shared_ptr<KXFilterFader>> inputs[] = {
         {"A", filterFaderA_}, {"B", filterFaderB_}, {"C", filterFaderC_}};
@@ -190,6 +203,13 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
             feeds.push_back({name, fader, oscillator});
         }
     }
+    return feeds;
+}
+
+void VexelMixer::warmRouteCombinations(bool firstFrame, const std::shared_ptr<KXDrawable>& frameEnd) {
+    const auto context = kestrixContext();
+    if (!context) return;
+    const std::vector<Feed> feeds = this->feeds();
     std::vector<std::shared_ptr<KXDrawable>> outputs;
     const std::pair<const char*, std::shared_ptr<KXDrawable>> combined[] = {
         {"lyrOut", filterLayer_}, {"yuvOut", filterYUV_}, {"maxOut", filterMax_}};
@@ -211,31 +231,23 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
     for (size_t j = 0; j < feeds.size(); ++j)
         for (size_t i = 0; i < feeds.size(); ++i)
             if (i != j && feeds[j].oscillator->frameModImage() == frameEnds[i]) modulators[j].push_back(i);
-    if (firstFrame) {
-        // The chain's shape: which oscillators feed which input on which route, which of them modulates
-        // another, each level's kind (off, through, faded) and which outputs are read.
-        std::string shape;
-        for (size_t i = 0; i < feeds.size(); ++i) {
-            const double level = scalarValue(QStringLiteral("control") + feeds[i].letter);
-            shape += feeds[i].letter.toStdString() + char('0' + current[i]) + (level == 0.0 ? 'o' : level == 1.0 ? 't' : 'f');
-            for (size_t j : modulators[i]) shape += "<" + feeds[j].letter.toStdString();
-            shape += ';';
-        }
-        for (const auto& end : outputs) shape += end == filterLayer_ ? 'L' : end == filterYUV_ ? 'Y' : 'M';
-        // The combinations' programs live in the GPU context: the first mixer there with a chain of this
-        // shape warms them, and a later one (the next patch's, after a live switch) finds them built.
-        if (!context->firstTimeFor("VexelMixer routes " + shape)) {
-            pendingRoutes_.clear();
-            return;
-        }
-    }
-    // Passes of a few pixels: only the programs are wanted, and the frame draws its pictures again.
+    // Warming passes: only the programs are wanted, and the frame draws its pictures again. Programs a
+    // combination's chain already has (the previous patch's, after a live switch) cost no pass at all, so
+    // every mixer warms, whatever the context has seen.
     KXContext::Warming warming(*context);
+    // What the frame draws: its end when the pull has reached it, else the outputs something reads.
+    const auto draw = [&] {
+        if (frameEnd) {
+            frameEnd->drawWithContext(*context);
+        } else {
+            for (const auto& end : outputs) end->drawWithContext(*context);
+        }
+    };
     std::vector<std::vector<int>> now;
     if (firstFrame) {
         // The frame as it stands first: each filter's first draw is a pass of its own that builds its
         // program, and only ready filters fuse.
-        for (const auto& end : outputs) end->drawWithContext(*context);
+        draw();
         int combinations = 1;
         for (size_t i = 0; i < feeds.size(); ++i) combinations *= VexelOscillator::kRouteCount;
         std::vector<std::vector<int>> later;
@@ -273,7 +285,7 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
     };
     for (const auto& routes : now) {
         rewire(routes);
-        for (const auto& end : outputs) end->drawWithContext(*context);
+        draw();
     }
     rewire(current);
     warmedRouteCombinations_ += int(now.size());

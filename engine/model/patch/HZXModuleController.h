@@ -62,6 +62,11 @@ public:
     // core holds once for the whole rack (the snapshot pad's position and status) is set again from it, as the
     // outgoing patch ran until this moment.
     virtual void didJoinWorkingPatch() {}
+    // Warming that must draw what the frame draws (the reader of a chain that fuses into its consumers),
+    // which is wired only once a pull has gone through every module: called after a pull of the whole
+    // patch in which this module's hooks asked for it (HZXModuleDelegate::warmAfterThisPull), with the
+    // picture the pull ends in (what the patch hands the renderer) and a warming scope open. Render queue.
+    virtual void warmAfterPull(const std::shared_ptr<KXDrawable>& /*frameEnd*/, KXContext& /*context*/) {}
     virtual void setup() {}
     virtual void createViews();
     virtual void setupView(QWidget* container);

@@ -4,6 +4,7 @@
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/runtime/ports/HZXPortIn.h"
 #include "engine/model/runtime/ports/HZXPortOut.h"
+#include "platform/kestrix/KXContext.h"
 
 #include <cmath>
 #include <set>
@@ -242,9 +243,34 @@ std::shared_ptr<KXDrawable> HZXPatch::updateForDraw(double time) {
         return nullptr;
     }
     static const QString compositeOut = QStringLiteral("compositeOut");
+    wholePull_ = true;
     HZXPortContent content = main->updateForDraw(time, compositeOut, HZXPortContentTypeImage);
+    wholePull_ = false;
     auto* image = std::get_if<std::shared_ptr<KXDrawable>>(&content);
-    return image ? *image : nullptr;
+    std::shared_ptr<KXDrawable> end = image ? *image : nullptr;
+    if (!warmingAfterPull_.empty()) warmAfterPull(end);
+    return end;
+}
+
+bool HZXPatch::warmAfterThisPull(const std::shared_ptr<HZXModuleController>& module) {
+    if (!wholePull_ || !module) return false;
+    for (const auto& asked : warmingAfterPull_) {
+        if (asked.lock() == module) return true;
+    }
+    warmingAfterPull_.push_back(module);
+    return true;
+}
+
+void HZXPatch::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd) {
+    auto context = kestrixContext();
+    if (context) {
+        KXContext::Warming warming(*context);
+        // By index: a module's warming does not ask again, but the list is not iterated while it may grow.
+        for (size_t i = 0; i < warmingAfterPull_.size(); ++i) {
+            if (auto module = warmingAfterPull_[i].lock()) module->warmAfterPull(frameEnd, *context);
+        }
+    }
+    warmingAfterPull_.clear();
 }
 
 void HZXPatch::traversePortsFromMainOutputAndPerformAction(const HZXModuleController::TraversalAction& action) {
@@ -286,6 +312,16 @@ void HZXPatch::beginFirstFramePreparation() {
         module->setReadyToDraw(false);
         module->setVisited(true);
     }
+    wholePull_ = true;
+}
+
+void HZXPatch::finishFirstFramePreparation() {
+    wholePull_ = false;
+    std::shared_ptr<KXDrawable> end;
+    if (auto main = mainOutputController()) {
+        if (auto port = main->getPort(QStringLiteral("compositeOut"))) end = port->image();
+    }
+    warmAfterPull(end);
 }
 
 void HZXPatch::rendererDimensionsChanged(double width, double height) {

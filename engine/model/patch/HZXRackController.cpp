@@ -277,17 +277,26 @@ void HZXRackController::prepareFirstFrame(const std::shared_ptr<HZXPatch>& patch
         seen = framesPulled_;
     }
     std::size_t next = 0;
-    while (next < order.size()) {
+    bool finished = false;
+    for (bool first = true; !finished; first = false) {
+        if (!first && next == order.size()) waitForFrameAfter(seen);  // the last task spent its share
         runOnRenderQueue([&] {
             if (!context->makeCurrentContext()) {
-                next = order.size();
+                finished = true;
                 return;
             }
             const auto started = std::chrono::steady_clock::now();
-            do {
+            const auto spent = [&] { return std::chrono::steady_clock::now() - started >= kBudget; };
+            while (next < order.size()) {
                 const double time = lastDrawTime_.load();
                 order[next++]->prepareForFirstFrame(time, *context);
-            } while (next < order.size() && std::chrono::steady_clock::now() - started < kBudget);
+                if (spent()) break;
+            }
+            // Then the warming that draws through the whole prepared frame (its end is wired now).
+            if (next == order.size() && !spent()) {
+                patch->finishFirstFramePreparation();
+                finished = true;
+            }
             context->functions().glFlush();  // the passes go now, not with the next frame
         });
         if (next < order.size()) waitForFrameAfter(seen);
