@@ -315,10 +315,18 @@ void HZXRackController::waitForFrameAfter(std::uint64_t& seen) {
 
 void HZXRackController::retirePatch(const std::shared_ptr<HZXPatch>& patch) {
     if (!patch) return;
-    // One render-queue task per module: a module gives its ids back to the core there, and no frame waits
-    // for a whole patch's worth of them.
-    for (const auto& module : patch->moduleControllers()) {
-        runOnRenderQueue([&] { patch->removeModule(module); });
+    // Modules give their ids back to the core on the render queue, in tasks of a short budget (at least one
+    // module each): no frame waits for a whole patch's worth of them, nor the main thread for one task each.
+    constexpr auto kBudget = std::chrono::microseconds(1000);
+    const auto modules = patch->moduleControllers();
+    std::size_t next = 0;
+    while (next < modules.size()) {
+        runOnRenderQueue([&] {
+            const auto started = std::chrono::steady_clock::now();
+            do {
+                patch->removeModule(modules[next++]);
+            } while (next < modules.size() && std::chrono::steady_clock::now() - started < kBudget);
+        });
     }
     patch->deleteModelObject();
 }

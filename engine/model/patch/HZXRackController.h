@@ -141,7 +141,7 @@ private:
     void prepareFirstFrame(const std::shared_ptr<HZXPatch>& patch);
     // Main thread: while the renderer is drawing, waits (briefly) for the frame after the one seen last.
     void waitForFrameAfter(std::uint64_t& seen);
-    // Main thread: takes a replaced patch apart, its modules one render-queue task each.
+    // Main thread: takes a replaced patch apart, its modules in render-queue tasks of a millisecond each.
     void retirePatch(const std::shared_ptr<HZXPatch>& patch);
 
     std::weak_ptr<HZXRackDelegate> delegate_;
