@@ -12,6 +12,7 @@
 #include "platform/kestrix/KXFilterFader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -165,7 +166,7 @@ void VexelMixer::setPerFrameParameters(double) {
     setPortImage(QStringLiteral("lyrOut"), filterLayer_);
     setPortImage(QStringLiteral("yuvOut"), filterYUV_);
     setPortImage(QStringLiteral("maxOut"), filterMax_);
-    if (!isAfterFirstFrame_ || !pendingRoutes_.empty()) {
+    if (!isAfterFirstFrame_ || !pendingRoutes_.empty() || !firstRoutes_.empty()) {
         const bool firstFrame = !isAfterFirstFrame_;
         auto owner = delegate();
         if (owner && owner->warmAfterThisPull(shared_from_this())) {
@@ -183,10 +184,11 @@ void VexelMixer::setPerFrameParameters(double) {
     isAfterFirstFrame_ = true;
 }
 
-void VexelMixer::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext&) {
+bool VexelMixer::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext&) {
     const bool firstFrame = warmOnFirstFrame_;
     warmOnFirstFrame_ = false;
     warmRouteCombinations(firstFrame, frameEnd);
+    return !firstRoutes_.empty();
 }
 
 std::vector<VexelMixer::Feed> VexelMixer::feeds() {
@@ -219,6 +221,7 @@ void VexelMixer::warmRouteCombinations(bool firstFrame, const std::shared_ptr<KX
     }
     if (feeds.empty() || outputs.empty() || (!firstFrame && feeds.size() != pendingFeedCount_)) {
         pendingRoutes_.clear();
+        firstRoutes_.clear();
         return;
     }
 
@@ -271,10 +274,18 @@ void VexelMixer::warmRouteCombinations(bool firstFrame, const std::shared_ptr<KX
         });
         pendingRoutes_ = std::move(later);
         pendingFeedCount_ = feeds.size();
-    } else {
+        if (frameEnd) {
+            // Through the frame's end each combination may build the program of a long chain: in
+            // batches, the nearest (the routes as they stand) first.
+            firstRoutes_.assign(now.rbegin(), now.rend());
+            now.clear();
+        }
+    } else if (firstRoutes_.empty()) {
         now.push_back(std::move(pendingRoutes_.back()));
         pendingRoutes_.pop_back();
     }
+    constexpr auto kBatch = std::chrono::microseconds(3000);
+    const auto started = std::chrono::steady_clock::now();
 
     // An oscillator modulated by another one that is rewired too follows that one's end.
     const auto rewire = [&](const std::vector<int>& routes) {
@@ -286,6 +297,14 @@ void VexelMixer::warmRouteCombinations(bool firstFrame, const std::shared_ptr<KX
     for (const auto& routes : now) {
         rewire(routes);
         draw();
+    }
+    // The first frame's batch: at least one, then while the batch's time lasts.
+    while (!firstRoutes_.empty()) {
+        rewire(firstRoutes_.back());
+        firstRoutes_.pop_back();
+        draw();
+        ++warmedRouteCombinations_;
+        if (std::chrono::steady_clock::now() - started >= kBatch) break;
     }
     rewire(current);
     warmedRouteCombinations_ += int(now.size());

@@ -38,7 +38,7 @@ public:
     void setup() override;
     void setStaticParams() override;
     void setPerFrameParameters(double time) override;
-    void warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext& context) override;
+    bool warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext& context) override;
     // Feeds the input of `letter` ("A", "B", "C") through `fader` to the three combinations.
     void setFilterImage(const QString& letter, const std::shared_ptr<KXFilterFader>& fader);
     // The same with `image` in place of what the input carries.
@@ -47,7 +47,11 @@ public:
     // Route combinations drawn so far (reaching 3 to the number of oscillators feeding the mixer when
     // one of its outputs is read; 0 when nothing is read), and how many wait for a frame.
     int warmedRouteCombinations() const { return warmedRouteCombinations_; }
-    int pendingRouteCombinations() const { return int(pendingRoutes_.size()); }
+    int pendingRouteCombinations() const { return int(pendingRoutes_.size() + firstRoutes_.size()); }
+    // Of those, the ones of the first frame still to draw: drawn through the frame's end, the first
+    // frame's combinations go in batches of a few milliseconds (a first frame prepared ahead draws them
+    // all before it is shown; otherwise the next frames go on with them before taking one a frame).
+    int pendingFirstFrameRouteCombinations() const { return int(firstRoutes_.size()); }
 
     const std::shared_ptr<KXFilterFader>& filterFaderA() const { return filterFaderA_; }
     const std::shared_ptr<KXFilterFader>& filterFaderB() const { return filterFaderB_; }
@@ -71,6 +75,7 @@ private:
     bool warmOnFirstFrame_ = false;  // the warming after this pull is the first frame's
     int warmedRouteCombinations_ = 0;
     std::vector<std::vector<int>> pendingRoutes_;  // routes per feed, taken from the back
+    std::vector<std::vector<int>> firstRoutes_;    // the first frame's, not drawn yet (from the back)
     size_t pendingFeedCount_ = 0;
     std::shared_ptr<KXFilterFader> filterFaderA_, filterFaderB_, filterFaderC_;
     std::shared_ptr<VexelFilterLayer> filterLayer_;

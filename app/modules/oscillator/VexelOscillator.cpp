@@ -557,9 +557,9 @@ void VexelOscillator::warmRoutesThrough(const std::shared_ptr<KXDrawable>& end, 
     rewireRoute(currentRoute_);
 }
 
-void VexelOscillator::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext& context) {
-    if (routesWarmedByReader_ || !frameEnd) return;
-    warmRoutesThrough(frameEnd, context);
+bool VexelOscillator::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext& context) {
+    if (!routesWarmedByReader_ && frameEnd) warmRoutesThrough(frameEnd, context);
+    return false;
 }
 
 void VexelOscillator::setPerFrameParameters(double time) {

@@ -96,7 +96,7 @@ public:
     // Said in the first frame by a module that warms this oscillator's routes with its own chain: the
     // oscillator's warming after the pull then draws nothing.
     void leaveRouteWarmingToItsReader() { routesWarmedByReader_ = true; }
-    void warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext& context) override;
+    bool warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext& context) override;
 
     // State and filters (tests, the rack).
     double freq() const { return freq_; }

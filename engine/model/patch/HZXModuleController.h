@@ -66,7 +66,9 @@ public:
     // which is wired only once a pull has gone through every module: called after a pull of the whole
     // patch in which this module's hooks asked for it (HZXModuleDelegate::warmAfterThisPull), with the
     // picture the pull ends in (what the patch hands the renderer) and a warming scope open. Render queue.
-    virtual void warmAfterPull(const std::shared_ptr<KXDrawable>& /*frameEnd*/, KXContext& /*context*/) {}
+    // True when warming remains that should not wait for the next frame: a first frame's preparation
+    // calls again in a task of its own, a frame's pull does not (the module asks again in its hooks).
+    virtual bool warmAfterPull(const std::shared_ptr<KXDrawable>& /*frameEnd*/, KXContext& /*context*/) { return false; }
     virtual void setup() {}
     virtual void createViews();
     virtual void setupView(QWidget* container);

@@ -248,7 +248,10 @@ std::shared_ptr<KXDrawable> HZXPatch::updateForDraw(double time) {
     wholePull_ = false;
     auto* image = std::get_if<std::shared_ptr<KXDrawable>>(&content);
     std::shared_ptr<KXDrawable> end = image ? *image : nullptr;
-    if (!warmingAfterPull_.empty()) warmAfterPull(end);
+    if (!warmingAfterPull_.empty()) {
+        warmAfterPull(end);
+        warmingAfterPull_.clear();  // what remains is asked for again in the next frame's hooks
+    }
     return end;
 }
 
@@ -261,16 +264,18 @@ bool HZXPatch::warmAfterThisPull(const std::shared_ptr<HZXModuleController>& mod
     return true;
 }
 
-void HZXPatch::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd) {
+bool HZXPatch::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd) {
     auto context = kestrixContext();
+    size_t kept = 0;
     if (context) {
         KXContext::Warming warming(*context);
-        // By index: a module's warming does not ask again, but the list is not iterated while it may grow.
         for (size_t i = 0; i < warmingAfterPull_.size(); ++i) {
-            if (auto module = warmingAfterPull_[i].lock()) module->warmAfterPull(frameEnd, *context);
+            auto module = warmingAfterPull_[i].lock();
+            if (module && module->warmAfterPull(frameEnd, *context)) warmingAfterPull_[kept++] = module;
         }
     }
-    warmingAfterPull_.clear();
+    warmingAfterPull_.resize(kept);
+    return kept > 0;
 }
 
 void HZXPatch::traversePortsFromMainOutputAndPerformAction(const HZXModuleController::TraversalAction& action) {
@@ -315,13 +320,13 @@ void HZXPatch::beginFirstFramePreparation() {
     wholePull_ = true;
 }
 
-void HZXPatch::finishFirstFramePreparation() {
+bool HZXPatch::finishFirstFramePreparation() {
     wholePull_ = false;
     std::shared_ptr<KXDrawable> end;
     if (auto main = mainOutputController()) {
         if (auto port = main->getPort(QStringLiteral("compositeOut"))) end = port->image();
     }
-    warmAfterPull(end);
+    return !warmAfterPull(end);
 }
 
 void HZXPatch::rendererDimensionsChanged(double width, double height) {

@@ -68,8 +68,9 @@ public:
     // prepared yet takes its buffered picture instead of pulling that module in. The next pull starts afresh.
     void beginFirstFramePreparation();
     // After the last module's preparation: the warming the modules asked for runs on the prepared first
-    // frame's end, in a warming scope (as after every pull, HZXModuleController::warmAfterPull).
-    void finishFirstFramePreparation();
+    // frame's end, in a warming scope (as after every pull, HZXModuleController::warmAfterPull). False
+    // while some remains: call again (a task of its own, after a frame).
+    bool finishFirstFramePreparation();
     bool warmAfterThisPull(const std::shared_ptr<HZXModuleController>& module) override;
     void rendererDimensionsChanged(double width, double height);
     QSizeF renderDimensions() const;
@@ -120,7 +121,8 @@ private:
     std::weak_ptr<HZXModuleController> mainOutputController_;
     Factory factory_;
     // The modules that asked for warming after the pull under way (render queue; its capacity is kept).
-    void warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd);
+    // Keeps the modules that have more to warm; true when there are any.
+    bool warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd);
     bool wholePull_ = false;
     std::vector<std::weak_ptr<HZXModuleController>> warmingAfterPull_;
 };

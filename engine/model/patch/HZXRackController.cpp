@@ -293,10 +293,7 @@ void HZXRackController::prepareFirstFrame(const std::shared_ptr<HZXPatch>& patch
                 if (spent()) break;
             }
             // Then the warming that draws through the whole prepared frame (its end is wired now).
-            if (next == order.size() && !spent()) {
-                patch->finishFirstFramePreparation();
-                finished = true;
-            }
+            if (next == order.size() && !spent()) finished = patch->finishFirstFramePreparation();
             context->functions().glFlush();  // the passes go now, not with the next frame
         });
         if (next < order.size()) waitForFrameAfter(seen);

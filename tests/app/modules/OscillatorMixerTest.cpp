@@ -354,7 +354,10 @@ TEST_F(OscillatorMixerTest, theMixersWarmingDrawsWhatTheFrameDrawsSoRouteSwitche
             pixel(end, 2, 2);
             context.flush();
         };
+        // The first frame's seven combinations go in batches of a few milliseconds over the first frames.
         frameWith(0);
+        for (int frame = 0; frame < 30 && mixer->pendingFirstFrameRouteCombinations() > 0; ++frame) frameWith(0);
+        EXPECT_EQ(mixer->pendingFirstFrameRouteCombinations(), 0) << c.what;
         EXPECT_EQ(mixer->warmedRouteCombinations(), 7) << c.what;
         const auto programs = context.programsBuilt();
         for (int combination : {1, 0, 2, 0, 3, 0, 6, 0, 9, 0, 18, 0}) {
