@@ -40,6 +40,8 @@ void main() {
 constexpr size_t kColorCacheSize = 64;
 constexpr uint64_t kTrimEveryFrames = 120;
 constexpr uint64_t kIdleFramesBeforeTrim = 240;
+// The corner a warming pass draws (a few pixels: enough for GL to run the program as drawn).
+constexpr int kWarmingPassSize = 4;
 
 uint64_t colorContentId(const std::array<float, 4>& rgba) {
   uint64_t hash = 1469598103934665603ull;
@@ -124,6 +126,7 @@ void KXContext::tearDown() {
     return;
   }
   colors_.clear();
+  blackPicture_.reset();
   fusedPrograms_.clear();
   programs_.clear();
   detachMultiTargets();
@@ -240,6 +243,18 @@ std::shared_ptr<KXImage> KXContext::colorImage(const std::array<float, 4>& rgba)
   return image;
 }
 
+std::shared_ptr<KXImage> KXContext::blackPicture() {
+  if (blackPicture_ && blackPictureVersion_ == dimensionsVersion_ && blackPicture_->texture()) return blackPicture_;
+  blackPicture_ = acquireImage(dimensions_, workingFormat_);
+  if (!blackPicture_) return blackImage();
+  blackPictureVersion_ = dimensionsVersion_;
+  // Cleared, not drawn: a picture also while warming.
+  state_->bindDrawFramebuffer(blackPicture_->framebuffer());
+  const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  functions_->glClearBufferfv(GL_COLOR, 0, black);
+  return blackPicture_;
+}
+
 KXProgram* KXContext::program(const std::string& fragmentSource, const std::string& what) {
   auto it = programs_.find(fragmentSource);
   if (it == programs_.end()) {
@@ -249,11 +264,24 @@ KXProgram* KXContext::program(const std::string& fragmentSource, const std::stri
   return it->second->isValid() ? it->second.get() : nullptr;
 }
 
-void KXContext::drawInto(const KXImage& target) {
-  state_->bindDrawFramebuffer(target.framebuffer());
-  state_->setViewport(target.dimensions());
+bool KXContext::warmingPassRanBefore() const {
+  // A warming pass of a program that ran before has nothing to build: it is not drawn.
+  const KXGLuint program = state_->program();
+  return warming_ && program != KXGLState::kUnknown && program != 0 && drawnPrograms_.count(program) != 0;
+}
+
+void KXContext::drawTriangleOver(KXSize size) {
+  state_->setViewport(warming_ ? KXSize{std::min(size.width, kWarmingPassSize), std::min(size.height, kWarmingPassSize)} : size);
   state_->bindVertexArray(vertexArray_);
   functions_->glDrawArrays(GL_TRIANGLES, 0, 3);
+  const KXGLuint program = state_->program();
+  if (program != KXGLState::kUnknown && program != 0) drawnPrograms_.insert(program);
+}
+
+void KXContext::drawInto(const KXImage& target) {
+  if (warmingPassRanBefore()) return;
+  state_->bindDrawFramebuffer(target.framebuffer());
+  drawTriangleOver(target.dimensions());
 }
 
 bool KXContext::drawInto(const KXImage& target, const std::vector<std::shared_ptr<KXImage>>& more) {
@@ -263,6 +291,7 @@ bool KXContext::drawInto(const KXImage& target, const std::vector<std::shared_pt
   }
   const size_t count = more.size() + 1;
   if (count > multiTargetTextures_.size()) return false;
+  if (warmingPassRanBefore()) return true;
   if (!multiTargetFramebuffer_) functions_->glGenFramebuffers(1, &multiTargetFramebuffer_);
   state_->bindDrawFramebuffer(multiTargetFramebuffer_);
   bool changed = false;
@@ -292,9 +321,7 @@ bool KXContext::drawInto(const KXImage& target, const std::vector<std::shared_pt
     }
     return false;
   }
-  state_->setViewport(target.dimensions());
-  state_->bindVertexArray(vertexArray_);
-  functions_->glDrawArrays(GL_TRIANGLES, 0, 3);
+  drawTriangleOver(target.dimensions());
   return true;
 }
 

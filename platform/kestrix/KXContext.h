@@ -114,6 +114,10 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // A 1x1 constant image; black and colours are cached per value.
   std::shared_ptr<KXImage> blackImage();
   std::shared_ptr<KXImage> colorImage(const std::array<float, 4>& rgba);
+  // A black picture of the context's size in the working format: a texture, unlike blackImage, so that
+  // a program reading it as a stand-in (an accumulator before its first picture) is the program of the
+  // frames after. Made once per size and format.
+  std::shared_ptr<KXImage> blackPicture();
   // A pooled copy of `image` with row 0 at the bottom.
   std::shared_ptr<KXImage> uprightCopy(const KXImage& image);
   // A pooled copy of `image` in `format` (pictures of outside textures that may change later).
@@ -146,6 +150,25 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // True the first time `key` is asked of this context, false ever after: for work a client does once
   // per context, such as drawing the programs it may later switch among so that they are built.
   bool firstTimeFor(const std::string& key) { return onceKeys_.insert(key).second; }
+  // Warming: while on, every pass covers only a corner of its target, a few pixels, for drawing done
+  // only so that programs are built and filters are past their first pass before the frames that
+  // need them. Nothing drawn meanwhile counts as a picture: a filter draws again the next time it is
+  // asked, an accumulator takes no picture (it keeps the one it has), a flipped image keeps no upright
+  // copy. A pass whose program has run in this context before is not drawn at all. Warming scopes nest.
+  class Warming {
+   public:
+    explicit Warming(KXContext& context) : context_(context), was_(context.warming_) { context.warming_ = true; }
+    ~Warming() { context_.warming_ = was_; }
+    Warming(const Warming&) = delete;
+    Warming& operator=(const Warming&) = delete;
+
+   private:
+    KXContext& context_;
+    bool was_;
+  };
+  bool isWarming() const { return warming_; }
+  // A program is going away: a new one given its name has not run yet.
+  void forgetDrawnProgram(KXGLuint program) { drawnPrograms_.erase(program); }
   std::unordered_map<uint64_t, std::unique_ptr<KXFusedProgram>>& fusedPrograms() { return fusedPrograms_; }
   // Whether the driver rounds a value it stores in a half-float target toward zero (llvmpipe does)
   // rather than to nearest: fused programs round their stages' values the same way. Found once, by
@@ -159,6 +182,10 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   void removePerformanceMonitor(KXPerformanceMonitor* monitor);
 
  private:
+  // Whether this is a warming pass whose program has run here before (it is then not drawn).
+  bool warmingPassRanBefore() const;
+  // The one triangle over `size` (a warming pass's corner of it) with the bound program and targets.
+  void drawTriangleOver(KXSize size);
   KXContext() = default;
   bool setUp(KXSize dimensions, QOpenGLContext* shareContext);
   QOpenGLContext* beginExecute();
@@ -173,6 +200,7 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   bool cachingEnabled_ = true;
   bool fusionEnabled_ = true;
   bool previousOk_ = false;
+  bool warming_ = false;
   KXPixelFormat workingFormat_ = KXPixelFormat::RGBA16F;
   KXSize dimensions_;
   uint64_t dimensionsVersion_ = 1;
@@ -183,6 +211,7 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   FramePasses lastFramePasses_;
   std::unordered_set<uint64_t> reportedChains_;
   std::unordered_set<std::string> onceKeys_;
+  std::unordered_set<KXGLuint> drawnPrograms_;  // programs that have run here (warming skips them)
   uint64_t programsBuilt_ = 0;
   size_t fusedProgramLimit_ = 128;
   KXGLuint vertexArray_ = 0;
@@ -206,6 +235,8 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
     uint64_t lastUsed;
   };
   std::vector<CachedColor> colors_;
+  std::shared_ptr<KXImage> blackPicture_;
+  uint64_t blackPictureVersion_ = 0;  // the dimensionsVersion it was made for
   std::vector<KXPerformanceMonitor*> monitors_;
   std::vector<std::weak_ptr<KXImageAccumulator>> deferredPictures_;  // cleared each frame, its capacity kept
 };

@@ -232,7 +232,8 @@ std::shared_ptr<KXImage> KXFilter::validCachedOutputForContext(KXContext& contex
   preloadWithContext(context);
   if (!context.isCachingEnabled() || !output_ || !output_->texture()) return nullptr;
   computeKey(context, scratchKey_);
-  if (scratchKey_ != cachedKey_) return nullptr;
+  // A warming pass stands only for later warming draws.
+  if (scratchKey_ != cachedKey_ || (outputIsWarming_ && !context.isWarming())) return nullptr;
   for (auto& image : inputImages_) image.reset();
   preloaded_ = false;
   return output_;
@@ -292,6 +293,7 @@ std::shared_ptr<KXImage> KXFilter::applyProgramWithContext(KXContext& context) {
   ++passCount_;
   output_ = std::move(target);
   cachedKey_.swap(scratchKey_);
+  outputIsWarming_ = context.isWarming();
   return finish(output_);
 }
 
@@ -302,6 +304,7 @@ void KXFilter::setCachedOutput(std::shared_ptr<KXImage> output) {
   // stored), and the inputs' pictures of this draw are let go.
   if (auto context = context_.lock(); context && preloaded_) {
     computeKey(*context, cachedKey_);
+    outputIsWarming_ = context->isWarming();
     for (auto& image : inputImages_) image.reset();
     preloaded_ = false;
   } else if (!same) {
@@ -379,7 +382,9 @@ std::shared_ptr<KXImage> KXFilter::drawFused(KXContext& context) {
     return nullptr;
   }
   plan.key.insert(plan.key.begin(), kFusedKeyTag);
-  if (context.isCachingEnabled() && output_ && output_->texture() && plan.key == cachedKey_) return output_;
+  if (context.isCachingEnabled() && output_ && output_->texture() && plan.key == cachedKey_ &&
+      (!outputIsWarming_ || context.isWarming()))
+    return output_;
   KXFusedProgram* fused = plan.program(context);
   if (!fused) {
     plan.refuseForThisFrame(context);
@@ -438,6 +443,7 @@ std::shared_ptr<KXImage> KXFilter::drawFused(KXContext& context) {
   ++passCount_;
   output_ = std::move(target);
   cachedKey_ = plan.key;
+  outputIsWarming_ = context.isWarming();
   keptDrawn_.clear();
   for (size_t k = 0; k < plan.keptStages.size(); ++k) {
     KXFilter& kept = *plan.stages[size_t(plan.keptStages[k])].filter;

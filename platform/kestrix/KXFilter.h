@@ -188,6 +188,7 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   uint64_t preloadFrame_ = 0;  // the context frame whose input pictures inputImages_ holds
 
   std::shared_ptr<KXImage> output_;
+  bool outputIsWarming_ = false;  // output_ is a warming pass (KXContext::Warming), no picture
   std::vector<std::shared_ptr<KXImage>> inputImages_;
   std::vector<uint64_t> cachedKey_;
   std::vector<uint64_t> scratchKey_;

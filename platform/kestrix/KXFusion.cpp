@@ -348,6 +348,7 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
       if (candidate->second->lastUsedFrame < oldest->second->lastUsedFrame) oldest = candidate;
     }
     context.gl().useProgram(0);  // GL may hand the deleted program's name to the next one
+    if (oldest->second->program) context.forgetDrawnProgram(oldest->second->program->name());
     cache.erase(oldest);
     it = cache.end();
   }

@@ -14,6 +14,7 @@ class QOpenGLFunctions_3_3_Core;
 class KXGLState {
  public:
   static constexpr int kUnits = 32;
+  static constexpr KXGLuint kUnknown = 0xffffffffu;
 
   explicit KXGLState(QOpenGLFunctions_3_3_Core* gl) : gl_(gl) { invalidate(); }
 
@@ -23,6 +24,8 @@ class KXGLState {
   void bindRectangleTexture(int unit, KXGLuint texture);
   void bindSampler(int unit, KXGLuint sampler);
   void useProgram(KXGLuint program);
+  // The program in use, kUnknown when the record was dropped.
+  KXGLuint program() const { return program_; }
   void bindDrawFramebuffer(KXGLuint framebuffer);
   void setViewport(KXSize size);
   void bindVertexArray(KXGLuint vertexArray);
@@ -33,7 +36,6 @@ class KXGLState {
   void forgetTexture(KXGLuint texture);
 
  private:
-  static constexpr KXGLuint kUnknown = 0xffffffffu;
 
   QOpenGLFunctions_3_3_Core* gl_;
   KXGLenum activeUnit_ = kUnknown;

@@ -29,6 +29,11 @@ void KXImage::setConstantColor(const std::array<float, 4>& rgba, uint64_t conten
 std::shared_ptr<KXImage> KXImage::drawWithContext(KXContext& context) {
   if (!flipped_) return shared_from_this();
   if (!upright_ || uprightOf_ != contentId_) {
+    if (context.isWarming()) {
+      // A warming copy is no picture: it is not kept.
+      auto copy = context.uprightCopy(*this);
+      return copy ? copy : context.blackImage();
+    }
     upright_ = context.uprightCopy(*this);
     uprightOf_ = contentId_;
   }

@@ -13,6 +13,7 @@ std::shared_ptr<KXImageAccumulator> KXImageAccumulator::accumulatorWithContext(
 
 void KXImageAccumulator::setImageAtFrameEnd(const std::shared_ptr<KXDrawable>& drawable) {
   auto context = context_.lock();
+  if (context && context->isWarming()) return;  // no picture to take (see setImage)
   if (!drawable || !context) {
     setImage(drawable);
     return;
@@ -33,6 +34,8 @@ void KXImageAccumulator::takeDeferredPicture() {
 }
 
 void KXImageAccumulator::setImage(const std::shared_ptr<KXDrawable>& drawable) {
+  // While warming nothing drawn is a picture: the one held (and one waiting for the frame's end) stays.
+  if (auto context = context_.lock(); context && context->isWarming()) return;
   deferred_.reset();  // the frame's end finds nothing left to take
   if (!drawable) {
     image_.reset();
@@ -52,5 +55,7 @@ void KXImageAccumulator::setImage(const std::shared_ptr<KXDrawable>& drawable) {
 }
 
 std::shared_ptr<KXImage> KXImageAccumulator::drawWithContext(KXContext& context) {
-  return image_ ? image_ : context.blackImage();
+  // Before its first picture a black one of the context's size, a texture as its pictures are: the
+  // programs reading it are then those of the frames after.
+  return image_ ? image_ : context.blackPicture();
 }

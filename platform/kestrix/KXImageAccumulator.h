@@ -13,7 +13,7 @@ class KXImageAccumulator : public KXDrawable, public std::enable_shared_from_thi
  public:
   static std::shared_ptr<KXImageAccumulator> accumulatorWithContext(const std::shared_ptr<KXContext>& context);
 
-  // Draws `drawable` now (null clears the picture, which then reads as black).
+  // Draws `drawable` now (null clears the picture, which then reads as black: KXContext::blackPicture).
   void setImage(const std::shared_ptr<KXDrawable>& drawable);
   // Takes `drawable`'s picture when the context's frame ends (its flush), after the frame's own
   // drawing has drawn it (a filter then answers its cached picture), or at the latest when the next

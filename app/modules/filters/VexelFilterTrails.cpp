@@ -2,7 +2,6 @@
 
 #include <QOpenGLFunctions_3_3_Core>
 
-#include "platform/kestrix/KXColor.h"
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXImage.h"
 #include "platform/kestrix/KXImageAccumulator.h"
@@ -39,19 +38,22 @@ std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) 
   // One step of the feedback per frame: a second draw in the same frame (the main output's copy for a
   // feedback loop takes the picture during the pull, the sRGB pass again after it) answers the same
   // picture instead of folding the trace in twice.
-  if (drawnFrame_ == context.frameNumber() && cachedOutput()) return cachedOutput();
+  // Warming passes are no step of the feedback (their pictures are not kept): they always draw.
+  const bool warming = context.isWarming();
+  if (!warming && drawnFrame_ == context.frameNumber() && cachedOutput()) return cachedOutput();
 
   std::shared_ptr<KXImage> result;
   if (float(control()) > 0.0f) {
     context.makeCurrentContext();
-    if (!feedback_->image()) feedback_->setImage(KXColor::blackColor());
+    // Before its first picture the feedback reads as a black texture (KXContext::blackPicture): the
+    // program of the first frame is that of the frames after.
     // The layer's own draw: the cached picture while nothing changed, else one pass that also runs the
     // pointwise chain feeding it (the kaleidoscope, the oscillators and the mixer).
     result = KXFilter::drawWithContext(context);
     context.executeOpenGLNoContextSwitch([&] { context.functions().glFlush(); });
   } else {
     if (auto cached = validCachedOutputForContext(context)) {
-      drawnFrame_ = context.frameNumber();
+      if (!warming) drawnFrame_ = context.frameNumber();
       return cached;
     }
     const auto source = input();
@@ -59,16 +61,18 @@ std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) 
     setCachedOutput(result);
   }
   feedback_->setImage(result);
-  drawnFrame_ = context.frameNumber();
+  if (!warming) drawnFrame_ = context.frameNumber();
   return result;
 }
 
 bool VexelFilterTrails::canDrawInReadersPass(KXContext& context) {
-  // Only the kernel's own step: on, with last frame's picture to fold in, once a frame.
-  return float(control()) > 0.0f && feedback_ && feedback_->image() && drawnFrame_ != context.frameNumber();
+  // Only the kernel's own step: on, once a frame (warming passes are no step). Before its first picture the
+  // feedback reads as a black texture, so the first frame's program is that of the frames after.
+  return float(control()) > 0.0f && feedback_ && (context.isWarming() || drawnFrame_ != context.frameNumber());
 }
 
 void VexelFilterTrails::pictureDrawnInReadersPass(KXContext& context) {
+  if (context.isWarming()) return;  // no picture, no step of the feedback
   feedback_->setImage(cachedOutput());
   drawnFrame_ = context.frameNumber();
 }

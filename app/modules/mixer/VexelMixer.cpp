@@ -12,6 +12,7 @@
 #include "platform/kestrix/KXFilterFader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -165,18 +166,32 @@ void VexelMixer::setPerFrameParameters(double) {
     setPortImage(QStringLiteral("lyrOut"), filterLayer_);
     setPortImage(QStringLiteral("yuvOut"), filterYUV_);
     setPortImage(QStringLiteral("maxOut"), filterMax_);
-    if (!isAfterFirstFrame_ || !pendingRoutes_.empty()) warmRouteCombinations(!isAfterFirstFrame_);
+    if (!isAfterFirstFrame_ || !pendingRoutes_.empty() || !firstRoutes_.empty()) {
+        const bool firstFrame = !isAfterFirstFrame_;
+        auto owner = delegate();
+        if (owner && owner->warmAfterThisPull(shared_from_this())) {
+            // Drawn through the frame's end once the pull is over: what is drawn each frame is the chain's
+            // reader (the transform, kaleidoscope or trails taking the mixer into their pass), a program of
+            // its own for every route combination. The oscillators feeding it leave their routes to it.
+            warmOnFirstFrame_ = warmOnFirstFrame_ || firstFrame;
+            if (firstFrame) {
+                for (const auto& feed : feeds()) feed.oscillator->leaveRouteWarmingToItsReader();
+            }
+        } else {
+            warmRouteCombinations(firstFrame, nullptr);
+        }
+    }
     isAfterFirstFrame_ = true;
 }
 
-void VexelMixer::warmRouteCombinations(bool firstFrame) {
-    const auto context = kestrixContext();
-    if (!context) return;
-    struct Feed {
-        QString letter;
-        std::shared_ptr<KXFilterFader> fader;
-        std::shared_ptr<VexelOscillator> oscillator;
-    };
+bool VexelMixer::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext&) {
+    const bool firstFrame = warmOnFirstFrame_;
+    warmOnFirstFrame_ = false;
+    warmRouteCombinations(firstFrame, frameEnd);
+    return !firstRoutes_.empty();
+}
+
+std::vector<VexelMixer::Feed> VexelMixer::feeds() {
     std::vector<Feed> feeds;
     const std::pair<const char*, std::shared_ptr<KXFilterFader>> inputs[] = {
         {"A", filterFaderA_}, {"B", filterFaderB_}, {"C", filterFaderC_}};
@@ -190,6 +205,13 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
             feeds.push_back({name, fader, oscillator});
         }
     }
+    return feeds;
+}
+
+void VexelMixer::warmRouteCombinations(bool firstFrame, const std::shared_ptr<KXDrawable>& frameEnd) {
+    const auto context = kestrixContext();
+    if (!context) return;
+    const std::vector<Feed> feeds = this->feeds();
     std::vector<std::shared_ptr<KXDrawable>> outputs;
     const std::pair<const char*, std::shared_ptr<KXDrawable>> combined[] = {
         {"lyrOut", filterLayer_}, {"yuvOut", filterYUV_}, {"maxOut", filterMax_}};
@@ -199,6 +221,7 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
     }
     if (feeds.empty() || outputs.empty() || (!firstFrame && feeds.size() != pendingFeedCount_)) {
         pendingRoutes_.clear();
+        firstRoutes_.clear();
         return;
     }
 
@@ -211,29 +234,23 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
     for (size_t j = 0; j < feeds.size(); ++j)
         for (size_t i = 0; i < feeds.size(); ++i)
             if (i != j && feeds[j].oscillator->frameModImage() == frameEnds[i]) modulators[j].push_back(i);
-    if (firstFrame) {
-        // The chain's shape: which oscillators feed which input on which route, which of them modulates
-        // another, each level's kind (off, through, faded) and which outputs are read.
-        std::string shape;
-        for (size_t i = 0; i < feeds.size(); ++i) {
-            const double level = scalarValue(QStringLiteral("control") + feeds[i].letter);
-            shape += feeds[i].letter.toStdString() + char('0' + current[i]) + (level == 0.0 ? 'o' : level == 1.0 ? 't' : 'f');
-            for (size_t j : modulators[i]) shape += "<" + feeds[j].letter.toStdString();
-            shape += ';';
+    // Warming passes: only the programs are wanted, and the frame draws its pictures again. Programs a
+    // combination's chain already has (the previous patch's, after a live switch) cost no pass at all, so
+    // every mixer warms, whatever the context has seen.
+    KXContext::Warming warming(*context);
+    // What the frame draws: its end when the pull has reached it, else the outputs something reads.
+    const auto draw = [&] {
+        if (frameEnd) {
+            frameEnd->drawWithContext(*context);
+        } else {
+            for (const auto& end : outputs) end->drawWithContext(*context);
         }
-        for (const auto& end : outputs) shape += end == filterLayer_ ? 'L' : end == filterYUV_ ? 'Y' : 'M';
-        // The combinations' programs live in the GPU context: the first mixer there with a chain of this
-        // shape warms them, and a later one (the next patch's, after a live switch) finds them built.
-        if (!context->firstTimeFor("VexelMixer routes " + shape)) {
-            pendingRoutes_.clear();
-            return;
-        }
-    }
+    };
     std::vector<std::vector<int>> now;
     if (firstFrame) {
         // The frame as it stands first: each filter's first draw is a pass of its own that builds its
         // program, and only ready filters fuse.
-        for (const auto& end : outputs) end->drawWithContext(*context);
+        draw();
         int combinations = 1;
         for (size_t i = 0; i < feeds.size(); ++i) combinations *= VexelOscillator::kRouteCount;
         std::vector<std::vector<int>> later;
@@ -257,10 +274,18 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
         });
         pendingRoutes_ = std::move(later);
         pendingFeedCount_ = feeds.size();
-    } else {
+        if (frameEnd) {
+            // Through the frame's end each combination may build the program of a long chain: in
+            // batches, the nearest (the routes as they stand) first.
+            firstRoutes_.assign(now.rbegin(), now.rend());
+            now.clear();
+        }
+    } else if (firstRoutes_.empty()) {
         now.push_back(std::move(pendingRoutes_.back()));
         pendingRoutes_.pop_back();
     }
+    constexpr auto kBatch = std::chrono::microseconds(3000);
+    const auto started = std::chrono::steady_clock::now();
 
     // An oscillator modulated by another one that is rewired too follows that one's end.
     const auto rewire = [&](const std::vector<int>& routes) {
@@ -271,7 +296,15 @@ void VexelMixer::warmRouteCombinations(bool firstFrame) {
     };
     for (const auto& routes : now) {
         rewire(routes);
-        for (const auto& end : outputs) end->drawWithContext(*context);
+        draw();
+    }
+    // The first frame's batch: at least one, then while the batch's time lasts.
+    while (!firstRoutes_.empty()) {
+        rewire(firstRoutes_.back());
+        firstRoutes_.pop_back();
+        draw();
+        ++warmedRouteCombinations_;
+        if (std::chrono::steady_clock::now() - started >= kBatch) break;
     }
     rewire(current);
     warmedRouteCombinations_ += int(now.size());

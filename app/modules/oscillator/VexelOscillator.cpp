@@ -527,23 +527,39 @@ std::shared_ptr<KXDrawable> VexelOscillator::wireRoute(int destination, const st
     return filterColorizer_;
 }
 
-void VexelOscillator::warmRoutes(const std::shared_ptr<KXDrawable>& source) {
-    // A filter's first draw takes a pass of its own and builds its program; a chain of ready filters
-    // builds its fused program the first time it is drawn. Two rounds over the three routes do both now,
-    // so that rewiring later only picks among programs already built. Each draw moves the ramp's phase,
-    // so that no filter answers a cached picture instead of drawing.
+void VexelOscillator::takeRoutesPastTheirFirstPass(const std::shared_ptr<KXDrawable>& source) {
+    // A filter's first draw takes a pass of its own and builds its program; only then does it fuse. Drawn
+    // unfused, the three routes build no fused program of the oscillator alone, which a reader fusing it
+    // into its own chain never draws. Each draw moves the ramp's phase, so that no filter answers a
+    // cached picture instead of drawing.
     const auto context = kestrixContext();
     if (!context) return;
+    KXContext::Warming warming(*context);
+    const bool fusion = context->isFusionEnabled();
+    context->setFusionEnabled(false);
     const double phase = filterOsc_->phaseOffset();
     double warmPhase = phase;
-    for (int round = 0; round < 2; ++round) {
-        for (int destination : {ModPhase, ModKey, ModHue}) {
-            warmPhase += 0.125;
-            filterOsc_->setPhaseOffset(warmPhase);
-            wireRoute(destination, source, emptyImage())->drawWithContext(*context);
-        }
+    for (int destination : {ModPhase, ModKey, ModHue}) {
+        warmPhase += 0.125;
+        filterOsc_->setPhaseOffset(warmPhase);
+        wireRoute(destination, source, emptyImage())->drawWithContext(*context);
     }
     filterOsc_->setPhaseOffset(phase);
+    context->setFusionEnabled(fusion);
+}
+
+void VexelOscillator::warmRoutesThrough(const std::shared_ptr<KXDrawable>& end, KXContext& context) {
+    KXContext::Warming warming(context);
+    for (int destination : {ModPhase, ModKey, ModHue}) {
+        const auto routeEnd = rewireRoute(destination);
+        (end ? end : routeEnd)->drawWithContext(context);
+    }
+    rewireRoute(currentRoute_);
+}
+
+bool VexelOscillator::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext& context) {
+    if (!routesWarmedByReader_ && frameEnd) warmRoutesThrough(frameEnd, context);
+    return false;
 }
 
 void VexelOscillator::setPerFrameParameters(double time) {
@@ -586,28 +602,26 @@ void VexelOscillator::setPerFrameParameters(double time) {
     }
     auto mod = scalarValue(kModAmount) > 0 ? portImage(QStringLiteral("modIn")) : emptyImage();
     if (!mod) mod = emptyImage();
-    if (!isAfterFirstFrame_) {
-        // The routes' programs depend on the source and on what modulates the oscillator: none, another
-        // oscillator (whose chain joins this one's) or any other picture.
-        int modulation = 0;
-        if (mod != emptyImage()) {
-            auto in = std::dynamic_pointer_cast<HZXPortIn>(getPort(QStringLiteral("modIn")));
-            auto from = in ? outputPortConnectedOrNormalledToInputPort(*in) : nullptr;
-            modulation = from && std::dynamic_pointer_cast<VexelOscillator>(from->delegate()) ? 1 : 2;
-        }
-        // The routes' programs live in the GPU context: the first oscillator there with a chain of its
-        // kind builds them, and every later one (the next patch's, a new module) only picks among them,
-        // so a patch switch does not draw the six warming passes per oscillator again.
-        const auto context = kestrixContext();
-        const std::string kind = "VexelOscillator routes " + std::to_string(choiceValue(kSourceMode)) + "/" + std::to_string(modulation);
-        if (context && context->firstTimeFor(kind)) warmRoutes(source);
-    }
+    const bool firstFrame = !isAfterFirstFrame_;
+    // Every new oscillator (each patch's own filters): for programs that ran before, this draws nothing.
+    if (firstFrame) takeRoutesPastTheirFirstPass(source);
     const int destination = choiceValue(kModDest);
     currentRoute_ = destination == ModKey || destination == ModHue ? destination : int(ModPhase);
     frameSource_ = source;
     frameMod_ = mod;
     setPortImage(QStringLiteral("out"), wireRoute(currentRoute_, source, mod));
     isAfterFirstFrame_ = true;
+    if (firstFrame) {
+        // The routes' fused programs are those of what the frame draws: through the pull's end, after it,
+        // unless a mixer warms them with the other oscillators'. Pulled alone: through "Out" now.
+        routesWarmedByReader_ = false;
+        auto owner = delegate();
+        if (!owner || !owner->warmAfterThisPull(shared_from_this())) {
+            if (const auto context = kestrixContext()) {
+                warmRoutesThrough(nullptr, *context);
+            }
+        }
+    }
 }
 
 std::shared_ptr<KXDrawable> VexelOscillator::rewireRoute(int destination) { return rewireRoute(destination, frameMod_); }

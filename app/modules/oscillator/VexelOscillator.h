@@ -7,8 +7,11 @@
 // The static hook turns the knobs into filter controls (only in frames where a knob moved); the
 // per-frame hook advances the phase, pulls a synced phase to a cycle boundary and wires one of three
 // routes: Phase (source, shaper with phase modulation, colorizer), Key (source, keyer, colorizer) and
-// Hue (source, shaper, hue colorizer). The first frame draws all three once before wiring the one in
-// use, so switching routes later never builds a GPU program during a frame.
+// Hue (source, shaper, hue colorizer). The first frame takes every filter of the three routes past its
+// first pass (warming passes, KXContext::Warming) and then draws what the frame draws once per route,
+// so switching routes later never builds a GPU program during a frame. A mixer fusing this oscillator
+// into its chain draws those routes itself, combined with the other oscillators' (the oscillator then
+// leaves them to it); pulled alone, the oscillator draws its own output per route.
 //
 // Threads: setup, views, setDefaultHueValue and cleanUp on the main thread; the hooks and the
 // remote-control actions on the render queue. View changes from the hooks go to the main queue.
@@ -90,6 +93,10 @@ public:
     const std::shared_ptr<KXDrawable>& frameModImage() const { return frameMod_; }
     std::shared_ptr<KXDrawable> rewireRoute(int destination);
     std::shared_ptr<KXDrawable> rewireRoute(int destination, const std::shared_ptr<KXDrawable>& mod);
+    // Said in the first frame by a module that warms this oscillator's routes with its own chain: the
+    // oscillator's warming after the pull then draws nothing.
+    void leaveRouteWarmingToItsReader() { routesWarmedByReader_ = true; }
+    bool warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext& context) override;
 
     // State and filters (tests, the rack).
     double freq() const { return freq_; }
@@ -130,9 +137,14 @@ private:
     // Wires the route of `destination` from `source` with modulation image `mod`; answers its end.
     std::shared_ptr<KXDrawable> wireRoute(int destination, const std::shared_ptr<KXDrawable>& source,
                                          const std::shared_ptr<KXDrawable>& mod);
-    void warmRoutes(const std::shared_ptr<KXDrawable>& source);
+    // Every filter of the three routes drawn once on its own (its program built), so that a rewiring
+    // fuses it at once.
+    void takeRoutesPastTheirFirstPass(const std::shared_ptr<KXDrawable>& source);
+    // Draws `end` once per route (the routes' programs), then wires the frame's own route back.
+    void warmRoutesThrough(const std::shared_ptr<KXDrawable>& end, KXContext& context);
 
     bool isAfterFirstFrame_ = false;
+    bool routesWarmedByReader_ = false;
     int currentRoute_ = ModPhase;
     std::shared_ptr<KXDrawable> frameSource_;
     std::shared_ptr<KXDrawable> frameMod_;

@@ -6,6 +6,7 @@
 #include "engine/model/runtime/properties/HZXParamScalar.h"
 #include "engine/model/runtime/properties/HZXParamString.h"
 #include "platform/kestrix/KXColor.h"
+#include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXDrawable.h"
 
 #include <QThread>
@@ -539,6 +540,9 @@ void HZXModuleController::evaluate(double time) {
 }
 
 void HZXModuleController::prepareForFirstFrame(double time, KXContext& context) {
+    // Warming passes: the programs are built and the filters past their first pass at the cost of a few
+    // pixels (nothing, for programs that ran before); the first frame draws every picture again.
+    KXContext::Warming warming(context);
     evaluate(time);
     for (const auto& output : outputPorts_) {
         if (auto image = output->image()) image->drawWithContext(context);

@@ -62,6 +62,13 @@ public:
     // core holds once for the whole rack (the snapshot pad's position and status) is set again from it, as the
     // outgoing patch ran until this moment.
     virtual void didJoinWorkingPatch() {}
+    // Warming that must draw what the frame draws (the reader of a chain that fuses into its consumers),
+    // which is wired only once a pull has gone through every module: called after a pull of the whole
+    // patch in which this module's hooks asked for it (HZXModuleDelegate::warmAfterThisPull), with the
+    // picture the pull ends in (what the patch hands the renderer) and a warming scope open. Render queue.
+    // True when warming remains that should not wait for the next frame: a first frame's preparation
+    // calls again in a task of its own, a frame's pull does not (the module asks again in its hooks).
+    virtual bool warmAfterPull(const std::shared_ptr<KXDrawable>& /*frameEnd*/, KXContext& /*context*/) { return false; }
     virtual void setup() {}
     virtual void createViews();
     virtual void setupView(QWidget* container);
@@ -131,9 +138,11 @@ public:
     // The same for one of this module's output ports (what the pull follows from a connection).
     HZXPortContent updateForDrawFromPort(double time, HZXPort& output, std::uint64_t kinds);
     // Evaluates the module once outside a frame, its inputs taken as they stand (the pictures of modules
-    // prepared before it, the buffered ones of the rest), and draws its output pictures: the share of a
-    // patch's first frame that falls to this module (its filters' first passes, its first static hook).
-    // The patch marks every module as reached first (HZXPatch::beginFirstFramePreparation).
+    // prepared before it, the buffered ones of the rest), and draws its output pictures as warming passes
+    // (KXContext::Warming): the share of a patch's first frame that falls to this module (its programs,
+    // its filters' first passes, its first static hook) at the cost of a few pixels. Nothing it draws is
+    // kept as a picture: the patch's first frame draws them all. The patch marks every module as reached
+    // first (HZXPatch::beginFirstFramePreparation).
     void prepareForFirstFrame(double time, KXContext& context);
     void traverseBackFromPortNamed(const QString& name, const TraversalAction& action);
     std::shared_ptr<HZXPatchTraversalState> traversePatchWithState(const std::shared_ptr<HZXPatchTraversalState>& state,

@@ -4,6 +4,7 @@
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/runtime/ports/HZXPortIn.h"
 #include "engine/model/runtime/ports/HZXPortOut.h"
+#include "platform/kestrix/KXContext.h"
 
 #include <cmath>
 #include <set>
@@ -242,9 +243,39 @@ std::shared_ptr<KXDrawable> HZXPatch::updateForDraw(double time) {
         return nullptr;
     }
     static const QString compositeOut = QStringLiteral("compositeOut");
+    wholePull_ = true;
     HZXPortContent content = main->updateForDraw(time, compositeOut, HZXPortContentTypeImage);
+    wholePull_ = false;
     auto* image = std::get_if<std::shared_ptr<KXDrawable>>(&content);
-    return image ? *image : nullptr;
+    std::shared_ptr<KXDrawable> end = image ? *image : nullptr;
+    if (!warmingAfterPull_.empty()) {
+        warmAfterPull(end);
+        warmingAfterPull_.clear();  // what remains is asked for again in the next frame's hooks
+    }
+    return end;
+}
+
+bool HZXPatch::warmAfterThisPull(const std::shared_ptr<HZXModuleController>& module) {
+    if (!wholePull_ || !module) return false;
+    for (const auto& asked : warmingAfterPull_) {
+        if (asked.lock() == module) return true;
+    }
+    warmingAfterPull_.push_back(module);
+    return true;
+}
+
+bool HZXPatch::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd) {
+    auto context = kestrixContext();
+    size_t kept = 0;
+    if (context) {
+        KXContext::Warming warming(*context);
+        for (size_t i = 0; i < warmingAfterPull_.size(); ++i) {
+            auto module = warmingAfterPull_[i].lock();
+            if (module && module->warmAfterPull(frameEnd, *context)) warmingAfterPull_[kept++] = module;
+        }
+    }
+    warmingAfterPull_.resize(kept);
+    return kept > 0;
 }
 
 void HZXPatch::traversePortsFromMainOutputAndPerformAction(const HZXModuleController::TraversalAction& action) {
@@ -286,6 +317,16 @@ void HZXPatch::beginFirstFramePreparation() {
         module->setReadyToDraw(false);
         module->setVisited(true);
     }
+    wholePull_ = true;
+}
+
+bool HZXPatch::finishFirstFramePreparation() {
+    wholePull_ = false;
+    std::shared_ptr<KXDrawable> end;
+    if (auto main = mainOutputController()) {
+        if (auto port = main->getPort(QStringLiteral("compositeOut"))) end = port->image();
+    }
+    return !warmAfterPull(end);
 }
 
 void HZXPatch::rendererDimensionsChanged(double width, double height) {

@@ -67,6 +67,11 @@ public:
     // prepareForFirstFrame in pull order): every module counts as reached, so an input from a module not
     // prepared yet takes its buffered picture instead of pulling that module in. The next pull starts afresh.
     void beginFirstFramePreparation();
+    // After the last module's preparation: the warming the modules asked for runs on the prepared first
+    // frame's end, in a warming scope (as after every pull, HZXModuleController::warmAfterPull). False
+    // while some remains: call again (a task of its own, after a frame).
+    bool finishFirstFramePreparation();
+    bool warmAfterThisPull(const std::shared_ptr<HZXModuleController>& module) override;
     void rendererDimensionsChanged(double width, double height);
     QSizeF renderDimensions() const;
     void copyInfoFromCore();
@@ -115,4 +120,9 @@ private:
     std::weak_ptr<HZXPatchDelegate> delegate_;
     std::weak_ptr<HZXModuleController> mainOutputController_;
     Factory factory_;
+    // The modules that asked for warming after the pull under way (render queue; its capacity is kept).
+    // Keeps the modules that have more to warm; true when there are any.
+    bool warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd);
+    bool wholePull_ = false;
+    std::vector<std::weak_ptr<HZXModuleController>> warmingAfterPull_;
 };

@@ -277,17 +277,23 @@ void HZXRackController::prepareFirstFrame(const std::shared_ptr<HZXPatch>& patch
         seen = framesPulled_;
     }
     std::size_t next = 0;
-    while (next < order.size()) {
+    bool finished = false;
+    for (bool first = true; !finished; first = false) {
+        if (!first && next == order.size()) waitForFrameAfter(seen);  // the last task spent its share
         runOnRenderQueue([&] {
             if (!context->makeCurrentContext()) {
-                next = order.size();
+                finished = true;
                 return;
             }
             const auto started = std::chrono::steady_clock::now();
-            do {
+            const auto spent = [&] { return std::chrono::steady_clock::now() - started >= kBudget; };
+            while (next < order.size()) {
                 const double time = lastDrawTime_.load();
                 order[next++]->prepareForFirstFrame(time, *context);
-            } while (next < order.size() && std::chrono::steady_clock::now() - started < kBudget);
+                if (spent()) break;
+            }
+            // Then the warming that draws through the whole prepared frame (its end is wired now).
+            if (next == order.size() && !spent()) finished = patch->finishFirstFramePreparation();
             context->functions().glFlush();  // the passes go now, not with the next frame
         });
         if (next < order.size()) waitForFrameAfter(seen);
@@ -306,10 +312,18 @@ void HZXRackController::waitForFrameAfter(std::uint64_t& seen) {
 
 void HZXRackController::retirePatch(const std::shared_ptr<HZXPatch>& patch) {
     if (!patch) return;
-    // One render-queue task per module: a module gives its ids back to the core there, and no frame waits
-    // for a whole patch's worth of them.
-    for (const auto& module : patch->moduleControllers()) {
-        runOnRenderQueue([&] { patch->removeModule(module); });
+    // Modules give their ids back to the core on the render queue, in tasks of a short budget (at least one
+    // module each): no frame waits for a whole patch's worth of them, nor the main thread for one task each.
+    constexpr auto kBudget = std::chrono::microseconds(1000);
+    const auto modules = patch->moduleControllers();
+    std::size_t next = 0;
+    while (next < modules.size()) {
+        runOnRenderQueue([&] {
+            const auto started = std::chrono::steady_clock::now();
+            do {
+                patch->removeModule(modules[next++]);
+            } while (next < modules.size() && std::chrono::steady_clock::now() - started < kBudget);
+        });
     }
     patch->deleteModelObject();
 }

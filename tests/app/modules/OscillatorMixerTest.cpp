@@ -324,6 +324,54 @@ TEST_F(OscillatorMixerTest, theMixerWarmsEveryRouteCombinationSoSwitchingBuildsN
     }
 }
 
+// Pulled whole, as the renderer pulls it, the factory rack's chain fuses past the mixer: into the
+// transform's pass as shipped, into the trails' pass with the kaleidoscope and trails on. The mixer's
+// warming draws through the pull's end, so those are the programs built, and every single route switch
+// after its first frame builds none (only the combination warmed in that frame is new).
+TEST_F(OscillatorMixerTest, theMixersWarmingDrawsWhatTheFrameDrawsSoRouteSwitchesBuildNothingWithEffectsOn) {
+    struct Case {
+        const char* what;
+        bool effects;
+    };
+    for (const Case c : {Case{"as shipped", false}, Case{"kaleidoscope and trails on", true}}) {
+        auto patch = load();
+        auto mixer = module<VexelMixer>(patch, "mixer");
+        ASSERT_TRUE(mixer);
+        const std::shared_ptr<VexelOscillator> oscs[3] = {module<VexelOscillator>(patch, "oscA"),
+                                                          module<VexelOscillator>(patch, "oscB"),
+                                                          module<VexelOscillator>(patch, "oscC")};
+        if (c.effects) {
+            setKnob(module<HZXModuleController>(patch, "kaleidoscope"), "divisions", 4.25);
+            setKnob(module<HZXModuleController>(patch, "trails"), "controlFbk", 0.5);
+        }
+        setKnob(module<HZXModuleController>(patch, "transform"), "angle", 30.0);
+        auto& context = *delegate->context;
+        int n = 0;
+        const auto frameWith = [&](int combination) {
+            for (int i = 0, digits = combination; i < 3; ++i, digits /= 3) setChoice(oscs[i], "modDest", digits % 3);
+            auto end = patch->updateForDraw(++n / 60.0);
+            ASSERT_TRUE(end) << c.what;
+            pixel(end, 2, 2);
+            context.flush();
+        };
+        // The first frame's seven combinations go in batches of a few milliseconds over the first frames.
+        frameWith(0);
+        for (int frame = 0; frame < 30 && mixer->pendingFirstFrameRouteCombinations() > 0; ++frame) frameWith(0);
+        EXPECT_EQ(mixer->pendingFirstFrameRouteCombinations(), 0) << c.what;
+        EXPECT_EQ(mixer->warmedRouteCombinations(), 7) << c.what;
+        const auto programs = context.programsBuilt();
+        for (int combination : {1, 0, 2, 0, 3, 0, 6, 0, 9, 0, 18, 0}) {
+            const auto fused = context.fusedPrograms().size();
+            const int warmed = mixer->warmedRouteCombinations();
+            frameWith(combination);
+            EXPECT_EQ(mixer->warmedRouteCombinations() - warmed, 1) << c.what;
+            EXPECT_LE(context.fusedPrograms().size() - fused, size_t(mixer->warmedRouteCombinations() - warmed))
+                << c.what << ": switching to combination " << combination << " built a program";
+            EXPECT_EQ(context.programsBuilt(), programs) << c.what << ": combination " << combination;
+        }
+    }
+}
+
 TEST_F(OscillatorMixerTest, theCameraSourceShapesTheBrightestChannelAndDisablesItsKnobs) {
     auto patch = load();
     auto osc = oscA(patch);

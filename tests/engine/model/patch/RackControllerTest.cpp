@@ -27,6 +27,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <functional>
 #include <thread>
 
 using namespace test_modules;
@@ -84,8 +85,12 @@ class App : public HZXRackDelegate, public HZXLibraryDelegate {
 public:
     std::shared_ptr<HZXDatabase> db;
     int willLoad = 0, didLoad = 0;
+    std::function<void()> onWillLoad;  // run as a load begins
     std::shared_ptr<HZXDatabase> database() override { return db; }
-    void rackWillLoadPatch() override { ++willLoad; }
+    void rackWillLoadPatch() override {
+        ++willLoad;
+        if (onWillLoad) onWillLoad();
+    }
     void rackDidLoadPatch(const std::shared_ptr<HZXPatch>&) override { ++didLoad; }
 };
 
@@ -584,6 +589,13 @@ TEST_F(LiveSwitchTest, everyFrameDrawnDuringSwitchesShowsOneWholePatchAndTheRend
 
     Notifications will(HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION);
     Notifications did(HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION);
+    // A load takes a few milliseconds, in which a loaded machine may not get round to a frame: each one
+    // waits for two frames as it begins, and those must show the outgoing patch.
+    app->onWillLoad = [&] {
+        const std::size_t seen = probe.count();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (probe.count() < seen + 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    };
     for (int i = 0; i < 8; ++i) {
         const bool toGreen = i % 2 == 0;
         const QColor before = toGreen ? red : green, after = toGreen ? green : red;
@@ -619,6 +631,7 @@ TEST_F(LiveSwitchTest, everyFrameDrawnDuringSwitchesShowsOneWholePatchAndTheRend
         EXPECT_EQ(rack->controlNode()->childWithName("synth"), rack->workingPatchController()->controlNode());
     }
     EXPECT_FALSE(HZXPatchChangeManager::undoManager().canUndo());
+    app->onWillLoad = nullptr;
     probe.stop();
 }
 
