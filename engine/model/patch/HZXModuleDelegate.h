@@ -20,6 +20,7 @@ class HZXDatabase;
 class HZXModuleController;
 class HZXPort;
 class KXContext;
+class KXFilter;
 class Port;
 class PortIn;
 class PortOut;

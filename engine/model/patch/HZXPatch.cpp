@@ -5,6 +5,7 @@
 #include "engine/model/runtime/ports/HZXPortIn.h"
 #include "engine/model/runtime/ports/HZXPortOut.h"
 #include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXFilter.h"
 
 #include <cmath>
 #include <set>
@@ -269,10 +270,16 @@ bool HZXPatch::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd) {
     size_t kept = 0;
     if (context) {
         KXContext::Warming warming(*context);
+        // Drawn as the frames draw it: through the renderer's reader, into which the end's pass may fuse.
+        auto owner = delegate();
+        const auto reader = frameEnd && owner ? owner->frameReaderForWarming() : nullptr;
+        if (reader) reader->setInput("input", frameEnd);
+        const std::shared_ptr<KXDrawable> drawn = reader ? reader : frameEnd;
         for (size_t i = 0; i < warmingAfterPull_.size(); ++i) {
             auto module = warmingAfterPull_[i].lock();
-            if (module && module->warmAfterPull(frameEnd, *context)) warmingAfterPull_[kept++] = module;
+            if (module && module->warmAfterPull(drawn, *context)) warmingAfterPull_[kept++] = module;
         }
+        if (reader) reader->setInput("input", nullptr);  // holds no patch's filters between warmings
     }
     warmingAfterPull_.resize(kept);
     return kept > 0;

@@ -15,6 +15,8 @@ public:
     virtual QOpenGLContext* rendererOpenGLContext() const = 0;
     virtual QSurfaceFormat rendererPixelFormat() const = 0;
     virtual std::shared_ptr<KXContext> kestrixContext() const = 0;
+    // A filter reading the patch's frame end as the frames do, for warming draws (render queue); none by default.
+    virtual std::shared_ptr<KXFilter> frameReaderForWarming() const { return nullptr; }
     virtual QString mainOutputControllerName() const = 0;
     virtual void addModuleController(const std::shared_ptr<HZXModuleController>& module) = 0;
     virtual void removeModuleController(const std::shared_ptr<HZXModuleController>& module) = 0;

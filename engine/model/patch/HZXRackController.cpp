@@ -611,6 +611,11 @@ std::shared_ptr<KXContext> HZXRackController::kestrixContext() const {
     return renderer ? renderer->kestrixContext() : nullptr;
 }
 
+std::shared_ptr<KXFilter> HZXRackController::frameReaderForWarming() const {
+    auto renderer = renderer_.load();
+    return renderer ? renderer->frameReaderForWarming() : nullptr;
+}
+
 void HZXRackController::addModuleController(const std::shared_ptr<HZXModuleController>& module) {
     if (module && rackView_) module->addViewsToContainer(rackView_.data());
 }

@@ -96,6 +96,7 @@ public:
     QOpenGLContext* rendererOpenGLContext() const override;
     QSurfaceFormat rendererPixelFormat() const override;
     std::shared_ptr<KXContext> kestrixContext() const override;
+    std::shared_ptr<KXFilter> frameReaderForWarming() const override;
     QString mainOutputControllerName() const override { return config_->mainOutputModuleName(); }
     void addModuleController(const std::shared_ptr<HZXModuleController>& module) override;
     void removeModuleController(const std::shared_ptr<HZXModuleController>& module) override;

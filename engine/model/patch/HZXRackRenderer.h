@@ -14,6 +14,7 @@
 #include <memory>
 
 class KXContext;
+class KXFilter;
 class QOpenGLContext;
 
 class HZXRackRenderer {
@@ -37,4 +38,6 @@ public:
     virtual QOpenGLContext* openGLContext() const = 0;
     virtual QSurfaceFormat openGLPixelFormat() const = 0;
     virtual std::shared_ptr<KXContext> kestrixContext() const = 0;
+    // A filter reading a frame's end as the renderer reads it, for warming draws (render queue); none by default.
+    virtual std::shared_ptr<KXFilter> frameReaderForWarming() const { return nullptr; }
 };

@@ -56,6 +56,7 @@ HZXRenderer::~HZXRenderer() {
         frameFence_ = nullptr;
         outputFilter_.reset();
         sRGBConverter_.reset();
+        warmingReader_.reset();
         perfMonitor_.reset();
         lastSynthImage_.reset();
         lastScaledImage_.reset();
@@ -118,6 +119,8 @@ void HZXRenderer::setupKestrixWithRenderingDimensions(QSizeF size) {
     }
 }
 
+std::shared_ptr<KXFilter> HZXRenderer::frameReaderForWarming() const { return warmingReader_; }
+
 void HZXRenderer::kestrixSetup() {
     std::shared_ptr<KXContext> context = KXContext::contextWithDimensions(pixels(dimensions()));
     if (!context) {
@@ -126,6 +129,7 @@ void HZXRenderer::kestrixSetup() {
     }
     context->setCachingEnabled(true);
     sRGBConverter_ = KXFilter::filterWithContext<KXFilterConvertToSRGB>(context);
+    warmingReader_ = KXFilter::filterWithContext<KXFilterConvertToSRGB>(context);
     perfMonitor_ = std::make_unique<KXPerformanceMonitor>(context);
     perfMonitor_->setAction([this](KXPerformanceMonitor& monitor) { perfMonitorCallback(monitor); });
     perfMonitor_->setEnabled(false);

@@ -28,6 +28,7 @@
 class HZXSignalReceiver;
 class HZXSignalSender;
 class KXContext;
+class KXFilter;
 class KXFilterConvertToSRGB;
 class KXImage;
 class KXPerformanceMonitor;
@@ -84,6 +85,9 @@ public:
     void setHasShutdown(std::shared_ptr<HZXSignalSender> sender);
 
     std::shared_ptr<KXContext> kestrixContext() const { return kestrixContext_.load(); }
+    // A filter that reads a frame's end as the frames are read (the sRGB conversion), for warming draws: the
+    // programs built through it are those the frames run. Null before the GPU layer is set up. Render queue.
+    std::shared_ptr<KXFilter> frameReaderForWarming() const;
     QOpenGLContext* openGLContext() const;
     QSurfaceFormat openGLPixelFormat() const;
     const std::shared_ptr<QRVNDispatch>& queue() const { return queue_; }
@@ -124,6 +128,7 @@ private:
     std::shared_ptr<HZXRendererDestinations> destinations_;
     std::atomic<std::shared_ptr<HZXSingleFrameCapture>> capture_;
     std::shared_ptr<KXFilterConvertToSRGB> sRGBConverter_;
+    std::shared_ptr<KXFilterConvertToSRGB> warmingReader_;  // reads a frame's end for warming draws
     std::unique_ptr<KXPerformanceMonitor> perfMonitor_;
     std::shared_ptr<KXImage> lastSynthImage_;
     std::shared_ptr<KXImage> lastScaledImage_;

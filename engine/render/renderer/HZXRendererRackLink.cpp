@@ -91,3 +91,8 @@ std::shared_ptr<KXContext> HZXRendererRackLink::kestrixContext() const {
     auto renderer = renderer_.lock();
     return renderer ? renderer->kestrixContext() : nullptr;
 }
+
+std::shared_ptr<KXFilter> HZXRendererRackLink::frameReaderForWarming() const {
+    auto renderer = renderer_.lock();
+    return renderer ? renderer->frameReaderForWarming() : nullptr;
+}

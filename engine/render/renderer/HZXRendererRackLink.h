@@ -40,6 +40,7 @@ public:
     QOpenGLContext* openGLContext() const override;
     QSurfaceFormat openGLPixelFormat() const override;
     std::shared_ptr<KXContext> kestrixContext() const override;
+    std::shared_ptr<KXFilter> frameReaderForWarming() const override;
 
 private:
     std::weak_ptr<HZXRenderer> renderer_;

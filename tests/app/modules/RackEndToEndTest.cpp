@@ -9,6 +9,7 @@
 #include "app/modules/base/VexelModuleController.h"
 #include "app/modules/oscillator/VexelOscillator.h"
 #include "app/modules/lfo/VexelLFO.h"
+#include "app/modules/mixer/VexelMixer.h"
 #include "app/modules/patch/VexelPatch.h"
 #include "app/modules/snapshot_pad/VexelSnapshotPad.h"
 #include "app/modules/transform/VexelTransform.h"
@@ -386,6 +387,43 @@ TEST_F(RackEndToEnd, aDragOnAnOscillatorsSwatchMovesItsColourInTheCoreAndThePict
     })) << "hue " << valueOf(hue) << ", saturation " << valueOf(saturation);
     EXPECT_NEAR(picker->hue(), hue0, 1e-9);
     EXPECT_NEAR(picker->saturation(), sat0, 1e-9);
+}
+
+// Drawn by the real renderer with the kaleidoscope and trails on, the whole chain and the trails fuse into
+// the renderer's sRGB conversion. The mixer's warming draws through that same reader, so a route change to a
+// combination warmed after the effects went on builds no program in its frame (the seven nearest the start
+// were warmed at the rack's first frame, with the effects off: turning them on is a re-patch).
+TEST_F(RackEndToEnd, withTheKaleidoscopeAndTrailsOnARouteChangeBuildsNoProgramInAFrame) {
+    const auto knob = [&](const char* module, const char* name) {
+        return std::dynamic_pointer_cast<HZXParamScalar>(this->module(module)->params().at(name));
+    };
+    knob("kaleidoscope", "divisions")->setValueFromRemoteControl(4.25);
+    knob("trails", "controlFbk")->setValueFromRemoteControl(0.5);
+    frame();
+    auto mixer = module<VexelMixer>("mixer");
+    ASSERT_TRUE(mixer);
+    const std::shared_ptr<VexelOscillator> oscs[3] = {module<VexelOscillator>("oscA"), module<VexelOscillator>("oscB"),
+                                                      module<VexelOscillator>("oscC")};
+    const auto frameWith = [&](int combination) {
+        for (int i = 0, digits = combination; i < 3; ++i, digits /= 3) {
+            std::dynamic_pointer_cast<HZXParamChoice>(oscs[i]->params().at("modDest"))->setValueImmediately(digits % 3);
+            oscs[i]->setParamsChangedSinceLastFrame(true);
+        }
+        frame();
+    };
+    // After the first frame, one combination of the three routes is warmed a frame, nearest first.
+    for (int i = 0; i < 60 && mixer->warmedRouteCombinations() < 27; ++i) frameWith(0);
+    ASSERT_EQ(mixer->warmedRouteCombinations(), 27);
+    frameWith(0);
+    auto context = renderer->kestrixContext();
+    const auto programs = context->programsBuilt();
+    const auto fused = context->fusedPrograms().size();
+    // Two or three oscillators changing at once (combination digits: A, B, C; 0 Shape, 1 Key, 2 Hue).
+    for (int combination : {4, 0, 8, 0, 26, 0, 13, 0, 5, 0, 22, 16}) {
+        frameWith(combination);
+        EXPECT_EQ(context->fusedPrograms().size(), fused) << "changing to combination " << combination << " built a program";
+        EXPECT_EQ(context->programsBuilt(), programs) << "combination " << combination;
+    }
 }
 
 TEST_F(RackEndToEnd, thePadsLEDsLightInTheThemesBlue) {
