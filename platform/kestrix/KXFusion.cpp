@@ -16,30 +16,25 @@ namespace {
 // What storing in a half-float texture does to a value: round to 11 significant bits (nearest,
 // ties to even, or toward zero where the driver does that), with the half format's subnormal step
 // below 2^-14.
-const char* kHalfStoreTowardZero = R"(float kx_half(float x) {
+const char* kHalfStoreHead = R"(float kx_half(float x) {
   uint u = floatBitsToUint(x);
   uint e = (u >> 23) & 255u;
   if (e < 103u) return uintBitsToFloat(u & 0x80000000u);
   if (e >= 143u) return x;
   uint shift = e >= 113u ? 13u : 126u - e;
-  return uintBitsToFloat(u & ~((1u << shift) - 1u));
-}
-vec4 kx_store(vec3 c) { return vec4(kx_half(c.r), kx_half(c.g), kx_half(c.b), 1.0); }
 )";
-const char* kHalfStore = R"(float kx_half(float x) {
-  uint u = floatBitsToUint(x);
-  uint e = (u >> 23) & 255u;
-  if (e < 103u) return uintBitsToFloat(u & 0x80000000u);
-  if (e >= 143u) return x;
-  uint shift = e >= 113u ? 13u : 126u - e;
-  uint mask = (1u << shift) - 1u;
+const char* kHalfStoreTowardZero = R"(  return uintBitsToFloat(u & ~((1u << shift) - 1u));
+}
+)";
+const char* kHalfStoreNearestEven = R"(  uint mask = (1u << shift) - 1u;
   uint rest = u & mask;
   uint halfway = 1u << (shift - 1u);
   u &= ~mask;
   if (rest > halfway || (rest == halfway && ((u >> shift) & 1u) == 1u)) u += 1u << shift;
   return uintBitsToFloat(u);
 }
-vec4 kx_store(vec3 c) { return vec4(kx_half(c.r), kx_half(c.g), kx_half(c.b), 1.0); }
+)";
+const char* kHalfStoreTail = R"(vec4 kx_store(vec3 c) { return vec4(kx_half(c.r), kx_half(c.g), kx_half(c.b), 1.0); }
 )";
 
 uint64_t hashWords(const std::vector<uint64_t>& words) {
@@ -77,7 +72,9 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
   if (workingFormat == KXPixelFormat::RGBA8) {
     f += "vec4 kx_store(vec3 c) { return vec4(roundEven(clamp(c, 0.0, 1.0) * 255.0) / 255.0, 1.0); }\n";
   } else {
-    f += halfTruncates ? kHalfStoreTowardZero : kHalfStore;
+    f += kHalfStoreHead;
+    f += halfTruncates ? kHalfStoreTowardZero : kHalfStoreNearestEven;
+    f += kHalfStoreTail;
   }
   const size_t tail = plan.stages.size() - 1;
   // The stages that run at `base` (the pixel, or a remapping stage's sample position), in order; every
