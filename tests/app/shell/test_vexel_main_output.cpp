@@ -10,6 +10,7 @@
 #include "engine/render/video_in/HZXPipeWireOutput.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/views/QRVNWebView.h"
+#include "tests/app/shell/ShellTestHome.h"
 #include "tests/platform/pipewire/PipeWireTestSession.h"
 
 #include <QApplication>
@@ -120,12 +121,7 @@ TEST_F(MainOutput, isPublishedAtLaunchFeedsAnOutsideConsumerAsksBeforeQuittingMe
 }  // namespace
 
 int main(int argc, char** argv) {
-    const QByteArray root = qgetenv("VEXEL_TEST_TMP").isEmpty() ? QDir::tempPath().toLocal8Bit() : qgetenv("VEXEL_TEST_TMP");
-    QDir().mkpath(QString::fromLocal8Bit(root));
-    QTemporaryDir home(QString::fromLocal8Bit(root) + "/vexel-main-output-XXXXXX");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    const auto home = makeShellTestHome("vexel-main-output");
     PipeWireTestSession pipewire;  // before anything connects to PipeWire
     session = &pipewire;
     QRVNWebView::prepareApplication();

@@ -32,6 +32,7 @@
 #include "remote_ui/midi/QRVNRCMidiOverlayViewCircle.h"
 #include "remote_ui/rc/QRVNRCPopupPanel.h"
 #include "remote_ui/rc/QRVNRCPopupView.h"
+#include "tests/app/shell/ShellTestHome.h"
 #include "tests/engine/remote/FakeMidiClient.h"
 #include "tests/support/VexelScreenshots.h"
 #include "widgets/button/QRVNToggleButton.h"
@@ -406,12 +407,7 @@ TEST(DisplayPlatform, xcbOnlyInAWaylandSessionWithoutAChoice) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const QByteArray root = qgetenv("VEXEL_TEST_TMP").isEmpty() ? QDir::tempPath().toLocal8Bit() : qgetenv("VEXEL_TEST_TMP");
-    QDir().mkpath(QString::fromLocal8Bit(root));
-    QTemporaryDir home(QString::fromLocal8Bit(root) + "/vexel-rc-XXXXXX");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    const auto home = makeShellTestHome("vexel-rc");
     QRVNWebView::prepareApplication();
     QCoreApplication::setOrganizationName("Quorvane");
     QCoreApplication::setApplicationName("Vexel");

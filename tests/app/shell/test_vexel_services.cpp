@@ -7,34 +7,22 @@
 #include "app/shell/VexelCrashReporting.h"
 #include "app/shell/VexelUpdates.h"
 #include "platform/webservices/WSCrashHandler.h"
+#include "tests/app/shell/ShellTestHome.h"
 #include "tests/platform/webservices/WSTestServer.h"
 #include "widgets/button/QRVNButtonAction.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
 namespace {
-
-template <class Condition>
-bool waitFor(Condition condition, int timeoutMs = 60000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::yieldCurrentThread();
-    }
-    return true;
-}
 
 using Finding = VexelUpdates::Finding;
 
@@ -276,12 +264,7 @@ TEST_F(CrashReports, theHeaderNamesProgramAndSystemAndNothingOfTheUser) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const QByteArray root = qgetenv("VEXEL_TEST_TMP").isEmpty() ? QDir::tempPath().toLocal8Bit() : qgetenv("VEXEL_TEST_TMP");
-    QDir().mkpath(QString::fromLocal8Bit(root));
-    QTemporaryDir home(QString::fromLocal8Bit(root) + "/vexel-services-XXXXXX");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    const auto home = makeShellTestHome("vexel-services");
     QCoreApplication::setOrganizationName("Quorvane");
     QCoreApplication::setApplicationName("Vexel");
     QApplication app(argc, argv);

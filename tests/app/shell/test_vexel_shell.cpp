@@ -36,6 +36,7 @@
 #include "foundation/views/QRVNWebView.h"
 #include "foundation/views/QRVNWindow.h"
 #include "widgets/button/QRVNButtonRoundedTheme.h"
+#include "tests/app/shell/ShellTestHome.h"
 #include "tests/support/VexelScreenshots.h"
 
 #include <QAbstractButton>
@@ -780,12 +781,7 @@ TEST_F(Shell, aPatchPackageDraggedOverTheWindowLightsTheFrame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const QByteArray root = qgetenv("VEXEL_TEST_TMP").isEmpty() ? QDir::tempPath().toLocal8Bit() : qgetenv("VEXEL_TEST_TMP");
-    QDir().mkpath(QString::fromLocal8Bit(root));
-    QTemporaryDir home(QString::fromLocal8Bit(root) + "/vexel-shell-XXXXXX");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    const auto home = makeShellTestHome("vexel-shell");
     QRVNWebView::prepareApplication();
     QCoreApplication::setOrganizationName("Quorvane");
     QCoreApplication::setApplicationName("Vexel");

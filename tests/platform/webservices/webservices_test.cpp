@@ -9,12 +9,10 @@
 #include "tests/platform/webservices/WSTestServer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -22,17 +20,6 @@
 #include <optional>
 
 namespace {
-
-template <class Condition>
-bool waitFor(Condition condition, int timeoutMs = 60000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::yieldCurrentThread();
-    }
-    return true;
-}
 
 TEST(WSHttps, onlyPlainHttpsAddressesAreUsed) {
     struct Case {
