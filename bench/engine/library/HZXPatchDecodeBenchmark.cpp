@@ -40,15 +40,19 @@ void labelFormat(benchmark::State& state) {
   state.counters["archive_KB"] = double(archiveOf(formatOf(state)).size()) / 1e3;
 }
 
+// The decoded patch checked, then let go outside the timing (BM_DecodeAndFree times the freeing too).
+void checkAndFreeUntimed(benchmark::State& state, std::shared_ptr<Patch> patch) {
+  if (!patch || patch->modules().size() != hzx_bench::kModules) state.SkipWithError("the patch did not decode");
+  benchmark::DoNotOptimize(patch);
+  state.PauseTiming();
+  patch.reset();
+  state.ResumeTiming();
+}
+
 void BM_Decode(benchmark::State& state) {
   const auto& archive = archiveOf(formatOf(state));
   for (auto _ : state) {
-    auto patch = std::dynamic_pointer_cast<Patch>(UrbaCoder::unarchiveObjectWithData(archive));
-    if (!patch || patch->modules().size() != hzx_bench::kModules) state.SkipWithError("the patch did not decode");
-    benchmark::DoNotOptimize(patch);
-    state.PauseTiming();
-    patch.reset();
-    state.ResumeTiming();
+    checkAndFreeUntimed(state, std::dynamic_pointer_cast<Patch>(UrbaCoder::unarchiveObjectWithData(archive)));
   }
   labelFormat(state);
 }
@@ -66,12 +70,7 @@ void BM_DecodeGenerally(benchmark::State& state) {
   for (auto _ : state) {
     UrbaPlistReader::Result parsed = UrbaPlistReader::parsePropertyListGenerally(archive.data(), archive.size());
     if (!parsed.tree) parsed = UrbaPlistReader::parseJSONGenerally(archive.data(), archive.size());
-    auto patch = std::dynamic_pointer_cast<Patch>(UrbaCoder::unarchiveObjectWithPlistOrJSON(parsed.tree));
-    if (!patch || patch->modules().size() != hzx_bench::kModules) state.SkipWithError("the patch did not decode");
-    benchmark::DoNotOptimize(patch);
-    state.PauseTiming();
-    patch.reset();
-    state.ResumeTiming();
+    checkAndFreeUntimed(state, std::dynamic_pointer_cast<Patch>(UrbaCoder::unarchiveObjectWithPlistOrJSON(parsed.tree)));
   }
   labelFormat(state);
 }
