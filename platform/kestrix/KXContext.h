@@ -147,9 +147,6 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   void reportUnfusedChain(uint64_t shape, const std::string& why);
   // Whether that shape was logged already (callers skip making the line; nothing is allocated).
   bool reportedUnfusedChain(uint64_t shape) const { return reportedChains_.count(shape) != 0; }
-  // True the first time `key` is asked of this context, false ever after: for work a client does once
-  // per context, such as drawing the programs it may later switch among so that they are built.
-  bool firstTimeFor(const std::string& key) { return onceKeys_.insert(key).second; }
   // Warming: while on, every pass covers only a corner of its target, a few pixels, for drawing done
   // only so that programs are built and filters are past their first pass before the frames that
   // need them. Nothing drawn meanwhile counts as a picture: a filter draws again the next time it is
@@ -210,7 +207,6 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   FramePasses framePasses_;
   FramePasses lastFramePasses_;
   std::unordered_set<uint64_t> reportedChains_;
-  std::unordered_set<std::string> onceKeys_;
   std::unordered_set<KXGLuint> drawnPrograms_;  // programs that have run here (warming skips them)
   uint64_t programsBuilt_ = 0;
   size_t fusedProgramLimit_ = 128;
