@@ -337,7 +337,8 @@ bool KXContext::halfFloatStoresTruncate() {
   functions_->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   state_->bindRectangleTexture(0, target->texture());
   functions_->glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_FLOAT, rgba.data());
-  state_->useProgram(0);  // the probe program goes now
+  state_->useProgram(0);  // the probe program goes now, and GL may give its name to the next one
+  forgetDrawnProgram(probe->name());
   halfStoresTruncate_ = rgba[0] == 0.5f ? 1 : 0;
   return halfStoresTruncate_ == 1;
 }
