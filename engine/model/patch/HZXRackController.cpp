@@ -279,7 +279,7 @@ void HZXRackController::prepareFirstFrame(const std::shared_ptr<HZXPatch>& patch
     std::size_t next = 0;
     bool finished = false;
     for (bool first = true; !finished; first = false) {
-        if (!first && next == order.size()) waitForFrameAfter(seen);  // the last task spent its share
+        if (!first) waitForFrameAfter(seen);  // each task after the first follows a frame
         runOnRenderQueue([&] {
             if (!context->makeCurrentContext()) {
                 finished = true;
@@ -296,7 +296,6 @@ void HZXRackController::prepareFirstFrame(const std::shared_ptr<HZXPatch>& patch
             if (next == order.size() && !spent()) finished = patch->finishFirstFramePreparation();
             context->functions().glFlush();  // the passes go now, not with the next frame
         });
-        if (next < order.size()) waitForFrameAfter(seen);
     }
 }
 
