@@ -13,25 +13,21 @@
 
 namespace {
 
-// What storing in a half-float texture does to a value: round to 11 significant bits (nearest,
-// ties to even, or toward zero where the driver does that), with the half format's subnormal step
-// below 2^-14.
-const char* kHalfStoreHead = R"(float kx_half(float x) {
-  uint u = floatBitsToUint(x);
-  uint e = (u >> 23) & 255u;
-  if (e < 103u) return uintBitsToFloat(u & 0x80000000u);
-  if (e >= 143u) return x;
-  uint shift = e >= 113u ? 13u : 126u - e;
-)";
-const char* kHalfStoreTowardZero = R"(  return uintBitsToFloat(u & ~((1u << shift) - 1u));
+// What storing in a half-float texture does to a value: 11 significant bits (toward zero where the
+// driver truncates, else to nearest, ties to even), and below 2^-14 the half format's fixed subnormal
+// step of 2^-24. Kept to a few operations a channel: every stage of a fused program stores its output
+// this way.
+const char* kHalfStoreTowardZero = R"(float kx_half(float x) {
+  float normal = uintBitsToFloat(floatBitsToUint(x) & 0xFFFFE000u);
+  float subnormal = trunc(x * 16777216.0) * (1.0 / 16777216.0);
+  return abs(x) < 0.00006103515625 ? subnormal : normal;
 }
 )";
-const char* kHalfStoreNearestEven = R"(  uint mask = (1u << shift) - 1u;
-  uint rest = u & mask;
-  uint halfway = 1u << (shift - 1u);
-  u &= ~mask;
-  if (rest > halfway || (rest == halfway && ((u >> shift) & 1u) == 1u)) u += 1u << shift;
-  return uintBitsToFloat(u);
+const char* kHalfStoreNearestEven = R"(float kx_half(float x) {
+  uint u = floatBitsToUint(x);
+  float normal = uintBitsToFloat((u + 0x0FFFu + ((u >> 13) & 1u)) & 0xFFFFE000u);
+  float subnormal = roundEven(x * 16777216.0) * (1.0 / 16777216.0);
+  return abs(x) < 0.00006103515625 ? subnormal : normal;
 }
 )";
 const char* kHalfStoreTail = R"(vec4 kx_store(vec3 c) { return vec4(kx_half(c.r), kx_half(c.g), kx_half(c.b), 1.0); }
@@ -48,6 +44,10 @@ uint64_t hashWords(const std::vector<uint64_t>& words) {
 }
 
 }  // namespace
+
+std::string KXFusionPlan::halfStoreSource(bool truncates) {
+  return truncates ? kHalfStoreTowardZero : kHalfStoreNearestEven;
+}
 
 std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat workingFormat, bool halfTruncates) {
   bool usesDimensions = false;
@@ -72,8 +72,7 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
   if (workingFormat == KXPixelFormat::RGBA8) {
     f += "vec4 kx_store(vec3 c) { return vec4(roundEven(clamp(c, 0.0, 1.0) * 255.0) / 255.0, 1.0); }\n";
   } else {
-    f += kHalfStoreHead;
-    f += halfTruncates ? kHalfStoreTowardZero : kHalfStoreNearestEven;
+    f += halfStoreSource(halfTruncates);
     f += kHalfStoreTail;
   }
   const size_t tail = plan.stages.size() - 1;

@@ -85,6 +85,9 @@ struct KXFusionPlan {
   void reset();
   // The cached fused program for this plan's signature, generated on first use.
   KXFusedProgram* program(KXContext& context);
+  // GLSL of `float kx_half(float)`: a value as a half-float texture stores it (toward zero, or to
+  // nearest even), for values a half can hold.
+  static std::string halfStoreSource(bool truncates);
 
  private:
   int visit(KXFilter& filter, KXContext& context, KXSize outputSize);

@@ -1,7 +1,9 @@
 // Fusion of pointwise chains: which filters fuse, that a fused chain is one pass, that fused and
 // unfused output agree within 1/255 for random chains, and that a steady graph allocates nothing.
 #include <algorithm>
+#include <iomanip>
 #include <random>
+#include <sstream>
 
 #include "platform/kestrix/KXColor.h"
 #include "platform/kestrix/KXFilterConvertFromSRGB.h"
@@ -9,6 +11,7 @@
 #include "platform/kestrix/KXFilterFader.h"
 #include "platform/kestrix/KXFilterMaxComponent.h"
 #include "platform/kestrix/KXFilterTransform.h"
+#include "platform/kestrix/KXFusion.h"
 #include "platform/kestrix/KXImageAccumulator.h"
 #include "platform/kestrix/KXLog.h"
 #include "tests/platform/kestrix/KXTestSupport.h"
@@ -697,5 +700,66 @@ TEST_F(FusionTest, aFusedChainRoundsBetweenItsStagesAsTheDriverStores) {
     size_t differing = 0;
     for (size_t i = 0; i < fused.size(); ++i) differing += fused[i] != unfused[i];
     EXPECT_EQ(differing, 0u) << (format == KXPixelFormat::RGBA8 ? "RGBA8" : "RGBA16F");
+  }
+}
+
+// The half store the fused stages run, both roundings, against a plain reference worked out on the
+// CPU in double precision: a value with 11 significant bits kept (toward zero, or to nearest with ties
+// to even), and under 2^-14 a multiple of 2^-24. The values cover both signs, exponents from below
+// the smallest subnormal up to the largest a half holds, and every mantissa's last bits: exact, exact
+// ties, just under and just over a tie, all ones.
+TEST_F(FusionTest, theHalfStoreKeepsWhatAHalfFloatTextureKeepsOfEveryValue) {
+  constexpr int kSide = 128;
+  context->setDimensions(KXSize{kSide, kSide});
+  context->setWorkingFormat(KXPixelFormat::RGBA32F);
+  const std::string valueAtPixel =
+      "float valueAtPixel() {\n"
+      "  uint x = uint(kx_location.x), y = uint(kx_location.y);\n"
+      "  uint e = 90u + (y % 53u);\n"  // 2^-37 .. 2^15
+      "  uint m = (x * 2654435761u ^ y * 40503u ^ (x << 17)) & 0x7FFFFFu;\n"
+      "  uint shift = e >= 113u ? 13u : min(126u - e, 23u);\n"
+      "  uint low = (1u << shift) - 1u, tie = 1u << (shift - 1u);\n"
+      "  uint kind = x % 6u;\n"
+      "  if (kind == 0u) m &= ~low;\n"
+      "  else if (kind == 1u) m = (m & ~low) | tie;\n"
+      "  else if (kind == 2u) m = (m & ~low) | (tie - 1u);\n"
+      "  else if (kind == 3u) m = (m & ~low) | (tie + 1u);\n"
+      "  else if (kind == 4u) m |= low;\n"
+      "  return uintBitsToFloat(((y & 64u) << 25) | (e << 23) | m);\n"
+      "}\n";
+  auto reference = [](float x, bool truncates) {
+    const double a = std::fabs(double(x));
+    auto keep = [truncates](double v) { return truncates ? std::trunc(v) : std::nearbyint(v); };
+    double kept;
+    if (a < std::ldexp(1.0, -14)) {
+      kept = std::ldexp(keep(std::ldexp(a, 24)), -24);
+    } else {
+      int exponent = 0;
+      const double mantissa = std::frexp(a, &exponent);
+      kept = std::ldexp(keep(std::ldexp(mantissa, 11)), exponent - 11);
+    }
+    return float(std::copysign(kept, double(x)));
+  };
+  for (bool truncates : {true, false}) {
+    const std::string what = truncates ? "toward zero" : "to nearest even";
+    auto store = makeFilter(context, KXFusionPlan::halfStoreSource(truncates) + valueAtPixel +
+                                         "void main() { float v = valueAtPixel(); kx_output = vec3(kx_half(v), v, 0.0); }\n");
+    const auto pixels = floatsOf(*context, store->drawWithContext(*context));
+    ASSERT_EQ(pixels.size(), size_t(kSide * kSide * 4)) << what;
+    size_t wrong = 0, ties = 0;
+    std::string firstWrong;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+      const float value = pixels[i + 1], stored = pixels[i];
+      const float expected = reference(value, truncates);
+      ties += (i / 4) % kSide % 6 == 1;
+      if (stored == expected) continue;
+      if (wrong++ == 0) {
+        std::ostringstream text;
+        text << std::setprecision(9) << value << " stored as " << stored << ", not " << expected;
+        firstWrong = text.str();
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << what << ": " << firstWrong;
+    EXPECT_GT(ties, 0u);
   }
 }
