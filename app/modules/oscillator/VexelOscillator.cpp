@@ -494,12 +494,12 @@ void VexelOscillator::setStaticParams() {
     if (modDest == ModHue) {
         filterColorizerHueMod_->setHue(hue);
         filterColorizerHueMod_->setSaturation(sat);
-    } else {
-        const auto rgb = rgbFactors(hue, sat);
-        filterColorizer_->setRFactor(rgb[0]);
-        filterColorizer_->setGFactor(rgb[1]);
-        filterColorizer_->setBFactor(rgb[2]);
     }
+    // The plain tint also colours the hue route while nothing turns the hue.
+    const auto rgb = rgbFactors(hue, sat);
+    filterColorizer_->setRFactor(rgb[0]);
+    filterColorizer_->setGFactor(rgb[1]);
+    filterColorizer_->setBFactor(rgb[2]);
 }
 
 std::shared_ptr<KXDrawable> VexelOscillator::wireRoute(int destination, const std::shared_ptr<KXDrawable>& source,
@@ -510,18 +510,20 @@ std::shared_ptr<KXDrawable> VexelOscillator::wireRoute(int destination, const st
         filterKeyer_->setInput(source);
         end = filterKeyer_;
     } else if (destination == ModHue) {
-        filterColorizerHueMod_->setInputHueMod(mod);
         filterShaper_->setInputPhaseMod(white_);
         filterShaper_->setInput(source);
         end = filterShaper_;
+        // With no modulation (the empty image: nothing plugged in, or the amount at 0) every pixel keeps
+        // the knobs' hue, and the plain tint draws the same colours without working out a hue per pixel.
+        if (mod != emptyImage()) {
+            filterColorizerHueMod_->setInputHueMod(mod);
+            filterColorizerHueMod_->setInput(end);
+            return filterColorizerHueMod_;
+        }
     } else {
         filterShaper_->setInputPhaseMod(mod);
         filterShaper_->setInput(source);
         end = filterShaper_;
-    }
-    if (destination == ModHue) {
-        filterColorizerHueMod_->setInput(end);
-        return filterColorizerHueMod_;
     }
     filterColorizer_->setInput(end);
     return filterColorizer_;
@@ -542,7 +544,8 @@ void VexelOscillator::takeRoutesPastTheirFirstPass(const std::shared_ptr<KXDrawa
     for (int destination : {ModPhase, ModKey, ModHue}) {
         warmPhase += 0.125;
         filterOsc_->setPhaseOffset(warmPhase);
-        wireRoute(destination, source, emptyImage())->drawWithContext(*context);
+        // The hue route's own colorizer draws only under a modulation picture: the ramp stands in for one.
+        wireRoute(destination, source, destination == ModHue ? source : emptyImage())->drawWithContext(*context);
     }
     filterOsc_->setPhaseOffset(phase);
     context->setFusionEnabled(fusion);

@@ -259,10 +259,30 @@ TEST_F(OscillatorMixerTest, theThreeRoutesAreWiredEveryFrameAndSwitchingBuildsNo
     EXPECT_EQ(osc->filterShaper()->input("inputPhaseMod")->asFilter(), nullptr);
     EXPECT_NE(osc->filterShaper()->input("inputPhaseMod"), mod->image);
     EXPECT_EQ(osc->filterColorizerHueMod()->input("inputHueMod"), mod->image);
-    // Mod at 0 feeds the empty image, whatever is on "Mod In".
+    // Mod at 0 turns no hue, whatever is on "Mod In": the hue route ends in the plain tint of the knobs'
+    // colour, every pixel as the hue colorizer draws it under the empty image.
+    setKnob(osc, "colorizerHue", 0.3);
+    setKnob(osc, "colorizerSaturation", 0.8);
     setKnob(osc, "modAmount", 0);
-    frame(patch, 12);
-    EXPECT_EQ(osc->filterColorizerHueMod()->input("inputHueMod"), osc->emptyImage());
+    osc->setParamsChangedSinceLastFrame(true);
+    auto plain = frame(patch, 12);
+    EXPECT_EQ(plain, osc->filterColorizer());
+    EXPECT_EQ(osc->filterColorizer()->input("input"), osc->filterShaper());
+    EXPECT_EQ(osc->filterShaper()->input("inputPhaseMod")->asFilter(), nullptr);
+    EXPECT_NE(osc->filterShaper()->input("inputPhaseMod"), mod->image);
+    EXPECT_EQ(context.programsBuilt(), programs) << "the route without modulation built a program during a frame";
+    std::vector<std::array<float, 3>> tinted;
+    for (int x = 0; x < 16; ++x) tinted.push_back(pixel(plain, x, 3));
+    auto hue = osc->filterColorizerHueMod();
+    hue->setInputHueMod(osc->emptyImage());
+    hue->setInput(osc->filterShaper());
+    float brightest = 0;
+    for (int x = 0; x < 16; ++x) {
+        const auto expected = pixel(hue, x, 3);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(tinted[size_t(x)][size_t(i)], expected[size_t(i)], 1e-3) << x << " channel " << i;
+        brightest = std::max({brightest, expected[0], expected[1], expected[2]});
+    }
+    EXPECT_GT(brightest, 0.3f);
 }
 
 // The factory rack fuses the three oscillators and the mixer into one program per combination of their
@@ -300,13 +320,14 @@ TEST_F(OscillatorMixerTest, theMixerWarmsEveryRouteCombinationSoSwitchingBuildsN
     EXPECT_EQ(oscs[1]->filterShaper()->input("inputPhaseMod"), oscs[0]->filterColorizer());
     ASSERT_GT(context.fusedPassesDrawn(), 0u) << "the chain did not fuse at all";
 
-    // Key or Hue on any one oscillator, and back: only the combination warmed in that frame is built.
+    // Key or Hue on any one oscillator, and back: only the combination warmed in that frame may be built
+    // (or none: A has no modulation, so its hue route draws what its phase route draws).
     const auto programs = context.programsBuilt();
     for (int combination : {1, 0, 2, 0, 3, 0, 6, 0, 9, 0, 18, 0}) {
         const auto fused = context.fusedPrograms().size();
         const int warmed = mixer->warmedRouteCombinations();
         frameWith(combination);
-        EXPECT_EQ(context.fusedPrograms().size() - fused, size_t(mixer->warmedRouteCombinations() - warmed))
+        EXPECT_LE(context.fusedPrograms().size() - fused, size_t(mixer->warmedRouteCombinations() - warmed))
             << "switching to combination " << combination << " built a program";
         EXPECT_EQ(context.programsBuilt(), programs);
     }
