@@ -4,12 +4,15 @@
 // 640x480, 1280x720 and 1920x1080. Beside it, in the same process and GL context, alternating with it in
 // blocks of frames, a hand-written raw-GL reference draws the same picture in one pass per frame: the
 // three oscillators evaluated procedurally at the kaleidoscope's folded coordinates, their maximum, and
-// the trails' feedback from the last frame's texture.
+// the trails' feedback from the last frame's texture. Like the rack's frame it ends in two pictures:
+// the one shown (sRGB-encoded 8-bit, GL's own sRGB framebuffer encoding) and the linear half-float one
+// the next frame reads back. A second reference, drawn in blocks of its own, writes only the linear
+// picture (one target, nothing shown): the cost of the oscillators, kaleidoscope and trails alone.
 //
 // Every frame is finished with glFinish before the next starts (no display link). Reported per case,
-// as medians over the blocks: the rack's and the reference's frames per second and their ratio, the
-// rack's fused and unfused passes per frame and its time outside GL (share of the frame), split into
-// the core's update and the pull (milliseconds a frame).
+// as medians over the blocks: the rack's and the references' frames per second and the ratios (rack
+// over reference), the rack's fused and unfused passes per frame and its time outside GL (share of the
+// frame), split into the core's update and the pull (milliseconds a frame).
 //
 // Scenes 2 and 3 add a performer on the snapshot pad: four snapshots saved with different knobs, then one
 // pad move per frame for the whole run, so the parameter core blends every knob every frame (the LFOs
@@ -96,6 +99,9 @@ uniform float angle;
 uniform float feedback;
 uniform sampler2D lastFrame;
 out vec4 fragColor;
+#ifdef SHOWN
+layout(location = 1) out vec4 kept;
+#endif
 const float kTwoPi = 6.28318530718;
 
 float oscillator(vec2 q, float phaseOffset) {
@@ -130,13 +136,20 @@ void main() {
   vec3 mixed = max(colour[0] * oscillator(q, phase[0]), max(colour[1] * oscillator(q, phase[1]), colour[2] * oscillator(q, phase[2])));
   vec3 last = texelFetch(lastFrame, ivec2(L), 0).rgb;
   fragColor = vec4(max(mixed, last * feedback), 1.0);
+#ifdef SHOWN
+  kept = fragColor;  // GL encodes fragColor into the sRGB target as it stores it
+#endif
 }
 )";
 
 class RawGLReference {
 public:
-    RawGLReference(QOpenGLFunctions_3_3_Core& gl, int width, int height) : gl_(gl), width_(width), height_(height) {
-        const GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
+    // shown: the frame also writes the picture shown, sRGB-encoded, beside the linear last frame.
+    RawGLReference(QOpenGLFunctions_3_3_Core& gl, int width, int height, bool shown)
+        : gl_(gl), width_(width), height_(height), shown_(shown) {
+        std::string fragment = kFragment;
+        if (shown) fragment.insert(fragment.find('\n') + 1, "#define SHOWN\n");
+        const GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, fragment.c_str());
         program_ = gl_.glCreateProgram();
         gl_.glAttachShader(program_, vs);
         gl_.glAttachShader(program_, fs);
@@ -147,15 +160,27 @@ public:
         gl_.glDeleteShader(vs);
         gl_.glDeleteShader(fs);
         gl_.glGenVertexArrays(1, &vao_);
-        gl_.glGenTextures(2, textures_);
+        gl_.glGenTextures(3, textures_);
         gl_.glGenFramebuffers(2, framebuffers_);
-        for (int i = 0; i < 2; ++i) {
-            gl_.glBindTexture(GL_TEXTURE_2D, textures_[i]);
-            gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+        auto makeTexture = [&](GLuint texture, GLenum format) {
+            gl_.glBindTexture(GL_TEXTURE_2D, texture);
+            gl_.glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
             gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        };
+        if (shown) makeTexture(textures_[2], GL_SRGB8_ALPHA8);
+        for (int i = 0; i < 2; ++i) {
+            makeTexture(textures_[i], GL_RGBA16F);
             gl_.glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[i]);
-            gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[i], 0);
+            if (shown) {  // 0: the picture shown, 1: the last frame the next one reads
+                gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[2], 0);
+                gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, textures_[i], 0);
+                const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+                gl_.glDrawBuffers(2, both);
+            } else {
+                gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[i], 0);
+            }
+            valid_ = valid_ && gl_.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
             gl_.glClearColor(0, 0, 0, 1);
             gl_.glClear(GL_COLOR_BUFFER_BIT);
         }
@@ -172,7 +197,7 @@ public:
     }
     ~RawGLReference() {
         gl_.glDeleteFramebuffers(2, framebuffers_);
-        gl_.glDeleteTextures(2, textures_);
+        gl_.glDeleteTextures(3, textures_);
         gl_.glDeleteVertexArrays(1, &vao_);
         gl_.glDeleteProgram(program_);
     }
@@ -199,7 +224,9 @@ public:
         gl_.glUniform1f(count_, float(count));
         gl_.glUniform1f(angle_, float(std::fmod(float(count), 1.0f) * 3.14159265358979));
         gl_.glUniform1f(feedback_, float(feedback));
+        if (shown_) gl_.glEnable(GL_FRAMEBUFFER_SRGB);
         gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (shown_) gl_.glDisable(GL_FRAMEBUFFER_SRGB);
         ++frame_;
     }
 
@@ -212,7 +239,9 @@ private:
     }
     QOpenGLFunctions_3_3_Core& gl_;
     int width_, height_;
-    GLuint program_ = 0, vao_ = 0, textures_[2] = {0, 0}, framebuffers_[2] = {0, 0};
+    bool shown_;
+    // The two last-frame pictures taking turns, and the picture shown.
+    GLuint program_ = 0, vao_ = 0, textures_[3] = {0, 0, 0}, framebuffers_[2] = {0, 0};
     GLint dims_ = -1, phase_ = -1, colour_ = -1, cycles_ = -1, count_ = -1, angle_ = -1, feedback_ = -1, lastFrame_ = -1;
     bool valid_ = false;
     double phase_value_ = 0;
@@ -282,12 +311,15 @@ void BM_InitialPatch(benchmark::State& state) {
             return;
         }
     }
-    std::unique_ptr<RawGLReference> reference;
+    std::unique_ptr<RawGLReference> reference, linearReference;
     queue->dispatchSyncToQueue([&] {
-        context->executeOpenGLNoContextSwitch([&] { reference = std::make_unique<RawGLReference>(context->functions(), width, height); });
+        context->executeOpenGLNoContextSwitch([&] {
+            reference = std::make_unique<RawGLReference>(context->functions(), width, height, true);
+            linearReference = std::make_unique<RawGLReference>(context->functions(), width, height, false);
+        });
     });
-    if (!reference->isValid()) {
-        state.SkipWithError("the reference program did not build");
+    if (!reference->isValid() || !linearReference->isValid()) {
+        state.SkipWithError("a reference program or its framebuffers did not build");
         return;
     }
     double time = 0.0;
@@ -305,10 +337,10 @@ void BM_InitialPatch(benchmark::State& state) {
         });
         time += 1.0 / 60.0;
     };
-    auto referenceFrame = [&] {
+    auto referenceFrame = [&](RawGLReference& which) {
         queue->dispatchSyncToQueue([&] {
             context->executeOpenGLNoContextSwitch([&] {
-                reference->frame(divisions, feedback);
+                which.frame(divisions, feedback);
                 context->functions().glFinish();
             });
         });
@@ -328,11 +360,12 @@ void BM_InitialPatch(benchmark::State& state) {
     }
     for (int i = 0; i < 10; ++i) {  // programs built, pools filled
         rackFrame();
-        referenceFrame();
+        referenceFrame(*reference);
+        referenceFrame(*linearReference);
     }
 
     constexpr int kBlock = 60;
-    std::vector<double> rackFps, referenceFps, ratios, outsidePct, fused, unfused, updateMs, pullMs;
+    std::vector<double> rackFps, referenceFps, ratios, linearFps, linearRatios, outsidePct, fused, unfused, updateMs, pullMs;
     for (auto _ : state) {
         std::int64_t outside = 0, update = 0, pull = 0;
         auto start = std::chrono::steady_clock::now();
@@ -345,11 +378,16 @@ void BM_InitialPatch(benchmark::State& state) {
         }
         const double rackSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBlock; ++i) referenceFrame();
+        for (int i = 0; i < kBlock; ++i) referenceFrame(*reference);
         const double referenceSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; ++i) referenceFrame(*linearReference);
+        const double linearSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rackFps.push_back(kBlock / rackSeconds);
         referenceFps.push_back(kBlock / referenceSeconds);
         ratios.push_back(referenceSeconds / rackSeconds);
+        linearFps.push_back(kBlock / linearSeconds);
+        linearRatios.push_back(linearSeconds / rackSeconds);
         outsidePct.push_back(100.0 * double(outside) / 1e9 / rackSeconds);
         updateMs.push_back(double(update) / 1e6 / kBlock);
         pullMs.push_back(double(pull) / 1e6 / kBlock);
@@ -359,6 +397,8 @@ void BM_InitialPatch(benchmark::State& state) {
     state.counters["rack_fps"] = median(rackFps);
     state.counters["reference_fps"] = median(referenceFps);
     state.counters["ratio"] = median(ratios);
+    state.counters["linear_reference_fps"] = median(linearFps);
+    state.counters["linear_ratio"] = median(linearRatios);
     state.counters["ratio_to_32fps"] = median(rackFps) / 32.0;
     state.counters["fused_passes"] = median(fused);
     state.counters["unfused_passes"] = median(unfused);
@@ -367,7 +407,14 @@ void BM_InitialPatch(benchmark::State& state) {
     state.counters["update_ms"] = median(updateMs);
     state.counters["pull_ms"] = median(pullMs);
     if (pad) pad->padPositionUpdatesFromViewComplete();
-    queue->dispatchSyncToQueue([&] { context->executeOpenGLNoContextSwitch([&] { reference.reset(); }); });
+    queue->dispatchSyncToQueue([&] {
+        context->executeOpenGLNoContextSwitch([&] {
+            reference.reset();
+            linearReference.reset();
+        });
+        context->releaseThread();  // the renderer's context goes with it on this thread
+    });
+    context.reset();
     rack.reset();
     renderer.reset();
 }
