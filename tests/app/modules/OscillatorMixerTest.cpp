@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <array>
 #include <cmath>
 
 using namespace vexel_test;
@@ -54,6 +55,15 @@ double fract(double x) { return x - std::floor(x); }
 class OscillatorMixerTest : public ModuleTest {
 protected:
     std::shared_ptr<VexelOscillator> oscA(const std::shared_ptr<HZXPatch>& patch) { return module<VexelOscillator>(patch, "oscA"); }
+    // The factory rack's three oscillators, A to C.
+    std::array<std::shared_ptr<VexelOscillator>, 3> oscillators(const std::shared_ptr<HZXPatch>& patch) {
+        return {module<VexelOscillator>(patch, "oscA"), module<VexelOscillator>(patch, "oscB"),
+                module<VexelOscillator>(patch, "oscC")};
+    }
+    // Sets each oscillator's mod destination to a digit of `combination` in base 3, A's the lowest.
+    static void setRoutes(const std::array<std::shared_ptr<VexelOscillator>, 3>& oscs, int combination) {
+        for (int i = 0, digits = combination; i < 3; ++i, digits /= 3) setChoice(oscs[size_t(i)], "modDest", digits % 3);
+    }
     // One frame of the oscillator alone, its output drawn.
     std::shared_ptr<KXDrawable> frame(const std::shared_ptr<HZXPatch>& patch, int n, const std::string& name = "oscA") {
         return pullOutput(patch, name, "out", n / 60.0);
@@ -294,9 +304,7 @@ TEST_F(OscillatorMixerTest, theMixerWarmsEveryRouteCombinationSoSwitchingBuildsN
     auto patch = load();
     auto mixer = module<VexelMixer>(patch, "mixer");
     ASSERT_TRUE(mixer);
-    const std::shared_ptr<VexelOscillator> oscs[3] = {module<VexelOscillator>(patch, "oscA"),
-                                                      module<VexelOscillator>(patch, "oscB"),
-                                                      module<VexelOscillator>(patch, "oscC")};
+    const auto oscs = oscillators(patch);
     auto mod = plugSource(patch, "oscC", "modIn");
     mod->image = KXColor::colorWithRed(0.7, 0.7, 0.7);
     setKnob(oscs[1], "modAmount", 0.5);
@@ -305,11 +313,11 @@ TEST_F(OscillatorMixerTest, theMixerWarmsEveryRouteCombinationSoSwitchingBuildsN
     auto& context = *delegate->context;
     int n = 0;
     const auto frameWith = [&](int combination) {
-        for (int i = 0, digits = combination; i < 3; ++i, digits /= 3) setChoice(oscs[i], "modDest", digits % 3);
+        setRoutes(oscs, combination);
         auto out = pullOutput(patch, "mixer", "maxOut", ++n / 60.0);
         EXPECT_EQ(out, mixer->filterMax());
         if (out) pixel(out, 2, 2);
-        for (int i = 0, digits = combination; i < 3; ++i, digits /= 3) EXPECT_EQ(oscs[i]->currentRoute(), digits % 3);
+        for (int i = 0, digits = combination; i < 3; ++i, digits /= 3) EXPECT_EQ(oscs[size_t(i)]->currentRoute(), digits % 3);
     };
     frameWith(0);
     EXPECT_EQ(mixer->warmedRouteCombinations(), 7);
@@ -358,9 +366,7 @@ TEST_F(OscillatorMixerTest, theMixersWarmingDrawsWhatTheFrameDrawsSoRouteSwitche
         auto patch = load();
         auto mixer = module<VexelMixer>(patch, "mixer");
         ASSERT_TRUE(mixer);
-        const std::shared_ptr<VexelOscillator> oscs[3] = {module<VexelOscillator>(patch, "oscA"),
-                                                          module<VexelOscillator>(patch, "oscB"),
-                                                          module<VexelOscillator>(patch, "oscC")};
+        const auto oscs = oscillators(patch);
         if (c.effects) {
             setKnob(module<HZXModuleController>(patch, "kaleidoscope"), "divisions", 4.25);
             setKnob(module<HZXModuleController>(patch, "trails"), "controlFbk", 0.5);
@@ -369,7 +375,7 @@ TEST_F(OscillatorMixerTest, theMixersWarmingDrawsWhatTheFrameDrawsSoRouteSwitche
         auto& context = *delegate->context;
         int n = 0;
         const auto frameWith = [&](int combination) {
-            for (int i = 0, digits = combination; i < 3; ++i, digits /= 3) setChoice(oscs[i], "modDest", digits % 3);
+            setRoutes(oscs, combination);
             auto end = patch->updateForDraw(++n / 60.0);
             ASSERT_TRUE(end) << c.what;
             pixel(end, 2, 2);

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,9 +14,10 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <memory>
+
+#include "tests/support/VexelEventLoopWait.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -99,13 +99,7 @@ class PipeWireTestSession {
   // Waits for `condition`, letting the event loop run, until `timeoutMs` has passed.
   template <class Condition>
   static bool waitFor(Condition condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-      if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      QThread::yieldCurrentThread();
-    }
-    return true;
+    return vexel_test::runEventLoopUntil(condition, timeoutMs);
   }
 
  private:

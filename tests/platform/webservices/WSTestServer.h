@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -15,23 +14,18 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "tests/support/VexelEventLoopWait.h"
+
 // Runs the event loop (replies, timers and the server's sockets move through it) until the condition holds
 // or the deadline passes.
 template <class Condition>
 bool waitFor(Condition condition, int timeoutMs = 60000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::yieldCurrentThread();
-    }
-    return true;
+    return vexel_test::runEventLoopUntil(condition, timeoutMs);
 }
 
 struct WSTestRequest {
