@@ -7,10 +7,11 @@
 // Drawing answers the cached output while nothing it depends on changed (inputs' pictures,
 // controls, size), so an unchanged branch of the graph costs nothing. With fusion on, a pointwise
 // filter whose inputs are pointwise filters runs them all in one pass; they then keep no output of
-// their own, but for filters that keep their own picture, which the pass writes as well. A filter's first draw always takes its own pass; a subclass that draws itself (its own
-// drawWithContext over validCachedOutputForContext / preload / applyProgram) is never fused. Where a
-// chain does not fuse, the layer logs why, once per chain shape; the context counts the fused and
-// unfused passes of each frame (KXContext::passesInLastFrame).
+// their own, but for filters that keep their own picture, which the pass writes as well. A filter's
+// first draw always takes its own pass; a subclass that draws itself (its own drawWithContext over
+// validCachedOutputForContext / preload / applyProgram) is never fused. Where a chain does not fuse,
+// the layer logs why, once per chain shape; the context counts the fused and unfused passes of each
+// frame (KXContext::passesInLastFrame).
 //
 // For kernel authors: a kernel is pointwise, and fuses with its neighbours, when it reads each input
 // only at the pixel being drawn, as

@@ -36,7 +36,6 @@ class KXGLState {
   void forgetTexture(KXGLuint texture);
 
  private:
-
   QOpenGLFunctions_3_3_Core* gl_;
   KXGLenum activeUnit_ = kUnknown;
   std::array<KXGLuint, kUnits> textures_{};

@@ -7,7 +7,7 @@
 // The static hook turns the knobs into filter controls (only in frames where a knob moved); the
 // per-frame hook advances the phase, pulls a synced phase to a cycle boundary and wires one of three
 // routes: Phase (source, shaper with phase modulation, colorizer), Key (source, keyer, colorizer) and
-// Hue (source, shaper, hue colorizer). The first frame takes every filter of the three routes past its
+// Hue (source, shaper, hue colorizer; the plain colorizer while nothing modulates it). The first frame takes every filter of the three routes past its
 // first pass (warming passes, KXContext::Warming) and then draws what the frame draws once per route,
 // so switching routes later never builds a GPU program during a frame. A mixer fusing this oscillator
 // into its chain draws those routes itself, combined with the other oscillators' (the oscillator then

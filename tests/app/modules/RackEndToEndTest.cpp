@@ -7,9 +7,9 @@
 // pad's LEDs light in the theme's "blue"; a drag on an oscillator's colour swatch moves its hue and saturation in
 // the core, the picture with them, as one "Edit Color" step.
 #include "app/modules/base/VexelModuleController.h"
-#include "app/modules/oscillator/VexelOscillator.h"
 #include "app/modules/lfo/VexelLFO.h"
 #include "app/modules/mixer/VexelMixer.h"
+#include "app/modules/oscillator/VexelOscillator.h"
 #include "app/modules/patch/VexelPatch.h"
 #include "app/modules/snapshot_pad/VexelSnapshotPad.h"
 #include "app/modules/transform/VexelTransform.h"
