@@ -59,16 +59,47 @@ HZXLibrary::HZXLibrary(std::weak_ptr<HZXLibraryDelegate> delegate, std::shared_p
     qWarning("[WARN]: %s %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informativeText));
     presentLater(alert);
   }
-  if (db && !db->keptOriginalAfterRepair().isEmpty()) {
-    HZXAlert alert;
-    alert.style = HZXAlert::Style::Warning;
+  if (db && !db->keptOriginalAfterRepair().isEmpty()) tellRepaired(*db);
+}
+
+void HZXLibrary::tellRepaired(const HZXDatabase& db) {
+  // Said only as far as counted: the patches before the rebuild (by the table and by the key index) and after.
+  const KVStore::Repair repair = db.repairAtOpen();
+  const QString kept = db.keptOriginalAfterRepair();
+  const auto found = repair.collections.find(kHZXCollectionPatches);
+  const KVStore::CollectionRows patches = found == repair.collections.end() ? KVStore::CollectionRows{} : found->second;
+  const std::int64_t before = std::max(patches.inTable, patches.inIndex);
+  HZXAlert alert;
+  alert.style = HZXAlert::Style::Warning;
+  if (!repair.counted) {
     alert.message = QStringLiteral("The patch library was damaged and has been repaired.");
-    alert.informativeText = QStringLiteral("Its index was rebuilt and every patch it holds is listed. The file as it was "
-                                           "is kept as \"%1\".")
-                                .arg(db->keptOriginalAfterRepair());
-    qWarning("[WARN]: %s %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informativeText));
-    presentLater(alert);
+    alert.informativeText = QStringLiteral("Its index was rebuilt, but the damaged index could not be read to count the "
+                                           "patches it held, so some may be missing. The file as it was is kept as \"%1\".")
+                                .arg(kept);
+  } else if (patches.lost() == 0) {
+    alert.message = QStringLiteral("The patch library was damaged and has been repaired.");
+    alert.informativeText = QStringLiteral("Its index was rebuilt; it lists as many patches as before (%1). The file as it "
+                                           "was is kept as \"%2\".")
+                                .arg(before)
+                                .arg(kept);
+  } else {
+    alert.message = patches.lost() == 1
+                        ? QStringLiteral("The patch library was damaged; 1 of its %1 patches could not be recovered.").arg(before)
+                        : QStringLiteral("The patch library was damaged; %1 of its %2 patches could not be recovered.")
+                              .arg(patches.lost())
+                              .arg(before);
+    alert.informativeText = QStringLiteral("Its index was rebuilt and the other patches are listed. The file as it was, "
+                                           "with the damaged entries, is kept as \"%1\".")
+                                .arg(kept);
   }
+  qWarning("[WARN]: %s %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informativeText));
+  for (const auto& [collection, rows] : repair.collections) {
+    if (rows.lost() > 0 && collection != kHZXCollectionPatches) {
+      qWarning("[WARN]: The repaired library lost %lld of %lld entries of %s.", static_cast<long long>(rows.lost()),
+               static_cast<long long>(std::max(rows.inTable, rows.inIndex)), collection.c_str());
+    }
+  }
+  presentLater(alert);
 }
 
 void HZXLibrary::upgradePatchSummaries() {

@@ -48,7 +48,7 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
   // Holds the delegate weakly, then gathers the names in use. When the database could not be opened, tells the user
   // and offers to start a new library (the unreadable file is kept aside, renamed). Tells the user once when the
   // library cannot be written (it is read-only: every patch listed, nothing saved) and once when its index was
-  // damaged and rebuilt at open (the file as it was is kept aside).
+  // damaged and rebuilt at open (the file as it was is kept aside; patches the rebuilt file lost are counted).
   explicit HZXLibrary(std::weak_ptr<HZXLibraryDelegate> delegate, std::shared_ptr<HZXLibraryAlerts> alerts = nullptr);
   ~HZXLibrary() override;
 
@@ -133,6 +133,8 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
   bool ensureDatabaseReady(const char* what);
   void tellSaveFailed(const QString& what);
   void offerNewLibrary();
+  // Tells the user that the index was rebuilt at open, and how many patches that kept.
+  void tellRepaired(const HZXDatabase& db);
   void postPatchNotification(const char* name, const std::shared_ptr<Patch>& patch);
   void postImported(const std::vector<std::string>& uuids, bool silent);
   void presentLater(HZXAlert alert, HZXAlertCompletion completion = nullptr) const;

@@ -583,12 +583,33 @@ TEST_F(HZXLibraryTest, damagedIndexIsRepairedAndTheUserToldOnce) {
   ASSERT_EQ(alerts->shown.size(), 1u);
   EXPECT_EQ(alerts->shown[0].message, "The patch library was damaged and has been repaired.");
   EXPECT_TRUE(alerts->shown[0].informativeText.contains(database->keptOriginalAfterRepair()));
+  EXPECT_TRUE(alerts->shown[0].informativeText.contains("as many patches as before (30)")) << alerts->shown[0].informativeText.toStdString();
   EXPECT_EQ(library->patchSummaries().size(), 30u);
   EXPECT_EQ(library->patchList().size(), 30u);
   EXPECT_EQ(library->patchNames().size(), 30u);
   reopen();
   runMainQueue();
   EXPECT_EQ(alerts->shown.size(), 1u) << "told once: the repaired library opens without a word";
+}
+
+// A flipped bit in a stored patch's collection name: the rebuilt index lists one patch fewer, and the alert says
+// so instead of claiming every patch is listed; the file as it was is kept.
+TEST_F(HZXLibraryTest, aPatchLostToTheRepairIsCountedInItsAlert) {
+  for (int i = 0; i < 30; ++i) stored("Patch " + std::to_string(i));
+  library.reset();
+  delegate.reset();
+  database.reset();
+  kvtest::damageARowsCollection(databasePath.toStdString(), kHZXCollectionPatches);
+  alerts->shown.clear();
+  reopen();
+  runMainQueue();
+  ASSERT_TRUE(database->isOpen()) << database->openError().message();
+  ASSERT_EQ(alerts->shown.size(), 1u);
+  EXPECT_EQ(alerts->shown[0].message, "The patch library was damaged; 1 of its 30 patches could not be recovered.");
+  EXPECT_FALSE(alerts->shown[0].informativeText.contains("every patch"));
+  EXPECT_TRUE(alerts->shown[0].informativeText.contains(database->keptOriginalAfterRepair()));
+  EXPECT_TRUE(std::filesystem::exists(database->keptOriginalAfterRepair().toStdString()));
+  EXPECT_EQ(library->patchSummaries().size(), 29u);
 }
 
 TEST_F(HZXLibraryTest, withoutADelegateNothingIsReadOrWritten) {
