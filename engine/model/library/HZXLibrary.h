@@ -111,7 +111,9 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
 
   // ---- import
   // Imports patch packages: each gets a new uuid, a unique name (or, with a preset pack id, that pack and its
-  // stored name) and a copy of its "patchData" folder. Answers the new uuids in import order.
+  // stored name) and a copy of its "patchData" folder; a name is kept whole whatever its length (alerts elide it).
+  // A package that cannot be read is skipped, logged with the reader's reason, and named with it in the import
+  // alert. Answers the new uuids in import order.
   std::vector<std::string> importPatchesWithPaths(const QStringList& paths, bool silently = false,
                                                   const std::optional<std::string>& presetPackID = std::nullopt);
   // The paths of the patch packages (by the patch extension) directly inside the folder.
@@ -138,8 +140,14 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
   void postPatchNotification(const char* name, const std::shared_ptr<Patch>& patch);
   void postImported(const std::vector<std::string>& uuids, bool silent);
   void presentLater(HZXAlert alert, HZXAlertCompletion completion = nullptr) const;
-  // Reads a package, gives it a new uuid and copies its data folder; nothing when it cannot be read.
-  std::optional<PreparedPatch> preparePackage(const QString& path, const std::optional<std::string>& presetPackID);
+  // Reads a package, gives it a new uuid and copies its data folder; nothing when it cannot be read, with the
+  // reader's reason in *reason.
+  std::optional<PreparedPatch> preparePackage(const QString& path, const std::optional<std::string>& presetPackID,
+                                              QString* reason);
+  // The import alert's informative text for the refused packages ("name": reason each): the first few, the
+  // rest counted.
+  static QString refusedPackagesText(const QStringList& refused);
+  static constexpr qsizetype kRefusedPackagesListed = 5;
   static QStringList sortedPackagePaths(const QStringList& paths);
 
   std::weak_ptr<HZXLibraryDelegate> delegate_;
