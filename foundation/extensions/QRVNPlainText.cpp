@@ -63,7 +63,9 @@ void QRVNPlainText::makePlain(QMessageBox* box)
 
 QString QRVNPlainText::toolTip(const QString& text)
 {
-    if (text.isEmpty())
-        return text;
-    return Qt::convertFromPlainText(elided(text, QFontMetrics(QApplication::font())), Qt::WhiteSpaceNormal);
+    const QString shown = elided(text, QFontMetrics(QApplication::font()));
+    // Text a tool tip would not take for rich text stays as it is; other text is written as the markup of itself.
+    if (!Qt::mightBeRichText(shown))
+        return shown;
+    return Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal);
 }

@@ -32,6 +32,7 @@ public:
     // Makes the box show its text and its informative text as plain text, both elided in the box's font; call it
     // after both are set.
     static void makePlain(QMessageBox* box);
-    // A tool tip that shows the text as plain text, elided (tool tips take any text with a tag for rich text).
+    // A tool tip that shows the text as plain text, elided: text that looks like markup (tool tips take any text
+    // with a tag for rich text) is written as the markup of itself, other text is left as it is.
     static QString toolTip(const QString& text);
 };
