@@ -3,6 +3,7 @@
 #include "engine/core/hzx_logging.h"
 #include "engine/model/remote_control/HZXRemoteControl.h"
 #include "engine/model/remote_control/HZXRemoteControlUI.h"
+#include "foundation/extensions/QRVNPlainText.h"
 #include "widgets/button/QRVNButtonSimple.h"
 
 #include <QMessageBox>
@@ -54,6 +55,7 @@ void VexelRemoteControl::showFilesKeptAside(QWidget* window) {
                                 QMessageBox::Ok, window);
     box->setObjectName(QStringLiteral("filesKeptAside"));
     box->setInformativeText(QStringLiteral("Vexel started without them. Kept as:\n%1").arg(names.join(QLatin1Char('\n'))));
+    QRVNPlainText::makePlain(box);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     filesKeptAsideMessage_ = box;

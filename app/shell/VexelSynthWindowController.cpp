@@ -38,6 +38,7 @@
 #include "engine/ui/browser/HZXBrowseView.h"
 #include "engine/ui/browser/HZXRackBrowseDelegate.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
+#include "foundation/extensions/QRVNPlainText.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/views/QRVNTitleBarView.h"
 #include "platform/kestrix/KXScaler.h"
@@ -262,7 +263,7 @@ void VexelSynthWindowController::construct() {
     step(QStringLiteral("resumeWorkingPatch"));
     const QString title = rackController_->windowTitle();
     contentView_->titleBar()->setTitle(title);
-    window_->setWindowTitle(title);
+    window_->setWindowTitle(QRVNPlainText::elidedTitle(title, window_->fontMetrics()));
     synthLaunchComplete_ = true;
 }
 
@@ -383,7 +384,7 @@ void VexelSynthWindowController::rackDidLoadPatch(const std::shared_ptr<HZXPatch
             item->setChecked(self->rackController_->saveVideoSourcesWithCurrentPatch());
         const QString title = self->rackController_->windowTitle();
         self->contentView_->titleBar()->setTitle(title);
-        self->window_->setWindowTitle(title);
+        self->window_->setWindowTitle(QRVNPlainText::elidedTitle(title, self->window_->fontMetrics()));
     });
 }
 
@@ -424,6 +425,7 @@ void VexelSynthWindowController::importFilesInternal(const QStringList& paths) {
                                     QMessageBox::Ok, window_);
         box->setObjectName(QStringLiteral("refusedImport"));
         box->setInformativeText(QStringLiteral("Not imported: %1").arg(refused.join(QStringLiteral(", "))));
+        QRVNPlainText::makePlain(box);
         box->setWindowModality(Qt::WindowModal);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

@@ -53,9 +53,12 @@ public:
                         throw NotTaken{};
                     ++p_;
                     skipSpace();
+                    // Text cut off after a comma: neither a key nor a value follows.
+                    if (p_ == end_)
+                        throw NotTaken{};
                 }
                 if (top.dict && !top.haveKey) {
-                    if (p_ == end_ || *p_ != '"')
+                    if (*p_ != '"')
                         throw NotTaken{};
                     ++p_;
                     string(top.key);

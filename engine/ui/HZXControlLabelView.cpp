@@ -12,6 +12,7 @@ HZXControlLabelView::HZXControlLabelView(const HZXControlLabelViewOptions& optio
     setAutoFillBackground(false);
     setFrameShape(QFrame::NoFrame);
     setTextInteractionFlags(Qt::NoTextInteraction);
+    setTextFormat(Qt::PlainText);  // names from files and devices are never markup
     setAttribute(Qt::WA_TranslucentBackground);
     if (options.fontSize) {
         QFont systemFont = font();

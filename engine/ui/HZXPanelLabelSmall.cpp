@@ -9,6 +9,7 @@ HZXPanelLabelSmall::HZXPanelLabelSmall(QWidget* parent) : QLabel(parent) {
     setAutoFillBackground(false);
     setFrameShape(QFrame::NoFrame);
     setTextInteractionFlags(Qt::NoTextInteraction);
+    setTextFormat(Qt::PlainText);  // names from files and devices are never markup
     setAttribute(Qt::WA_TranslucentBackground);
     QFont caption = font();
     caption.setPointSizeF(9.0);

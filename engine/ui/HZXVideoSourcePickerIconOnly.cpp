@@ -1,5 +1,7 @@
 #include "engine/ui/HZXVideoSourcePickerIconOnly.h"
 
+#include "foundation/extensions/QRVNPlainText.h"
+
 #include <QAction>
 #include <QMouseEvent>
 
@@ -47,7 +49,7 @@ QString HZXVideoSourcePickerIconOnly::getSelectedTitle() const {
     return selectedIndex_ >= 0 && selectedIndex_ < items.size() ? items[selectedIndex_]->text() : QString();
 }
 
-void HZXVideoSourcePickerIconOnly::updateTitle() { setToolTip(getSelectedTitle()); }
+void HZXVideoSourcePickerIconOnly::updateTitle() { setToolTip(QRVNPlainText::toolTip(getSelectedTitle())); }
 
 void HZXVideoSourcePickerIconOnly::mouseDown(QMouseEvent* event) {
     event->accept();

@@ -1,5 +1,7 @@
 #include "foundation/extensions/QRVNErrorPresenter.h"
 
+#include "foundation/extensions/QRVNPlainText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -21,6 +23,7 @@ void presentByDefault(const QRVNError& error) {
     auto show = [error] {
         auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), error.description, QMessageBox::Ok,
                                     QApplication::activeWindow());
+        QRVNPlainText::makePlain(box);   // the description names files and quotes what they hold
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     };

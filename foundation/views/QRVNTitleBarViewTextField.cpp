@@ -1,5 +1,7 @@
 #include "foundation/views/QRVNTitleBarViewTextField.h"
 
+#include "foundation/extensions/QRVNPlainText.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -36,7 +38,7 @@ void QRVNTitleBarViewTextField::setStringValue(const std::optional<QString>& tex
     if (!text)
         return;
     text_ = *text;
-    setToolTip(text_);
+    setToolTip(QRVNPlainText::toolTip(text_));
     resize(sizeHint());
     updateGeometry();
     update();

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,9 +224,21 @@ void removeWithCompanions(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
 }
 
+// Adds the rows per collection the statement answers (collection, count) to the counts; false when it fails.
+bool countRows(sqlite3* db, const char* sql, std::int64_t KVStore::CollectionRows::*field,
+               std::map<std::string, KVStore::CollectionRows>* counts) {
+  KVStatement statement(db, sql, false);
+  if (!statement.valid()) return false;
+  int rc;
+  while ((rc = statement.step()) == SQLITE_ROW) (*counts)[statement.columnText(0)].*field = statement.columnInt64(1);
+  return rc == SQLITE_DONE;
+}
+
 // Rebuilds the indexes of a copy of the file (with its log) and checks the copy whole; only then is the original
 // moved aside (kept, as a refused file is) and the copy put in its place. The original is never written to.
-KVError rebuildIndexesOnACopy(const std::string& path, const KVStoreOptions& options, std::string* kept) {
+// The rows of each collection are counted before (through the table and through the key index) and after.
+KVError rebuildIndexesOnACopy(const std::string& path, const KVStoreOptions& options, std::string* kept,
+                              KVStore::Repair* repair) {
   const std::string copy = path + ".rebuilding";
   removeWithCompanions(copy);
   std::error_code failed;
@@ -244,6 +257,12 @@ KVError rebuildIndexesOnACopy(const std::string& path, const KVStoreOptions& opt
       removeWithCompanions(copy);
       return error;
     }
+    repair->collections.clear();
+    repair->counted =
+        countRows(handle.db, "SELECT collection, count(*) FROM kv NOT INDEXED GROUP BY collection",
+                  &KVStore::CollectionRows::inTable, &repair->collections) &&
+        countRows(handle.db, "SELECT collection, count(*) FROM kv INDEXED BY sqlite_autoindex_kv_1 GROUP BY collection",
+                  &KVStore::CollectionRows::inIndex, &repair->collections);
     char* message = nullptr;
     int rc = sqlite3_exec(handle.db, "REINDEX;", nullptr, nullptr, &message);
     sqlite3_free(message);
@@ -253,6 +272,10 @@ KVError rebuildIndexesOnACopy(const std::string& path, const KVStoreOptions& opt
       error = errorFrom(handle.db, rc, copy, "rebuild the indexes of");
     } else if (!(error = integrityCheck(handle.db, copy, &damage, &problem)) && damage != Damage::None) {
       error = KVError(KVError::Code::Corrupt, "The library database \"" + path + "\" is still damaged after its indexes were rebuilt (" + problem + ").");
+    }
+    if (!error && !countRows(handle.db, "SELECT collection, count(*) FROM kv GROUP BY collection",
+                             &KVStore::CollectionRows::after, &repair->collections)) {
+      error = KVError(KVError::Code::Corrupt, "The rows of \"" + path + "\" cannot be counted after its indexes were rebuilt.");
     }
     if (!error) sqlite3_exec(handle.db, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
   }
@@ -308,6 +331,7 @@ std::shared_ptr<KVStore> KVStore::open(const std::string& path, KVError* error, 
   options.readOnly = readOnly;
 
   std::string keptOriginal;
+  Repair repair;
   bool fresh = false;
   for (int attempt = 0;; ++attempt) {
     OpeningHandle handle;
@@ -322,7 +346,7 @@ std::shared_ptr<KVStore> KVStore::open(const std::string& path, KVError* error, 
         return nullptr;
       }
       handle.close();
-      if (KVError rebuilt = rebuildIndexesOnACopy(path, options, &keptOriginal)) {
+      if (KVError rebuilt = rebuildIndexesOnACopy(path, options, &keptOriginal, &repair)) {
         *error = KVError(KVError::Code::Corrupt, "The library database \"" + path + "\" is damaged (" + problem + "). " +
                                                      rebuilt.message());
         return nullptr;
@@ -362,6 +386,7 @@ std::shared_ptr<KVStore> KVStore::open(const std::string& path, KVError* error, 
   }
   auto store = std::shared_ptr<KVStore>(new KVStore(path, std::move(options)));
   store->keptOriginal_ = std::move(keptOriginal);
+  store->repair_ = std::move(repair);
   return store;
 }
 

@@ -3,10 +3,12 @@
 #include "platform/kvstore/KVChangeSet.h"
 #include "platform/kvstore/KVError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,7 +30,8 @@ struct KVStoreOptions {
   // Run SQLite's full integrity check when opening (it also compares every table with its indexes); a damaged
   // file is then refused before anything is read. When only an index disagrees with its table, the indexes are
   // rebuilt on a copy, the copy is checked whole and takes the file's place, and the original is kept aside
-  // (keptOriginal()); no row is lost.
+  // (keptOriginal()). A row whose collection name was damaged is listed under the damaged name afterwards: the
+  // rows of each collection are counted before and after (repair()) so that the caller can tell what was lost.
   bool verifyOnOpen = false;
   // Open without ever writing: every read-write transaction is refused with ReadOnly. Set by open() itself when
   // the file or its folder cannot be written by this process.
@@ -81,6 +84,23 @@ class KVStore : public std::enable_shared_from_this<KVStore> {
   // Where the original file was kept when opening had to rebuild its indexes; "" when nothing was rebuilt.
   const std::string& keptOriginal() const { return keptOriginal_; }
 
+  // The rows of one collection around a rebuild of the indexes. A bit flip in a row's collection name leaves the
+  // key index holding the row under its old name while the table holds it under the new one, so the rows before
+  // are counted twice, once through each: the larger count is what the collection held.
+  struct CollectionRows {
+    std::int64_t inTable = 0;  // before the rebuild, read through the table alone
+    std::int64_t inIndex = 0;  // before the rebuild, read through the key index alone
+    std::int64_t after = 0;    // in the rebuilt file
+    // Rows the collection held that the rebuilt file no longer lists in it.
+    std::int64_t lost() const { return std::max<std::int64_t>(0, std::max(inTable, inIndex) - after); }
+  };
+  // What a rebuild of the indexes at open kept, by collection name (only when keptOriginal() is set).
+  struct Repair {
+    bool counted = false;  // false: the rows before could not be counted (the damaged index cannot be read)
+    std::map<std::string, CollectionRows> collections;
+  };
+  const Repair& repair() const { return repair_; }
+
   // A new connection with its own SQLite handle; nullptr with `error` set when the file cannot be opened again.
   std::unique_ptr<KVConnection> newConnection(KVConnectionOptions options = {}, KVError* error = nullptr);
 
@@ -115,6 +135,7 @@ class KVStore : public std::enable_shared_from_this<KVStore> {
   const std::string path_;
   KVStoreOptions options_;
   std::string keptOriginal_;
+  Repair repair_;
 
   mutable std::mutex logMutex_;
   std::deque<KVChangeSet> changeLog_;

@@ -42,6 +42,7 @@ QLabel* QRVNRCMidiBrowseWelcomeView::centeredTextField() {
     field->setAutoFillBackground(false);
     field->setFrameShape(QFrame::NoFrame);
     field->setTextInteractionFlags(Qt::NoTextInteraction);
+    field->setTextFormat(Qt::PlainText);  // names from files and devices are never markup
     field->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return field;
 }

@@ -15,6 +15,7 @@ QRVNRCMidiEditHeaderTitleView::QRVNRCMidiEditHeaderTitleView(const QRect& frame,
     titleField_->setAutoFillBackground(false);
     titleField_->setFrameShape(QFrame::NoFrame);
     titleField_->setTextInteractionFlags(Qt::NoTextInteraction);
+    titleField_->setTextFormat(Qt::PlainText);  // names from files and devices are never markup
     titleField_->setAlignment(Qt::AlignCenter);
     QFont font = titleField_->font();
     font.setPixelSize(14);

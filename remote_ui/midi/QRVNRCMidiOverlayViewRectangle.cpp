@@ -97,6 +97,7 @@ void QRVNRCMidiOverlayViewRectangle::setup() {
     auto* field = new QLabel(this);
     field->setAutoFillBackground(false);
     field->setTextInteractionFlags(Qt::NoTextInteraction);
+    field->setTextFormat(Qt::PlainText);  // names from files and devices are never markup
     field->setAttribute(Qt::WA_TransparentForMouseEvents);
     field->setAlignment(Qt::AlignCenter);
     field->setWordWrap(true);

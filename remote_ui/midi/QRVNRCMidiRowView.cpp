@@ -68,6 +68,7 @@ void QRVNRCMidiRowView::placeCentred(QWidget* view, int x, int width) {
 
 void QRVNRCMidiRowView::addRowInternal(const QString& title, QWidget* first, QWidget* second) {
     auto* label = new QLabel(title, this);
+    label->setTextFormat(Qt::PlainText);
     styleWithTextField(label);
     labels_ << label;
     if (lastView_)

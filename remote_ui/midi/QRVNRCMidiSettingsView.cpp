@@ -1,5 +1,6 @@
 #include "remote_ui/midi/QRVNRCMidiSettingsView.h"
 
+#include "foundation/extensions/QRVNPlainText.h"
 #include "foundation/utils/QRVNColor.h"
 #include "remote_ui/midi/QRVNRCMidiFeatures.h"
 #include "remote_ui/rc/QRVNRCHorizontalRule.h"
@@ -36,6 +37,7 @@ QImage midiIcon() {
 
 QLabel* QRVNRCMidiSettingsViewCreateLabel(const std::shared_ptr<QRVNButtonTheme>& buttonTheme, const QString& text) {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(14);
     font.setBold(true);
@@ -141,7 +143,7 @@ void QRVNRCMidiSettingsView::refreshViewModel() {
         popupButton_->setDisabled(true);
         const QString message = model.noSourcesMessage.value_or(QString());
         popupButton_->setTitle(message);
-        popupButton_->setToolTip(message);
+        popupButton_->setToolTip(QRVNPlainText::toolTip(message));
         return;
     }
     popupButton_->setDisabled(false);

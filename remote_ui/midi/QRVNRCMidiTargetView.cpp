@@ -19,6 +19,7 @@ QLabel* plainField(QWidget* parent, Qt::Alignment alignment) {
     field->setAutoFillBackground(false);
     field->setFrameShape(QFrame::NoFrame);
     field->setTextInteractionFlags(Qt::NoTextInteraction);
+    field->setTextFormat(Qt::PlainText);  // names from files and devices are never markup
     field->setAlignment(alignment | Qt::AlignVCenter);
     field->setAttribute(Qt::WA_TransparentForMouseEvents);
     return field;

@@ -1,6 +1,7 @@
 #include "widgets/button/QRVNPopupMenuButton.h"
 
 #include "foundation/extensions/QRVNImageExtensions.h"
+#include "foundation/extensions/QRVNPlainText.h"
 
 #include <QAction>
 #include <QMenu>
@@ -175,7 +176,7 @@ void QRVNPopupMenuButton::setTitleAndTooltip(const QString& text) {
         setTitle(std::nullopt);
     else
         setTitle(text);
-    setToolTip(text);
+    setToolTip(QRVNPlainText::toolTip(text));
 }
 
 std::optional<QRVNPMBPlan> QRVNPopupMenuButton::planToSelect(const QRVNPMBItemPointer& item) const {

@@ -54,6 +54,8 @@ class HZXDatabase : public QObject {
   bool isReadOnly() const { return store_ && store_->readOnly(); }
   // Where the file as it was is kept when opening found a damaged index and rebuilt it; empty otherwise.
   QString keptOriginalAfterRepair() const { return store_ ? QString::fromStdString(store_->keptOriginal()) : QString(); }
+  // The rows per collection before and after that repair (see KVStore::Repair); empty when nothing was rebuilt.
+  KVStore::Repair repairAtOpen() const { return store_ ? store_->repair() : KVStore::Repair{}; }
   // Why the file could not be opened; ok() when it is open.
   const KVError& openError() const { return openError_; }
   // Why the last write() or readUI() answered false; ok() after one that succeeded.

@@ -59,16 +59,47 @@ HZXLibrary::HZXLibrary(std::weak_ptr<HZXLibraryDelegate> delegate, std::shared_p
     qWarning("[WARN]: %s %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informativeText));
     presentLater(alert);
   }
-  if (db && !db->keptOriginalAfterRepair().isEmpty()) {
-    HZXAlert alert;
-    alert.style = HZXAlert::Style::Warning;
+  if (db && !db->keptOriginalAfterRepair().isEmpty()) tellRepaired(*db);
+}
+
+void HZXLibrary::tellRepaired(const HZXDatabase& db) {
+  // Said only as far as counted: the patches before the rebuild (by the table and by the key index) and after.
+  const KVStore::Repair repair = db.repairAtOpen();
+  const QString kept = db.keptOriginalAfterRepair();
+  const auto found = repair.collections.find(kHZXCollectionPatches);
+  const KVStore::CollectionRows patches = found == repair.collections.end() ? KVStore::CollectionRows{} : found->second;
+  const std::int64_t before = std::max(patches.inTable, patches.inIndex);
+  HZXAlert alert;
+  alert.style = HZXAlert::Style::Warning;
+  if (!repair.counted) {
     alert.message = QStringLiteral("The patch library was damaged and has been repaired.");
-    alert.informativeText = QStringLiteral("Its index was rebuilt and every patch it holds is listed. The file as it was "
-                                           "is kept as \"%1\".")
-                                .arg(db->keptOriginalAfterRepair());
-    qWarning("[WARN]: %s %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informativeText));
-    presentLater(alert);
+    alert.informativeText = QStringLiteral("Its index was rebuilt, but the damaged index could not be read to count the "
+                                           "patches it held, so some may be missing. The file as it was is kept as \"%1\".")
+                                .arg(kept);
+  } else if (patches.lost() == 0) {
+    alert.message = QStringLiteral("The patch library was damaged and has been repaired.");
+    alert.informativeText = QStringLiteral("Its index was rebuilt; it lists as many patches as before (%1). The file as it "
+                                           "was is kept as \"%2\".")
+                                .arg(before)
+                                .arg(kept);
+  } else {
+    alert.message = patches.lost() == 1
+                        ? QStringLiteral("The patch library was damaged; 1 of its %1 patches could not be recovered.").arg(before)
+                        : QStringLiteral("The patch library was damaged; %1 of its %2 patches could not be recovered.")
+                              .arg(patches.lost())
+                              .arg(before);
+    alert.informativeText = QStringLiteral("Its index was rebuilt and the other patches are listed. The file as it was, "
+                                           "with the damaged entries, is kept as \"%1\".")
+                                .arg(kept);
   }
+  qWarning("[WARN]: %s %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informativeText));
+  for (const auto& [collection, rows] : repair.collections) {
+    if (rows.lost() > 0 && collection != kHZXCollectionPatches) {
+      qWarning("[WARN]: The repaired library lost %lld of %lld entries of %s.", static_cast<long long>(rows.lost()),
+               static_cast<long long>(std::max(rows.inTable, rows.inIndex)), collection.c_str());
+    }
+  }
+  presentLater(alert);
 }
 
 void HZXLibrary::upgradePatchSummaries() {
@@ -457,9 +488,17 @@ QStringList HZXLibrary::sortedPackagePaths(const QStringList& paths) {
 }
 
 std::optional<HZXLibrary::PreparedPatch> HZXLibrary::preparePackage(const QString& path,
-                                                                     const std::optional<std::string>& presetPackID) {
-  auto patch = Patch::patchFromPackage(path.toStdString());
-  if (!patch) return std::nullopt;  // unreadable packages are skipped without a message
+                                                                     const std::optional<std::string>& presetPackID,
+                                                                     QString* reason) {
+  QRVNError error;
+  auto patch = Patch::patchFromPackage(path.toStdString(), &error);
+  if (!patch) {
+    if (reason) {
+      *reason = error.localizedDescription.empty() ? QStringLiteral("It holds no patch that can be read.")
+                                                   : qs(error.localizedDescription);
+    }
+    return std::nullopt;
+  }
   patch->setUuid(HZXModelObject::generateNewID());
   if (presetPackID) {
     patch->setPresetPackID(presetPackID);
@@ -481,9 +520,15 @@ std::vector<std::string> HZXLibrary::importPatchesWithPaths(const QStringList& p
                                                             const std::optional<std::string>& presetPackID) {
   std::vector<std::string> imported;
   std::string lastName;
+  QStringList refused;  // "name": why, in import order
   for (const QString& path : sortedPackagePaths(paths)) {
-    std::optional<PreparedPatch> prepared = preparePackage(path, presetPackID);
-    if (!prepared) continue;
+    QString reason;
+    std::optional<PreparedPatch> prepared = preparePackage(path, presetPackID, &reason);
+    if (!prepared) {
+      qWarning("[WARN]: The package \"%s\" was not imported: %s", qUtf8Printable(path), qUtf8Printable(reason));
+      refused << QStringLiteral("\"%1\": %2").arg(QFileInfo(path).fileName(), reason);
+      continue;
+    }
     if (!addPatchRawObject(prepared->patch)) {  // the user has been told
       if (prepared->copiedData) prepared->patch->deletePatchDirectory();
       continue;
@@ -496,9 +541,21 @@ std::vector<std::string> HZXLibrary::importPatchesWithPaths(const QStringList& p
     HZXAlert alert;
     alert.message = imported.size() == 1 ? QStringLiteral("Successfully imported patch \"%1\".").arg(qs(lastName))
                                          : QStringLiteral("%1 patches imported.").arg(imported.size());
+    if (!refused.isEmpty()) alert.informativeText = refusedPackagesText(refused);
     presentLater(alert);
   }
   return imported;
+}
+
+QString HZXLibrary::refusedPackagesText(const QStringList& refused) {
+  QStringList lines;
+  lines << (refused.size() == 1 ? QStringLiteral("1 package was not imported:")
+                                : QStringLiteral("%1 packages were not imported:").arg(refused.size()));
+  for (qsizetype i = 0; i < refused.size() && i < kRefusedPackagesListed; ++i) lines << refused[i];
+  if (refused.size() > kRefusedPackagesListed) {
+    lines << QStringLiteral("and %1 more (the log names each).").arg(refused.size() - kRefusedPackagesListed);
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 void HZXLibrary::importPresetsFromDirectory(const QString& folder) {
@@ -545,7 +602,12 @@ void HZXLibrary::importPresetsFromDirectory(const QString& folder) {
   // Read the new version's patches first; the installed version stays untouched until they are all ready.
   std::vector<PreparedPatch> fresh;
   for (const QString& path : sortedPackagePaths(patchPathsInDirectory(QDir(folder).filePath(QStringLiteral("patches"))))) {
-    if (auto prepared = preparePackage(path, packID)) fresh.push_back(std::move(*prepared));
+    QString reason;
+    if (auto prepared = preparePackage(path, packID, &reason)) {
+      fresh.push_back(std::move(*prepared));
+    } else {
+      qWarning("[WARN]: Importing Presets: the package \"%s\" was not read: %s", qUtf8Printable(path), qUtf8Printable(reason));
+    }
   }
   auto discardFresh = [&] {
     for (const PreparedPatch& prepared : fresh) {

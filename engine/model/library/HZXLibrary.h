@@ -48,7 +48,7 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
   // Holds the delegate weakly, then gathers the names in use. When the database could not be opened, tells the user
   // and offers to start a new library (the unreadable file is kept aside, renamed). Tells the user once when the
   // library cannot be written (it is read-only: every patch listed, nothing saved) and once when its index was
-  // damaged and rebuilt at open (the file as it was is kept aside).
+  // damaged and rebuilt at open (the file as it was is kept aside; patches the rebuilt file lost are counted).
   explicit HZXLibrary(std::weak_ptr<HZXLibraryDelegate> delegate, std::shared_ptr<HZXLibraryAlerts> alerts = nullptr);
   ~HZXLibrary() override;
 
@@ -111,7 +111,9 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
 
   // ---- import
   // Imports patch packages: each gets a new uuid, a unique name (or, with a preset pack id, that pack and its
-  // stored name) and a copy of its "patchData" folder. Answers the new uuids in import order.
+  // stored name) and a copy of its "patchData" folder; a name is kept whole whatever its length (alerts elide it).
+  // A package that cannot be read is skipped, logged with the reader's reason, and named with it in the import
+  // alert. Answers the new uuids in import order.
   std::vector<std::string> importPatchesWithPaths(const QStringList& paths, bool silently = false,
                                                   const std::optional<std::string>& presetPackID = std::nullopt);
   // The paths of the patch packages (by the patch extension) directly inside the folder.
@@ -133,11 +135,19 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
   bool ensureDatabaseReady(const char* what);
   void tellSaveFailed(const QString& what);
   void offerNewLibrary();
+  // Tells the user that the index was rebuilt at open, and how many patches that kept.
+  void tellRepaired(const HZXDatabase& db);
   void postPatchNotification(const char* name, const std::shared_ptr<Patch>& patch);
   void postImported(const std::vector<std::string>& uuids, bool silent);
   void presentLater(HZXAlert alert, HZXAlertCompletion completion = nullptr) const;
-  // Reads a package, gives it a new uuid and copies its data folder; nothing when it cannot be read.
-  std::optional<PreparedPatch> preparePackage(const QString& path, const std::optional<std::string>& presetPackID);
+  // Reads a package, gives it a new uuid and copies its data folder; nothing when it cannot be read, with the
+  // reader's reason in *reason.
+  std::optional<PreparedPatch> preparePackage(const QString& path, const std::optional<std::string>& presetPackID,
+                                              QString* reason);
+  // The import alert's informative text for the refused packages ("name": reason each): the first few, the
+  // rest counted.
+  static QString refusedPackagesText(const QStringList& refused);
+  static constexpr qsizetype kRefusedPackagesListed = 5;
   static QStringList sortedPackagePaths(const QStringList& paths);
 
   std::weak_ptr<HZXLibraryDelegate> delegate_;

@@ -2,6 +2,7 @@
 
 #include "engine/model/library/HZXAuthorProfileView.h"
 #include "engine/model/library/HZXLibrary.h"
+#include "foundation/extensions/QRVNPlainText.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -37,15 +38,20 @@ void HZXMessageBoxLibraryAlerts::present(const HZXAlert& alert, HZXAlertCompleti
   icon->setAlignment(Qt::AlignTop);
   top->addWidget(icon);
   auto* texts = new QVBoxLayout;
-  auto* message = new QLabel(alert.message, dialog);
+  // The texts carry names, paths and messages from files: shown as plain text, elided to the alert's width.
+  auto* message = new QLabel(dialog);
+  message->setObjectName(QStringLiteral("alertMessage"));
   message->setWordWrap(true);
   QFont bold = message->font();
   bold.setBold(true);
   message->setFont(bold);
+  QRVNPlainText::setLabelText(message, alert.message);
   texts->addWidget(message);
   if (!alert.informativeText.isEmpty()) {
-    auto* informative = new QLabel(alert.informativeText, dialog);
+    auto* informative = new QLabel(dialog);
+    informative->setObjectName(QStringLiteral("alertInformativeText"));
     informative->setWordWrap(true);
+    QRVNPlainText::setLabelText(informative, alert.informativeText);
     texts->addWidget(informative);
   }
   QLineEdit* field = nullptr;

@@ -11,7 +11,8 @@
 
 // Shows the library's alerts with Qt widgets: a modal message box, or, for a sheet, a window-modal dialog on the
 // main window whose completion runs when it closes. An alert with a text field gets an editable field of
-// 300 x 24 points under the texts, focused and filled with its initial text.
+// 300 x 24 points under the texts, focused and filled with its initial text. The texts carry names, paths and
+// messages from files: they are shown as plain text, elided to a sane width (QRVNPlainText).
 // The author profile panel is a new titled, closable tool window of 440 x 120 points holding an
 // HZXAuthorProfileView whose delegate is the library, brought to the front and centred (each call makes a new one);
 // an application may give its own presenter instead.

@@ -29,6 +29,7 @@
 #include "engine/ui/browser/HZXBrowseView.h"
 #include "engine/model/Patch.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
+#include "foundation/extensions/QRVNPlainText.h"
 #include "foundation/utils/QRVNColor.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/views/QRVNTitleBarView.h"
@@ -54,6 +55,7 @@
 #include <QMimeData>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -223,6 +225,28 @@ TEST_F(Shell, theBrowsePanelListsTheLibrarysPatchesAndADoubleClickLoadsOne) {
     })) << "a double click loads the patch into the rack";
     EXPECT_TRUE(controller->rackController()->hasOriginalPatch());
     EXPECT_TRUE(waitFor([&] { return controller->contentView()->titleBar()->title().value_or(QString()).contains("Browse Me"); }));
+}
+
+// A patch named with 100,000 characters of markup: the window's title is elided to a title's width, the title
+// bar's field stays within the bar, and its tool tip shows the name as written.
+TEST_F(Shell, aVeryLongNameWithMarkupIsElidedInTheTitles) {
+    launch();
+    ASSERT_TRUE(waitFor([&] { return controller->synthWindowShown(); }));
+    const QString markup = QStringLiteral("<img src=x><b>BOLD</b>");
+    auto patch = std::make_shared<Patch>();
+    patch->setName((markup.repeated(5000)).toStdString());
+    ASSERT_TRUE(controller->rackController()->loadPatch(patch));
+    ASSERT_TRUE(waitFor([&] { return controller->contentView()->titleBar()->title().value_or(QString()).contains(markup); }));
+    ASSERT_TRUE(waitFor([&] { return controller->window()->windowTitle().contains(markup); }));
+    const QFontMetrics metrics(controller->window()->font());
+    EXPECT_LE(metrics.horizontalAdvance(controller->window()->windowTitle()), QRVNPlainText::kMaxTitleWidth);
+    auto* bar = controller->contentView()->titleBar();
+    auto* field = bar->textField();
+    EXPECT_LE(field->width(), bar->width());
+    QTextDocument tip;
+    tip.setHtml(field->toolTip());
+    EXPECT_TRUE(tip.toPlainText().contains(markup)) << "the tool tip shows the name as written";
+    EXPECT_LE(tip.toPlainText().size(), QRVNPlainText::kMaxCharacters + 1);
 }
 
 TEST_F(Shell, aPackageDroppedOnTheBrowsePageIsImported) {

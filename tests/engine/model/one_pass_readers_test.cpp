@@ -11,19 +11,28 @@
 #include "engine/model/Patch.h"
 #include "engine/model/PortIn.h"
 #include "engine/model/PortOut.h"
+#include "engine/model/UrbaBinaryPlistReader.h"
 #include "engine/model/UrbaPlistReader.h"
+#include "engine/model/UrbaPlistWriter.h"
 #include "engine/model/UrbaJsonReader.h"
 #include "engine/model/UrbaXmlPlistReader.h"
 
 #include "foundation/model/QRVNArray.h"
 #include "foundation/model/QRVNData.h"
 #include "foundation/model/QRVNDate.h"
+#include "foundation/model/QRVNDictionary.h"
+#include "foundation/model/QRVNNumber.h"
+#include "foundation/model/QRVNString.h"
 #include "foundation/model/QRVNNull.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <limits>
 #include <optional>
 
 using namespace model_test;
@@ -179,9 +188,49 @@ TEST(XmlPlistReader, takesWhatLibplistReadsAndGivesTheSameTree)
         {"a root tag with another attribute", "<plist version=\"1.0\" x=\"y\"><true/></plist>", false},
         {"another declaration", "<?xml version=\"1.1\"?><plist><true/></plist>", false},
         {"another document type", "<!DOCTYPE plist SYSTEM \"x\"><plist><true/></plist>", false},
+        // Cut off: each is refused without a byte past the end being read.
+        {"cut after the root tag", "<plist>", false},
+        {"cut inside an opening tag", "<plist><arr", false},
+        {"cut after an opening tag", "<plist><array>", false},
+        {"cut after a value in a list", "<plist><array><integer>3</integer>", false},
+        {"cut after a key", "<plist><dict><key>a</key>", false},
+        {"cut inside a key", "<plist><dict><key>ab", false},
+        {"cut inside a string", "<plist><string>abc", false},
+        {"cut inside an entity", "<plist><string>a &am", false},
+        {"cut inside a closing tag", "<plist><string>abc</str", false},
+        {"cut inside a number", "<plist><integer>12", false},
+        {"cut inside a real", "<plist><real>1.5e", false},
+        {"cut inside data", "<plist><data>AAEC", false},
+        {"cut inside a comment", "<plist><!-- a -", false},
+        {"cut inside a self-closing tag", "<plist><true/", false},
+        {"cut before the closing root tag", "<plist><true/></pli", false},
     };
     for (const Case& c : cases)
         expectSameAsLibplist(c);
+}
+
+// Every prefix of a list holding every kind of value: the one-pass reader refuses each, as libplist does, without
+// reading past its end.
+TEST(XmlPlistReader, everyCutOfADocumentIsRefusedWithinItsBytes)
+{
+    const std::string document = plist(R"(<dict>
+	<key>text</key><string>a &amp; b &lt;c&gt; ünï 字</string>
+	<key>empty</key><string/>
+	<key>n</key><integer>-42</integer>
+	<key>r</key><real>0.25e-3</real>
+	<key>yes</key><true/>
+	<key>date</key><date>2026-12-19T14:27:35Z</date>
+	<key>data</key><data>AAECAwQF</data>
+	<!-- a comment -->
+	<key>list</key><array><dict/><array></array><integer>1</integer></array>
+</dict>)");
+    ASSERT_TRUE(UrbaXmlPlistReader::parse(bytes(document).data(), document.size(), kLimits)) << "the whole list is taken";
+    // A cut in the trailing newline leaves a whole list.
+    const std::size_t whole = document.rfind("</plist>") + std::strlen("</plist>");
+    for (std::size_t length = 1; length < whole; ++length) {
+        const std::string name = "the first " + std::to_string(length) + " bytes";
+        expectSameAsLibplist({name.c_str(), document.substr(0, length), false});
+    }
 }
 
 TEST(XmlPlistReader, datesAreReadInUniversalTimeWhateverTheLocalZone)
@@ -310,9 +359,87 @@ TEST(JsonReader, takesWhatNlohmannReadsAndGivesTheSameTree)
         {"an unclosed array", "[1,2", false},
         {"a word that is no literal", "[tru]", false},
         {"text holding a tag", R"({"name":"<plist><true/></plist>"})", true},
+        // Cut off: each is refused without a byte past the end being read.
+        {"cut after an opening bracket", "[", false},
+        {"cut after a comma", "[3,", false},
+        {"cut after a comma and a space", "[3, ", false},
+        {"cut after a comma in a dictionary", R"({"a":1,)", false},
+        {"cut after a colon", R"({"a":)", false},
+        {"cut after a key", R"({"a")", false},
+        {"cut inside a key", R"({"ab)", false},
+        {"cut inside a string", R"(["abc)", false},
+        {"cut inside a multi-byte character", "[\"\xE4\xB8", false},
+        {"cut inside an escape", R"(["a\)", false},
+        {"cut inside a Unicode escape", R"(["\u00)", false},
+        {"cut between surrogates", R"(["\ud83d\)", false},
+        {"cut inside a number", "[1.", false},
+        {"cut inside an exponent", "[1e", false},
+        {"cut after a minus", "[-", false},
+        {"cut inside a literal", "[tr", false},
+        {"a package's archive cut after a comma", R"({"$class":"Patch","modules":[1,)", false},
     };
     for (const Case& c : cases)
         expectSameAsNlohmann(c);
+}
+
+// Every prefix of a binary list holding every kind of value, and every cut of its object area with the offset
+// table and trailer kept (so that the last object runs into the table): each is refused as malformed, without
+// a byte past the end being read.
+TEST(BinaryPlistReader, everyCutOfAListIsRefusedWithinItsBytes)
+{
+    auto tree = QRVNDictionary::make();
+    tree->setObject("ascii", QRVNString::make("plain text of more than fifteen bytes"));
+    tree->setObject("unicode", QRVNString::make("ünï 字 \xF0\x9F\x8E\x9B"));
+    tree->setObject("integer", QRVNNumber::integer(-5));
+    tree->setObject("large", QRVNNumber::integer(std::numeric_limits<std::int64_t>::max()));
+    tree->setObject("real", QRVNNumber::real(0.25));
+    tree->setObject("flag", QRVNNumber::boolean(true));
+    tree->setObject("date", std::make_shared<QRVNDate>(600000000.5));
+    tree->setObject("data", std::make_shared<QRVNData>(std::vector<std::uint8_t>{0, 1, 2, 255}));
+    auto list = QRVNArray::make();
+    for (int i = 0; i < 17; ++i)
+        list->append(QRVNNumber::integer(i * 1000));
+    tree->setObject("list", list);
+    const auto written = UrbaPlistWriter::binary(tree);
+    ASSERT_TRUE(written);
+    const std::vector<std::uint8_t>& whole = *written;
+    constexpr UrbaBinaryPlistReader::Limits limits{UrbaPlistReader::kMaxTreeDepth, UrbaPlistReader::kMaxTreeValues,
+                                                   UrbaPlistReader::kMaxTreeBytes};
+    ASSERT_TRUE(UrbaBinaryPlistReader::parse(whole.data(), whole.size(), limits).tree);
+    const auto refused = [&](const std::vector<std::uint8_t>& cut, const std::string& what) {
+        SCOPED_TRACE(what);
+        const auto read = UrbaBinaryPlistReader::parse(cut.data(), cut.size(), limits);
+        EXPECT_FALSE(read.tree);
+        EXPECT_NE(read.error.find("malformed"), std::string::npos) << read.error;
+    };
+    for (std::size_t length = 8; length < whole.size(); ++length)
+        refused(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)),
+                "the first " + std::to_string(length) + " bytes");
+    const std::size_t trailer = whole.size() - 32;
+    std::uint64_t table = 0;
+    for (std::size_t i = trailer + 24; i < whole.size(); ++i)
+        table = (table << 8) | whole[i];
+    for (std::size_t objects = 9; objects < table; ++objects) {
+        std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(objects));
+        cut.insert(cut.end(), whole.begin() + static_cast<std::ptrdiff_t>(table), whole.end());
+        for (int i = 0; i < 8; ++i)
+            cut[cut.size() - 1 - static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(objects >> (8 * i));
+        refused(cut, "the object area cut to " + std::to_string(objects) + " bytes");
+    }
+}
+
+// Every prefix of a document holding every kind of value: the one-pass reader refuses each, as nlohmann-json
+// does, without reading past its end.
+TEST(JsonReader, everyCutOfADocumentIsRefusedWithinItsBytes)
+{
+    const std::string document =
+        R"({"text":"a \"b\" \\ \u00e9\ud83d\ude00 ü字","n":-12.5e-3,"i":42,"yes":true,"no":false,"nothing":null,)"
+        R"("list":[{},[],[1,"x",[{"deep":[]}]]],"modules":[1, 2 ,3]})";
+    ASSERT_TRUE(UrbaJsonReader::parse(bytes(document).data(), document.size(), kJsonLimits)) << "the whole document is taken";
+    for (std::size_t length = 1; length < document.size(); ++length) {
+        const std::string name = "the first " + std::to_string(length) + " bytes";
+        expectSameAsNlohmann({name.c_str(), document.substr(0, length), false});
+    }
 }
 
 TEST(JsonReader, depthAndValueLimitsRefuseWhatTheyRefusedBefore)
@@ -363,4 +490,32 @@ TEST(JsonReader, everyPatchArchiveIsTaken)
     ASSERT_TRUE(backGenerally);
     EXPECT_EQ(text(UrbaCoder::archivedDataWithRootObject(back, UrbaCoder::OutputFormat::JSON)),
               text(UrbaCoder::archivedDataWithRootObject(backGenerally, UrbaCoder::OutputFormat::JSON)));
+}
+
+// The fuzzers' seeds, read the way the differential fuzzer reads them: the one-pass readers agree with the
+// general ones on every seed, and a seed cut off ("seed-cut-...") is refused by both.
+TEST(OnePassReaders, everyFuzzSeedReadsAsTheGeneralReadersReadIt)
+{
+    const char* source = std::getenv("VEXEL_SOURCE_DIR");
+    const auto corpus = std::filesystem::path(source ? source : ".") / "tests/engine/model/fuzz/corpus";
+    std::vector<std::filesystem::path> seeds;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus))
+        seeds.push_back(entry.path());
+    std::sort(seeds.begin(), seeds.end());
+    ASSERT_GT(seeds.size(), 20u) << corpus;
+    for (const auto& seed : seeds) {
+        SCOPED_TRACE(seed.filename().string());
+        const auto data = bytes(readFile(seed));
+        const auto agree = [](const UrbaPlistReader::Result& read, const UrbaPlistReader::Result& general) {
+            EXPECT_EQ(tree_difference::difference(read.tree, general.tree), "");
+            EXPECT_EQ(read.format, general.format);
+            EXPECT_EQ(read.error, general.error);
+        };
+        agree(UrbaPlistReader::parsePropertyList(data.data(), data.size()),
+              UrbaPlistReader::parsePropertyListGenerally(data.data(), data.size()));
+        agree(UrbaPlistReader::parseJSON(data.data(), data.size()), UrbaPlistReader::parseJSONGenerally(data.data(), data.size()));
+        if (seed.filename().string().rfind("seed-cut-", 0) == 0) {
+            EXPECT_FALSE(UrbaPlistReader::parse(data.data(), data.size()).tree);
+        }
+    }
 }

@@ -385,4 +385,19 @@ TEST(LabelViews, labelTextColourAndSameStringOnce) {
     EXPECT_EQ(caption->palette().color(QPalette::WindowText), HZXTheme::color(kHZXThemePanelTextColor));
 }
 
+// Labels carry names from patch files (modules, parameters): markup in one is shown as its characters.
+TEST(LabelViews, namesWithMarkupAreShownAsWritten) {
+    ui_test::registerApplicationColours();
+    const QString markup = QStringLiteral("<img src=x><b>BOLD</b>");
+    HZXControlLabelViewOptions options;
+    options.label = markup;
+    options.frameSize = QSize(60, 20);
+    HZXControlLabelView label(options);
+    std::unique_ptr<HZXPanelLabelSmall> caption(HZXPanelLabelSmall::labelWithText(markup));
+    for (const QLabel* shown : {static_cast<const QLabel*>(&label), static_cast<const QLabel*>(caption.get())}) {
+        EXPECT_EQ(shown->text(), markup);
+        EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+    }
+}
+
 }  // namespace

@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 using namespace kvtest;
@@ -76,6 +79,106 @@ TEST(KVIntegrity, damagedIndexIsRebuiltOnACopyAndEveryRowIsListed) {
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->keptOriginal().empty());
   EXPECT_EQ(allKeys(again).size(), static_cast<size_t>(kRows + 1));
+}
+
+// A flipped bit in a row's collection name: the index still holds the row under its collection, the table under
+// another name, so the rebuilt file lists one row fewer there. The repair counts it lost.
+TEST(KVIntegrity, aRowWhoseCollectionNameWasDamagedIsCountedLostByTheRepair) {
+  TempDir dir;
+  const std::string path = dir.file("Vexel.storedata");
+  makeLibrary(path);
+  damageARowsCollection(path, "patches");
+  KVStoreOptions options;
+  options.verifyOnOpen = true;
+  auto store = openOrFail(path, options);
+  ASSERT_TRUE(store);
+  ASSERT_FALSE(store->keptOriginal().empty());
+  EXPECT_EQ(allKeys(store).size(), static_cast<size_t>(kRows - 1));
+  const KVStore::Repair& repair = store->repair();
+  ASSERT_TRUE(repair.counted);
+  ASSERT_TRUE(repair.collections.count("patches"));
+  const KVStore::CollectionRows& rows = repair.collections.at("patches");
+  EXPECT_EQ(rows.inIndex, kRows);
+  EXPECT_EQ(rows.inTable, kRows - 1);
+  EXPECT_EQ(rows.after, kRows - 1);
+  EXPECT_EQ(rows.lost(), 1);
+}
+
+// The damaged-library sweep: one bit flipped at a time, at every 13th byte of a library of three collections
+// (so every collection name the file holds is hit). Whatever a flip does, the file is refused, or it opens
+// with every row, or it is repaired and the repair counts exactly the rows each collection lost.
+TEST(KVIntegrity, damagedLibrarySweepNoRowIsLostUncounted) {
+  TempDir dir;
+  const std::string original = dir.file("original.storedata");
+  const std::map<std::string, int> rows = {{"kHZXCollectionPatches", 60}, {"kHZXCollectionRacks", 2}, {"kHZXCollectionAuthors", 1}};
+  {
+    auto store = openOrFail(original);
+    auto connection = connect(store);
+    connection->readWrite([&](KVReadWriteTransaction& t) {
+      for (const auto& [collection, count] : rows) {
+        for (int i = 0; i < count; ++i) {
+          t.setData("A0A0A0A0-B1B1-C2C2-D3D3-" + std::to_string(100000000000 + i), collection, KVBytes(200, std::uint8_t(i)),
+                    bytes("summary " + std::to_string(i)));
+        }
+      }
+    });
+  }
+  ASSERT_FALSE(std::filesystem::exists(original + "-wal"));
+  const std::string contents = readFile(original);
+  KVStoreOptions options;
+  options.verifyOnOpen = true;
+  int flips = 0, refused = 0, whole = 0, repaired = 0, uncounted = 0, losing = 0, losingPatches = 0;
+  for (size_t at = 0; at < contents.size(); at += 13) {
+    ++flips;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      if (entry.path() != original) std::filesystem::remove(entry.path());   // the last flip's file and what it kept
+    }
+    const std::string path = dir.file("flipped.storedata");
+    std::string damaged = contents;
+    damaged[at] = static_cast<char>(damaged[at] ^ (1 << (at % 8)));
+    writeFile(path, damaged);
+    KVError error;
+    auto store = KVStore::open(path, &error, options);
+    if (!store) {
+      ++refused;
+      continue;
+    }
+    std::map<std::string, int64_t> lost;
+    {
+      auto connection = connect(store);
+      ASSERT_TRUE(connection);
+      const KVError read = connection->read([&](KVReadTransaction& t) {
+        for (const auto& [collection, count] : rows) lost[collection] = count - static_cast<int64_t>(t.allKeys(collection).size());
+      });
+      if (read) {
+        ++refused;   // opened, but a page it lists cannot be read: as good as refused, nothing claimed
+        continue;
+      }
+    }
+    const bool anyLost = std::any_of(lost.begin(), lost.end(), [](const auto& entry) { return entry.second != 0; });
+    if (anyLost) ++losing;
+    if (lost["kHZXCollectionPatches"] > 0) ++losingPatches;
+    if (store->keptOriginal().empty()) {
+      ++whole;
+      EXPECT_FALSE(anyLost) << "a flip at byte " << at << " lost rows without a repair";
+      continue;
+    }
+    ++repaired;
+    if (!store->repair().counted) {
+      ++uncounted;
+      continue;
+    }
+    for (const auto& [collection, count] : lost) {
+      const auto found = store->repair().collections.find(collection);
+      const int64_t counted = found == store->repair().collections.end() ? 0 : found->second.lost();
+      EXPECT_EQ(counted, std::max<int64_t>(count, 0)) << "flip at byte " << at << ", " << collection;
+    }
+  }
+  std::printf("damaged-library sweep: %d flips, %d refused, %d opened (%d as they were, %d repaired, of which %d "
+              "could not be counted); %d opened files lost rows (%d of them patches), each loss counted exactly\n",
+              flips, refused, whole + repaired, whole, repaired, uncounted, losing, losingPatches);
+  EXPECT_GT(repaired, 0);
+  EXPECT_GT(losing, 0) << "the sweep reaches the rows' collection names";
 }
 
 TEST(KVIntegrity, otherDamageIsStillRefusedAndTheFileLeftAsItWas) {

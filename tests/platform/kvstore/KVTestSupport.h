@@ -101,4 +101,33 @@ inline void damageTheKeyIndex(const std::string& path, const std::string& collec
   writeFile(path, contents);
 }
 
+// Flips one bit in the collection name of the first row the table holds in `collection`, as a flipped bit in
+// a table page would: the key index still lists the row under `collection`, the table under another name.
+inline void damageARowsCollection(const std::string& path, const std::string& collection) {
+  std::vector<int> pages;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'kv' AND pagetype = 'leaf' ORDER BY pageno",
+                                 -1, &statement, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    while (sqlite3_step(statement) == SQLITE_ROW) pages.push_back(sqlite3_column_int(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  std::string contents = readFile(path);
+  const size_t pageSize = 4096;
+  for (int page : pages) {
+    const size_t base = (static_cast<size_t>(page) - 1) * pageSize;
+    const size_t at = contents.substr(base, pageSize).find(collection);
+    if (at == std::string::npos) continue;
+    contents[base + at + collection.size() - 1] ^= 0x01;
+    writeFile(path, contents);
+    return;
+  }
+  FAIL() << "no row of " << collection << " in the table's pages";
+}
+
 }  // namespace kvtest

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace librarytest;
 
 namespace {
@@ -305,6 +307,81 @@ TEST_F(HZXLibraryTest, importSkipsUnreadablePackagesAndOtherFilesAndGoesZToA) {
   EXPECT_EQ(imported.received.size(), 2u) << "announced also when nothing was imported";
 }
 
+// Hostile and unreadable packages: each refused one is named with the reader's reason, in the import alert (the
+// first few, the rest counted) and in the log.
+TEST_F(HZXLibraryTest, refusedPackagesAreNamedWithTheReadersReasonInTheAlertAndTheLog) {
+  const QString incoming = folder("incoming");
+  const auto hostile = [&](const QString& name, const std::string& archive) {
+    const QString package = incoming + "/" + name + ".vexelPatch";
+    QDir().mkpath(package);
+    if (!archive.empty()) writeFile((package + "/patch.plist").toStdString(), archive);
+    return package;
+  };
+  const std::string deep = "{\"$class\":\"Patch\",\"name\":" + std::string(600, '[') + std::string(600, ']') + "}";
+  struct Refused {
+    QString package;
+    const char* reason;  // part of what the reader says
+  };
+  const std::vector<Refused> refused = {
+      {hostile("g cut off", R"({"$class":"Patch","modules":[1,)"), "neither a property list nor JSON"},
+      {hostile("f too deep", deep), "nested too deeply"},
+      {hostile("e not a patch", R"({"$class":"Module","name":"x"})"), "not a Patch"},
+      {hostile("d no archive", ""), "patch.plist"},
+      {hostile("c garbage", "<plist>not really"), "neither a property list nor JSON"},
+      {hostile("b a list", "[]"), "not a Patch"},
+      {hostile("a <img src=x><b>BOLD</b>", "{}"), ""},
+  };
+  const QString good = writePackage(incoming, "Good", makePatch("Good"));
+  QStringList logged;
+  static QStringList* sink = nullptr;
+  sink = &logged;
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (sink) sink->append(text);
+  });
+  QStringList paths{good};
+  for (const Refused& r : refused) paths << r.package;
+  const auto ids = library->importPatchesWithPaths(paths);
+  qInstallMessageHandler(previous);
+  sink = nullptr;
+  ASSERT_EQ(ids.size(), 1u);
+  runMainQueue();
+  ASSERT_EQ(alerts->shown.size(), 1u);
+  EXPECT_EQ(alerts->shown[0].message, "Successfully imported patch \"Good\".");
+  const QStringList lines = alerts->shown[0].informativeText.split('\n');
+  ASSERT_EQ(lines.size(), 7) << alerts->shown[0].informativeText.toStdString();
+  EXPECT_EQ(lines[0], "7 packages were not imported:");
+  EXPECT_EQ(lines[6], "and 2 more (the log names each).");
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    const QString name = QFileInfo(refused[i].package).fileName();
+    SCOPED_TRACE(name.toStdString());
+    QRVNError error;
+    EXPECT_FALSE(Patch::patchFromPackage(refused[i].package.toStdString(), &error));
+    const QString reason = QString::fromStdString(error.localizedDescription);
+    EXPECT_TRUE(reason.contains(refused[i].reason)) << reason.toStdString();
+    // Z to A: the first five are listed, each with its reason.
+    if (i < 5) {
+      EXPECT_EQ(lines[static_cast<qsizetype>(i) + 1], QStringLiteral("\"%1\": %2").arg(name, reason));
+    }
+    const bool inLog = std::any_of(logged.begin(), logged.end(), [&](const QString& line) {
+      return line.contains(refused[i].package) && line.contains(reason) && line.contains("was not imported");
+    });
+    EXPECT_TRUE(inLog);
+  }
+}
+
+// A name of 100,000 characters is kept whole by the library; alerts elide it where they show it.
+TEST_F(HZXLibraryTest, aVeryLongNameIsKeptWhole) {
+  const std::string name(100000, 'W');
+  const QString package = writePackage(folder("incoming"), "Long", makePatch(name));
+  const auto ids = library->importPatchesWithPaths({package});
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(library->patchWithID(ids[0])->name(), std::optional<std::string>(name));
+  const auto summaries = library->patchSummaries();
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(summaries[0].name, std::optional<std::string>(name));
+  EXPECT_TRUE(library->patchNames().count(name));
+}
+
 TEST_F(HZXLibraryTest, importedDataFolderNeverFollowsLinksOutOfThePackage) {
   const QString incoming = folder("incoming");
   const QString package = writePackage(incoming, "Sneaky", makePatch("Sneaky"), "preview");
@@ -583,12 +660,33 @@ TEST_F(HZXLibraryTest, damagedIndexIsRepairedAndTheUserToldOnce) {
   ASSERT_EQ(alerts->shown.size(), 1u);
   EXPECT_EQ(alerts->shown[0].message, "The patch library was damaged and has been repaired.");
   EXPECT_TRUE(alerts->shown[0].informativeText.contains(database->keptOriginalAfterRepair()));
+  EXPECT_TRUE(alerts->shown[0].informativeText.contains("as many patches as before (30)")) << alerts->shown[0].informativeText.toStdString();
   EXPECT_EQ(library->patchSummaries().size(), 30u);
   EXPECT_EQ(library->patchList().size(), 30u);
   EXPECT_EQ(library->patchNames().size(), 30u);
   reopen();
   runMainQueue();
   EXPECT_EQ(alerts->shown.size(), 1u) << "told once: the repaired library opens without a word";
+}
+
+// A flipped bit in a stored patch's collection name: the rebuilt index lists one patch fewer, and the alert says
+// so instead of claiming every patch is listed; the file as it was is kept.
+TEST_F(HZXLibraryTest, aPatchLostToTheRepairIsCountedInItsAlert) {
+  for (int i = 0; i < 30; ++i) stored("Patch " + std::to_string(i));
+  library.reset();
+  delegate.reset();
+  database.reset();
+  kvtest::damageARowsCollection(databasePath.toStdString(), kHZXCollectionPatches);
+  alerts->shown.clear();
+  reopen();
+  runMainQueue();
+  ASSERT_TRUE(database->isOpen()) << database->openError().message();
+  ASSERT_EQ(alerts->shown.size(), 1u);
+  EXPECT_EQ(alerts->shown[0].message, "The patch library was damaged; 1 of its 30 patches could not be recovered.");
+  EXPECT_FALSE(alerts->shown[0].informativeText.contains("every patch"));
+  EXPECT_TRUE(alerts->shown[0].informativeText.contains(database->keptOriginalAfterRepair()));
+  EXPECT_TRUE(std::filesystem::exists(database->keptOriginalAfterRepair().toStdString()));
+  EXPECT_EQ(library->patchSummaries().size(), 29u);
 }
 
 TEST_F(HZXLibraryTest, withoutADelegateNothingIsReadOrWritten) {
