@@ -428,6 +428,17 @@ TEST_F(Shell, theHelpItemsOpenTheShippedGuideAndOverviewOrTheAddressesSet) {
             }
         }
     }
+
+    // A program without its guide and overview beside it (and no addresses set) offers neither.
+    QTemporaryDir bare;
+    qputenv("VEXEL_RESOURCE_DIR", bare.path().toLocal8Bit());
+    QSettings().remove("GuideAddress");
+    QSettings().remove("SupportContact");
+    emit help->aboutToShow();
+    for (const char* title : {"Vexel Guide", "Interface Overview", "Contact Support"})
+        EXPECT_FALSE(item(title)->isEnabled()) << title << " has nowhere to go: disabled, not silent";
+    EXPECT_TRUE(HZXSnapshotPadMessageView::helpPageURL().isEmpty());
+    qunsetenv("VEXEL_RESOURCE_DIR");
 }
 
 TEST_F(Shell, aPackageDroppedOnTheBrowsePageIsImported) {
