@@ -56,6 +56,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -70,6 +71,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace {
@@ -273,6 +275,56 @@ TEST_F(Shell, theFirstLaunchListsTheFactoryPresetsWithPreviewsAndADoubleClickPla
         return working && working->modelObject()->name() == std::optional<std::string>("Strobe Bars");
     })) << "a double click plays the preset";
     EXPECT_TRUE(controller->rackController()->workingPatchController()->isPreset());
+}
+
+// Copies a folder with everything in it.
+void copyFolder(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
+    }
+}
+
+TEST_F(Shell, aNewerFactoryPackReplacesTheInstalledPresetsAndLeavesTheUsersPatchesAlone) {
+    launch();
+    auto library = controller->library();
+    const auto presets = [&] {
+        std::map<std::string, std::string> byName;  // name -> uuid
+        for (const auto& summary : library->patchSummaries())
+            if (summary.isPreset()) byName[summary.name.value_or("")] = summary.uuid;
+        return byName;
+    };
+    const auto before = presets();
+    ASSERT_EQ(int(before.size()), shippedPresetNames().size());
+    auto mine = std::make_shared<Patch>();
+    mine->setName("My Own");
+    ASSERT_TRUE(library->addPatchRawObject(mine));
+    const auto duplicate = library->duplicatePatchWithId(before.at("Strobe Bars"));
+    ASSERT_TRUE(duplicate) << "the user's copy of a preset";
+    controller->closeWithoutAsking();
+    controller.reset();
+    QCoreApplication::processEvents();
+
+    // The same presets in a pack one version newer.
+    QTemporaryDir resources;
+    copyFolder(VexelResources::path("FactoryPresets"), resources.filePath("FactoryPresets"));
+    const std::string record = resources.filePath("FactoryPresets/presets.plist").toStdString();
+    auto pack = PresetPack::presetPackFromPlist(record);
+    ASSERT_TRUE(pack);
+    pack->setVersion(pack->version() + 1);
+    ASSERT_TRUE(UrbaCoder::archiveRootObjectToFile(pack, record));
+    qputenv("VEXEL_RESOURCE_DIR", resources.path().toLocal8Bit());
+    launch();
+    qunsetenv("VEXEL_RESOURCE_DIR");
+    library = controller->library();
+    const auto after = presets();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, uuid] : after) EXPECT_NE(before.count(name) ? before.at(name) : "", uuid) << name << " was installed anew";
+    EXPECT_TRUE(library->patchWithID(mine->uuid())) << "the user's own patch stays";
+    EXPECT_TRUE(library->patchWithID(*duplicate)) << "and so does the user's copy of a preset";
 }
 
 // Every message logged while it lives.
