@@ -2,6 +2,7 @@
 
 #include "app/shell/VexelCrashReporting.h"
 #include "app/shell/VexelFeatureFlags.h"
+#include "app/shell/VexelHelp.h"
 #include "app/look/VexelResources.h"
 #include "app/shell/VexelSynthWindowController.h"
 #include "app/look/VexelTheme.h"
@@ -15,8 +16,6 @@
 #include "platform/webservices/WSCrashReports.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -47,15 +46,6 @@ int askCrashConsent() {
     if (box.clickedButton() == send) return WSCrashReports::Send;
     if (box.clickedButton() == dont) return WSCrashReports::DontSend;
     return -1;
-}
-
-void openSetting(const char* key) {
-    const QString address = QSettings().value(QString::fromLatin1(key)).toString();
-    if (address.isEmpty()) {
-        hzx_log_info((std::string("No address is set under ") + key).c_str());
-        return;
-    }
-    QDesktopServices::openUrl(QUrl(address));
 }
 
 }  // namespace
@@ -166,16 +156,15 @@ void AppDelegate::quitApplication(QObject*) {
 }
 
 void AppDelegate::showHelp(QObject*) {
-    openSetting(kGuideAddressKey);
+    VexelHelp::open(VexelHelp::guideURL());
 }
 
 void AppDelegate::showInterfaceHelp(QObject*) {
-    const QString pdf = VexelResources::path(QStringLiteral("Vexel-Interface-Overview.pdf"));
-    if (QFileInfo::exists(pdf)) QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+    VexelHelp::open(VexelHelp::interfaceOverviewURL());
 }
 
 void AppDelegate::showFeedbackDialog(QObject*) {
-    openSetting(kSupportContactKey);
+    VexelHelp::open(VexelHelp::supportURL());
 }
 
 void AppDelegate::showAbout(QObject*) {

@@ -63,11 +63,8 @@ public:
     VexelCrashReporting* crashReporting() const { return crashReporting_.get(); }
     VexelUpdates* updates();
 
-    // The settings that hold the guide address and the support contact.
-    static constexpr const char* kGuideAddressKey = "GuideAddress";
-    static constexpr const char* kSupportContactKey = "SupportContact";
-
 public slots:
+    // The Help items (VexelHelp says where each leads).
     void showHelp(QObject* sender) override;
     void showInterfaceHelp(QObject* sender) override;
     void showFeedbackDialog(QObject* sender) override;

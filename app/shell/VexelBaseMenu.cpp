@@ -1,5 +1,6 @@
 #include "app/shell/VexelBaseMenu.h"
 
+#include "app/shell/VexelHelp.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/HZXGlobalSettings.h"
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
@@ -89,6 +90,19 @@ void VexelBaseMenu::updateEnabledItems() {
             item->setEnabled(QRVNButtonAction::responds(receiver ? receiver : responder_.data(), name));
         }
     }
+    updateHelpItems();
+}
+
+void VexelBaseMenu::updateHelpItems() {
+    const std::pair<QAction*, QUrl> items[] = {{guideItem_, VexelHelp::guideURL()},
+                                               {interfaceOverviewItem_, VexelHelp::interfaceOverviewURL()},
+                                               {supportItem_, VexelHelp::supportURL()}};
+    for (const auto& [item, url] : items) {
+        if (!item) continue;
+        const QByteArray name = item->property(kActionProperty).toByteArray();
+        QObject* receiver = item->property(kReceiverProperty).value<QObject*>();
+        item->setEnabled(!url.isEmpty() && QRVNButtonAction::responds(receiver ? receiver : responder_.data(), name));
+    }
 }
 
 void VexelBaseMenu::populateAppMenu(QMenu* menu) {
@@ -165,7 +179,9 @@ void VexelBaseMenu::populateWindowMenu(QMenu* menu) {
 }
 
 void VexelBaseMenu::populateHelpMenu(QMenu* menu) {
-    addItem(menu, QStringLiteral("%1 Guide").arg(appName_), "showHelp:", QKeySequence(Qt::CTRL | Qt::Key_Question), target_);
-    addItem(menu, QStringLiteral("Interface Overview"), "showInterfaceHelp:");
-    addItem(menu, QStringLiteral("Contact Support"), "showFeedbackDialog:");
+    guideItem_ = addItem(menu, QStringLiteral("%1 Guide").arg(appName_), "showHelp:", QKeySequence(Qt::CTRL | Qt::Key_Question), target_);
+    interfaceOverviewItem_ = addItem(menu, QStringLiteral("Interface Overview"), "showInterfaceHelp:");
+    supportItem_ = addItem(menu, QStringLiteral("Contact Support"), "showFeedbackDialog:");
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this] { updateHelpItems(); });
+    updateHelpItems();
 }

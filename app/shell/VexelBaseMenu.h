@@ -1,13 +1,14 @@
 #pragma once
 // The application's menu bar, built in code: the application menu, Edit, Window and Help. Items that name
 // an action send it to the explicit target or else to the responder (the synth window's controller);
-// an item whose action neither answers is disabled. Command is Ctrl here. GUI thread.
+// an item whose action neither answers is disabled, and so is a Help item with nowhere to go (VexelHelp).
+// Command is Ctrl here. GUI thread.
 
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QAction>
 #include <QPointer>
 
-class QAction;
 class QMenu;
 
 class VexelBaseMenu : public QMenuBar {
@@ -27,6 +28,8 @@ public:
                         const QKeySequence& key = {}, QObject* receiver = nullptr);
     // Re-reads which actions the responder answers.
     void updateEnabledItems();
+    // Re-reads where the Help items lead (also each time the Help menu opens).
+    void updateHelpItems();
 
 protected:
     void populateAppMenu(QMenu* menu);
@@ -39,4 +42,7 @@ protected:
     QPointer<QObject> responder_;
     QPointer<QWidget> window_;
     QString appName_;
+    QPointer<QAction> guideItem_;
+    QPointer<QAction> interfaceOverviewItem_;
+    QPointer<QAction> supportItem_;
 };

@@ -3,6 +3,7 @@
 #include "app/look/VexelResources.h"
 #include "app/modules/filters/VexelFilterOutputLCD.h"
 #include "app/modules/patch/VexelPatch.h"
+#include "app/shell/VexelHelp.h"
 #include "app/shell/VexelOutputSettings.h"
 #include "app/shell/VexelPanelsManager.h"
 #include "app/shell/VexelRackContainerView.h"
@@ -100,6 +101,7 @@ QWidget* VexelSynthWindowController::window() const {
 }
 
 void VexelSynthWindowController::construct() {
+    VexelHelp::installSnapshotPadHelp();  // before the rack builds its pad
     window_ = QRVNSetupView::create<VexelSynthWindow>();
     window_->resize(kWindowWidth, kWindowHeight);
     step(QStringLiteral("window"));
@@ -199,6 +201,7 @@ void VexelSynthWindowController::construct() {
     container->duplicateButton()->setAction("patchDuplicate:");
     container->helpButton()->setTarget(this);
     container->helpButton()->setAction("showHelp:");
+    container->helpButton()->setEnabled(!VexelHelp::guideURL().isEmpty());
     container->rcButton()->setTarget(this);
     container->rcButton()->setAction("toggleRCEditMode:");
     remoteControl_->setButton(container->rcButton());
@@ -310,7 +313,7 @@ void VexelSynthWindowController::browseViewLoaded() {
 void VexelSynthWindowController::splashComplete() {
     if (synthWindowShown_ || shutDown_) return;
     const QString presets = VexelResources::path(QStringLiteral("FactoryPresets"));
-    if (QDir(presets).exists()) library_->importPresetsFromDirectory(presets);
+    library_->importPresetsFromDirectory(presets);  // a missing or damaged pack is logged and skipped
     if (QAction* item = menu_->showSidePanelsMenuItem()) item->setEnabled(true);
     window_->show();
     window_->raise();

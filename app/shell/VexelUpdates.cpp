@@ -37,8 +37,11 @@ void VexelUpdates::check(bool userInitiated) {
     Finding finding;
     finding.userInitiated = userInitiated;
     if (feed.isEmpty()) {
+        // The setting's name is for whoever builds the program; the user hears what it means.
+        hzx_log_info(QStringLiteral("No update feed address is set under \"%1\".").arg(QLatin1String(key)).toUtf8().constData());
         finding.kind = Finding::NoFeed;
-        finding.error = QStringLiteral("No update feed address is set (setting \"%1\").").arg(QLatin1String(key));
+        finding.error = QStringLiteral("This copy of Vexel does not know where to look for new versions, so it cannot check "
+                                       "for updates itself. Look for a newer version where you got this one.");
         return finish(finding);
     }
     QString why;
@@ -86,8 +89,7 @@ void VexelUpdates::check(bool userInitiated) {
 }
 
 void VexelUpdates::finish(Finding finding) {
-    if (finding.kind == Finding::NoFeed || finding.kind == Finding::Failed)
-        (finding.kind == Finding::NoFeed ? hzx_log_info : hzx_log_warn)(finding.error.toUtf8().constData());
+    if (finding.kind == Finding::Failed) hzx_log_warn(finding.error.toUtf8().constData());
     if (report_) return report_(finding);
     tellUser(finding);
 }

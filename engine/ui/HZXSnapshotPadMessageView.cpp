@@ -8,12 +8,16 @@
 
 #include <QDesktopServices>
 #include <QPainter>
-#include <QSettings>
+
+#include <mutex>
 
 namespace {
 
-constexpr const char* kHelpPath = "/guide/quickstart/#saving-patch-variations-to-the-snapshots-pad";
-constexpr const char* kHelpSiteKey = "HelpSiteAddress";
+std::mutex helpPageLocatorMutex;
+HZXSnapshotPadMessageView::HelpPageLocator& helpPageLocator() {
+    static HZXSnapshotPadMessageView::HelpPageLocator locator;
+    return locator;
+}
 
 QColor lightened(const QColor& colour, double amount) {
     return QColor::fromRgbF(std::min(1.0f, float(colour.redF() + amount)), std::min(1.0f, float(colour.greenF() + amount)),
@@ -74,12 +78,22 @@ void HZXSnapshotPadMessageView::setSavingAllowed(bool allowed) {
 }
 
 QUrl HZXSnapshotPadMessageView::helpPageURL() {
-    // The help site is a setting with no built-in address: until it is set, the link opens nothing.
-    const QString site = QSettings().value(QString::fromLatin1(kHelpSiteKey)).toString().trimmed();
-    if (site.isEmpty()) return {};
-    QString base = site;
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    return QUrl(base + QString::fromLatin1(kHelpPath));
+    HelpPageLocator locator;
+    {
+        std::lock_guard<std::mutex> lock(helpPageLocatorMutex);
+        locator = helpPageLocator();
+    }
+    return locator ? locator() : QUrl();
+}
+
+void HZXSnapshotPadMessageView::setHelpPageLocator(HelpPageLocator locator) {
+    std::lock_guard<std::mutex> lock(helpPageLocatorMutex);
+    helpPageLocator() = std::move(locator);
+}
+
+void HZXSnapshotPadMessageView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    helpLink_->setEnabled(!helpPageURL().isEmpty());
 }
 
 void HZXSnapshotPadMessageView::buttonClicked(QRVNButtonSimple*) { helpLinkClickHandler(); }

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class HZXControlLabelView;
 class QRVNButtonSimple;
@@ -22,11 +23,14 @@ public:
 
     bool savingAllowed() const { return savingAllowed_; }
     void setSavingAllowed(bool allowed);
-    // Opens the help page in the desktop's browser.
+    // Opens the help page with the desktop's URL handler.
     void helpLinkClickHandler();
     void buttonClicked(QRVNButtonSimple* button) override;
-    // The help page: the help site (the "HelpSiteAddress" setting) followed by the page's path.
+    // The help page, as the application's locator answers it when the link is clicked; empty without one.
+    // While it is empty the link is shown disabled.
     static QUrl helpPageURL();
+    using HelpPageLocator = std::function<QUrl()>;
+    static void setHelpPageLocator(HelpPageLocator locator);
 
     HZXControlLabelView* label() const { return label_.data(); }
     QRVNButtonSimple* helpLink() const { return helpLink_.data(); }
@@ -34,6 +38,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void layOut();

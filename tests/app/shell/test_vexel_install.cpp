@@ -1,7 +1,14 @@
 // Installs the build into a temporary prefix (cmake --install), checks that the program, its libraries,
-// kernels, resources, desktop entry and icon land where a Linux desktop finds them, then starts the
-// installed program with bad command-line input (a plain file, a malformed patch package, a missing
-// path): it opens its window all the same and ends cleanly on SIGTERM.
+// kernels, resources (the factory presets, the guide and the Interface Overview among them), desktop entry
+// and icon land where a Linux desktop finds them, then starts the installed program on a fresh home with
+// bad command-line input (a plain file, a malformed patch package, a missing path): it opens its window all
+// the same, ends cleanly on SIGTERM, and its library then holds every installed factory preset with its
+// preview.
+#include "engine/model/Patch.h"
+#include "engine/model/PresetPack.h"
+#include "engine/model/library/HZXDatabase.h"
+#include "engine/model/library/HZXDatabaseKeys.h"
+#include "engine/model/library/HZXDatabaseTransaction.h"
 #include "tests/app/shell/VexelWindowFinder.h"
 
 #include <QCoreApplication>
@@ -39,7 +46,9 @@ TEST(VexelInstall, installsWhereTheDesktopFindsItAndTheInstalledProgramRuns) {
     ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
 
     for (const char* file : {"bin/Vexel", "lib/libHZXKit.so", "lib/libQRVNUtils.so", "share/vexel/HZXKitKernels/HZXFilterOutput.fsh",
-                             "share/vexel/sounds/snap.wav", "share/applications/vexel.desktop",
+                             "share/vexel/sounds/snap.wav", "share/vexel/FactoryPresets/presets.plist",
+                             "share/vexel/guide/index.html", "share/vexel/guide/presets.html", "share/vexel/guide/images/patch.png",
+                             "share/vexel/Vexel-Interface-Overview.pdf", "share/applications/vexel.desktop",
                              "share/icons/hicolor/256x256/apps/vexel.png"})
         EXPECT_TRUE(QFileInfo::exists(QDir(prefix).filePath(file))) << file;
     QSettings entry(QDir(prefix).filePath("share/applications/vexel.desktop"), QSettings::IniFormat);
@@ -87,6 +96,27 @@ TEST(VexelInstall, installsWhereTheDesktopFindsItAndTheInstalledProgramRuns) {
     ASSERT_TRUE(vexel.waitForFinished(60000));
     EXPECT_EQ(vexel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(vexel.exitCode(), 0);
+
+    // The first launch installed the factory presets it found beside itself, each with its preview.
+    const QString presets = QDir(prefix).filePath("share/vexel/FactoryPresets");
+    const auto pack = PresetPack::presetPackFromPlist((presets + "/presets.plist").toStdString());
+    ASSERT_TRUE(pack && pack->packID());
+    const int shipped = int(QDir(presets + "/patches").entryList({"*.vexelPatch"}, QDir::Dirs).size());
+    EXPECT_GE(shipped, 16);
+    auto db = HZXDatabase::databaseWithURL(home + "/data/com.Quorvane.Vexel/Vexel.storedata");
+    ASSERT_TRUE(db && db->isOpen());
+    int installed = 0, withPreviews = 0;
+    db->read([&](HZXDatabaseTransaction& t) {
+        for (const std::string& key : t.allKeys(kHZXCollectionPatches)) {
+            const auto patch = t.objectForKey<Patch>(key, kHZXCollectionPatches);
+            if (!patch || patch->presetPackID() != pack->packID()) continue;
+            ++installed;
+            const QString preview = home + "/data/com.Quorvane.Vexel/patchData/" + QString::fromStdString(key) + "/previews/mainOut.jpg";
+            withPreviews += QFileInfo::exists(preview);
+        }
+    });
+    EXPECT_EQ(installed, shipped) << "every factory preset is in the library after the first launch";
+    EXPECT_EQ(withPreviews, shipped) << "with its preview";
 }
 
 }  // namespace

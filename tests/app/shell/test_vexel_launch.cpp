@@ -1,5 +1,5 @@
 // Starts the built program (bin/Vexel) with its own home, settings and data folders, waits for its synth
-// window to be mapped, screenshots it, ends it with SIGTERM (the same shutdown as closing the window) and
+// window to be mapped and, the first time, for the factory presets to be listed with their previews, screenshots it, ends it with SIGTERM (the same shutdown as closing the window) and
 // checks what it saved: the window frame and the working patch's rack in the library database. Then it
 // starts the program again and checks that the window comes back where it was left.
 #include "engine/model/library/HZXDatabase.h"
@@ -75,7 +75,23 @@ protected:
         QPainter(&image).fillRect(QRect(1170 - 13 - 352, 26, 352, 264), Qt::gray);
         return image;
     }
-    QImage settledShot(QProcess& vexel, const FoundWindow& window) {
+    // The first three rows of the browse list show their previews (each thumbnail more than one flat colour).
+    static bool thumbnailsShown(const QImage& shot) {
+        for (int row = 0; row < 3; ++row) {
+            const QRect thumb(20, 129 + 45 * row, 44, 32);
+            int lo = 255, hi = 0;
+            for (int y = thumb.top(); y <= thumb.bottom(); y += 2)
+                for (int x = thumb.left(); x <= thumb.right(); x += 2) {
+                    const QRgb p = shot.pixel(x, y);
+                    lo = std::min({lo, qRed(p), qGreen(p), qBlue(p)});
+                    hi = std::max({hi, qRed(p), qGreen(p), qBlue(p)});
+                }
+            if (hi - lo < 24) return false;
+        }
+        return true;
+    }
+    // thumbnails: also wait until the browse list's first rows show their previews.
+    QImage settledShot(QProcess& vexel, const FoundWindow& window, bool thumbnails = false) {
         const auto grab = [&] {
             return QGuiApplication::primaryScreen()->grabWindow(window.id).toImage().convertToFormat(QImage::Format_RGB32);
         };
@@ -100,6 +116,10 @@ protected:
             if (!splashSeen) continue;
             shot = grab();
             if (!drawn(shot)) continue;
+            if (thumbnails && !thumbnailsShown(shot)) {
+                previous = QImage();
+                continue;
+            }
             if (!previous.isNull() && cover(shot) == cover(previous)) break;
             previous = shot;
         }
@@ -129,8 +149,10 @@ TEST_F(VexelLaunch, opensOnTheWorkingPatchAndClosesLosingNothing) {
     const FoundWindow window = start(vexel);
     ASSERT_NE(window.id, 0u);
 
-    const QImage shot = settledShot(vexel, window);
+    // A fresh home: the factory presets are listed on the browse panel, with their previews.
+    const QImage shot = settledShot(vexel, window, true);
     ASSERT_EQ(shot.size(), QSize(1170, 609));
+    EXPECT_TRUE(thumbnailsShown(shot)) << "the factory presets' previews in the list";
     // The preview shows moving frames: it is covered before the comparison, and written as taken beside.
     QDir().mkpath(QStringLiteral(VEXEL_SCREENSHOT_DIR));
     shot.save(QStringLiteral(VEXEL_SCREENSHOT_DIR "/vexel_window_live.png"));

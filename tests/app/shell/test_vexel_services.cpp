@@ -53,7 +53,8 @@ protected:
 TEST_F(Updates, withoutAFeedAddressNothingIsAskedAndAnHttpAddressIsRefused) {
     Finding f = checkOnce();
     EXPECT_EQ(f.kind, Finding::NoFeed);
-    EXPECT_TRUE(f.error.contains("UpdateFeedAddressBeta"));
+    EXPECT_FALSE(f.error.contains("UpdateFeedAddress")) << "the user is told in words, not a setting's name";
+    EXPECT_TRUE(f.error.contains("cannot check for updates")) << f.error.toStdString();
     QSettings().setValue(VexelUpdates::kStableFeedKey, server.address("/feed.json"));
     EXPECT_EQ(checkOnce().kind, Finding::NoFeed) << "the beta channel reads the beta feed only";
     QString plain = server.address("/feed.json");

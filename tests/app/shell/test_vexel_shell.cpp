@@ -5,6 +5,7 @@
 // folders point below VEXEL_TEST_TMP before the application starts.
 #include "app/shell/AppDelegate.h"
 #include "app/shell/VexelPanelsManager.h"
+#include "app/modules/snapshot_pad/VexelSnapshotPad.h"
 #include "app/shell/VexelRackContainerView.h"
 #include "app/shell/VexelRackEndPanel.h"
 #include "app/look/VexelResources.h"
@@ -28,6 +29,11 @@
 #include "engine/ui/browser/HZXBrowsePanelView.h"
 #include "engine/ui/browser/HZXBrowseView.h"
 #include "engine/model/Patch.h"
+#include "engine/model/PresetPack.h"
+#include "engine/model/UrbaCoder.h"
+#include "engine/ui/HZXSnapshotPadMessageView.h"
+#include "engine/ui/HZXSnapshotPadView.h"
+#include "engine/ui/HZXSnapshotPadXYPadView.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "foundation/extensions/QRVNPlainText.h"
 #include "foundation/utils/QRVNColor.h"
@@ -38,6 +44,7 @@
 #include "foundation/views/QRVNWindow.h"
 #include "widgets/button/QRVNButtonRoundedTheme.h"
 #include "tests/app/shell/ShellTestHome.h"
+#include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/VexelScreenshots.h"
 
 #include <QAbstractButton>
@@ -48,7 +55,9 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -64,6 +73,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace {
@@ -247,6 +257,264 @@ TEST_F(Shell, aVeryLongNameWithMarkupIsElidedInTheTitles) {
     tip.setHtml(field->toolTip());
     EXPECT_TRUE(tip.toPlainText().contains(markup)) << "the tool tip shows the name as written";
     EXPECT_LE(tip.toPlainText().size(), QRVNPlainText::kMaxCharacters + 1);
+}
+
+// The shipped preset packages, as the launch installs them.
+QStringList shippedPresetNames() {
+    QStringList names;
+    const QDir patches(VexelResources::path("FactoryPresets/patches"));
+    for (const QString& package : patches.entryList({"*.vexelPatch"}, QDir::Dirs))
+        if (auto patch = Patch::patchFromPackage(patches.filePath(package).toStdString())) names << QString::fromStdString(*patch->name());
+    return names;
+}
+
+TEST_F(Shell, theFirstLaunchListsTheFactoryPresetsWithPreviewsAndADoubleClickPlaysOne) {
+    const QStringList shipped = shippedPresetNames();
+    ASSERT_GE(shipped.size(), 16) << "the pack ships in the resources";
+    launch();
+    auto* panel = dynamic_cast<HZXBrowsePanelView*>(controller->browseView());
+    ASSERT_TRUE(panel);
+    // The user picks "Presets" in the category menu.
+    pageScript(panel, "(function () { var c = document.getElementById('category'); c.value = 'presets';"
+                      " c.dispatchEvent(new Event('change')); })()");
+    const QString listed = "Array.prototype.map.call(document.querySelectorAll('.patch .name'), function (n) { return n.textContent; })";
+    ASSERT_TRUE(waitFor([&] { return pageScript(panel, listed).toStringList().size() == shipped.size(); }))
+        << "every factory preset is listed: " << pageScript(panel, listed).toStringList().join(", ").toStdString();
+    QStringList names = pageScript(panel, listed).toStringList();
+    names.sort();
+    QStringList expected = shipped;
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(waitFor([&] {
+        return pageScript(panel, "Array.prototype.filter.call(document.querySelectorAll('.patch .thumb'),"
+                                 " function (i) { return i.complete && i.naturalWidth > 0; }).length >= 3")
+            .toBool();
+    })) << "the rows in sight show their previews";
+
+    pageScript(panel, "(function () { var rows = document.querySelectorAll('.patch .name');"
+                      " for (var r = 0; r < rows.length; ++r) if (rows[r].textContent === 'Strobe Bars')"
+                      " for (var i = 0; i < 2; ++i) rows[r].dispatchEvent(new MouseEvent('mousedown', {bubbles: true, button: 0})); })()");
+    ASSERT_TRUE(waitFor([&] {
+        auto working = controller->rackController()->workingPatchController();
+        return working && working->modelObject()->name() == std::optional<std::string>("Strobe Bars");
+    })) << "a double click plays the preset";
+    EXPECT_TRUE(controller->rackController()->workingPatchController()->isPreset());
+}
+
+// Copies a folder with everything in it.
+void copyFolder(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
+    }
+}
+
+TEST_F(Shell, aNewerFactoryPackReplacesTheInstalledPresetsAndLeavesTheUsersPatchesAlone) {
+    launch();
+    auto library = controller->library();
+    const auto presets = [&] {
+        std::map<std::string, std::string> byName;  // name -> uuid
+        for (const auto& summary : library->patchSummaries())
+            if (summary.isPreset()) byName[summary.name.value_or("")] = summary.uuid;
+        return byName;
+    };
+    const auto before = presets();
+    ASSERT_EQ(int(before.size()), shippedPresetNames().size());
+    auto mine = std::make_shared<Patch>();
+    mine->setName("My Own");
+    ASSERT_TRUE(library->addPatchRawObject(mine));
+    const auto duplicate = library->duplicatePatchWithId(before.at("Strobe Bars"));
+    ASSERT_TRUE(duplicate) << "the user's copy of a preset";
+    controller->closeWithoutAsking();
+    controller.reset();
+    QCoreApplication::processEvents();
+
+    // The same presets in a pack one version newer.
+    QTemporaryDir resources;
+    copyFolder(VexelResources::path("FactoryPresets"), resources.filePath("FactoryPresets"));
+    const std::string record = resources.filePath("FactoryPresets/presets.plist").toStdString();
+    auto pack = PresetPack::presetPackFromPlist(record);
+    ASSERT_TRUE(pack);
+    pack->setVersion(pack->version() + 1);
+    ASSERT_TRUE(UrbaCoder::archiveRootObjectToFile(pack, record));
+    qputenv("VEXEL_RESOURCE_DIR", resources.path().toLocal8Bit());
+    launch();
+    qunsetenv("VEXEL_RESOURCE_DIR");
+    library = controller->library();
+    const auto after = presets();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, uuid] : after) EXPECT_NE(before.count(name) ? before.at(name) : "", uuid) << name << " was installed anew";
+    EXPECT_TRUE(library->patchWithID(mine->uuid())) << "the user's own patch stays";
+    EXPECT_TRUE(library->patchWithID(*duplicate)) << "and so does the user's copy of a preset";
+}
+
+// Every message logged while it lives.
+class LogRecorder {
+public:
+    LogRecorder() {
+        lines().clear();
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& line) { lines() << line; });
+    }
+    ~LogRecorder() { qInstallMessageHandler(previous_); }
+    static QStringList& lines() {
+        static QStringList all;
+        return all;
+    }
+    bool contains(const QString& text) const {
+        for (const QString& line : lines())
+            if (line.contains(text)) return true;
+        return false;
+    }
+
+private:
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(Shell, aMissingOrDamagedPresetPackIsLoggedAndTheWindowOpensAllTheSame) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& resources)> make;
+        QString logged;
+    };
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const std::vector<Case> cases = {
+        {"no pack", [](const QString&) {}, "Invalid source directory given"},
+        {"a damaged pack record", [&](const QString& r) { write(r + "/FactoryPresets/presets.plist", "<plist><dict><key>oops"); },
+         "preset.plist has no packID"},
+        {"a pack whose patches are all damaged",
+         [&](const QString& r) {
+             QFile::copy(VexelResources::path("FactoryPresets/presets.plist"), r + "/presets.plist");
+             write(r + "/FactoryPresets/patches/Broken.vexelPatch/patch.plist", "not a patch");
+             QDir().mkpath(r + "/FactoryPresets");
+             auto pack = PresetPack::presetPackFromPlist((r + "/presets.plist").toStdString());
+             ASSERT_TRUE(pack);
+             pack->setPackID(std::string("com.example.damaged"));
+             ASSERT_TRUE(UrbaCoder::archiveRootObjectToFile(pack, (r + "/FactoryPresets/presets.plist").toStdString()));
+         },
+         "no patch of the pack com.example.damaged could be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir resources;
+        c.make(resources.path());
+        qputenv("VEXEL_RESOURCE_DIR", resources.path().toLocal8Bit());
+        LogRecorder log;
+        controller = VexelSynthWindowController::create(delegate.get());
+        EXPECT_TRUE(waitFor([&] { return controller->synthWindowShown(); })) << "the launch goes on";
+        qunsetenv("VEXEL_RESOURCE_DIR");
+        EXPECT_TRUE(log.contains(c.logged)) << LogRecorder::lines().join("\n").toStdString();
+        controller->closeWithoutAsking();
+        controller.reset();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The desktop's URL handler, recording instead of opening.
+class RecordingURLHandler : public QObject {
+    Q_OBJECT
+public:
+    RecordingURLHandler() {
+        for (const char* scheme : {"file", "https", "mailto"}) QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~RecordingURLHandler() override {
+        for (const char* scheme : {"file", "https", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
+    }
+    std::vector<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+TEST_F(Shell, theHelpItemsOpenTheShippedGuideAndOverviewOrTheAddressesSet) {
+    AppDelegate app;
+    controller = VexelSynthWindowController::create(&app);
+    ASSERT_TRUE(waitFor([&] { return controller->synthWindowShown(); }));
+    VexelRackContainerView* container = controller->contentView()->containerView();
+    ASSERT_TRUE(container);
+    auto pad = std::dynamic_pointer_cast<VexelSnapshotPad>(controller->rackController()->workingPatchController()->modulesByName().at("snapshotPad"));
+    ASSERT_TRUE(pad && pad->padView());
+    QMenu* help = controller->menu()->menuNamed("Help");
+    const auto item = [help](const QString& title) -> QAction* {
+        for (QAction* a : help->actions())
+            if (a->text() == title) return a;
+        return nullptr;
+    };
+    const auto click = [](QWidget* w) {
+        const QPointF centre = QRectF(w->rect()).center();
+        ui_test::send(w, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+        ui_test::send(w, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    };
+    struct Trigger {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Trigger> triggers = {
+        {"Vexel Guide", [&] { item("Vexel Guide")->trigger(); }},
+        {"the toolbar's help button", [&] { click(container->helpButton()); }},
+        {"the pad's Read how to do that",
+         [&] {
+             // The hint shows while the pointer is over a pad without snapshots.
+             HZXSnapshotPadXYPadView* xy = pad->padView()->xyPadView();
+             ui_test::send(xy, QEvent::MouseMove, QRectF(xy->rect()).center(), Qt::NoButton);
+             ASSERT_TRUE(xy->messageView()->isVisible());
+             click(xy->messageView()->helpLink());
+         }},
+        {"Interface Overview", [&] { item("Interface Overview")->trigger(); }},
+        {"Contact Support", [&] { item("Contact Support")->trigger(); }},
+    };
+    const QUrl guide = QUrl::fromLocalFile(QFileInfo(VexelResources::path("guide/index.html")).absoluteFilePath());
+    QUrl guideAtPad = guide;
+    guideAtPad.setFragment("saving-patch-variations-to-the-snapshots-pad");
+    const QUrl overview = QUrl::fromLocalFile(QFileInfo(VexelResources::path("Vexel-Interface-Overview.pdf")).absoluteFilePath());
+    ASSERT_TRUE(QFileInfo::exists(guide.toLocalFile())) << "the guide ships";
+    ASSERT_TRUE(QFileInfo::exists(overview.toLocalFile())) << "the overview ships";
+    struct Case {
+        QString guideAddress, support;
+        std::vector<QUrl> opened;  // one per trigger; empty when nothing opens
+    };
+    const std::vector<Case> cases = {
+        {"", "", {guide, guide, guideAtPad, overview, {}}},
+        {"https://guide.example/vexel/", "mailto:help@example.org",
+         {QUrl("https://guide.example/vexel/"), QUrl("https://guide.example/vexel/"),
+          QUrl("https://guide.example/vexel/#saving-patch-variations-to-the-snapshots-pad"), overview, QUrl("mailto:help@example.org")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guideAddress.toStdString());
+        QSettings().setValue("GuideAddress", c.guideAddress);
+        QSettings().setValue("SupportContact", c.support);
+        emit help->aboutToShow();
+        EXPECT_EQ(item("Contact Support")->isEnabled(), !c.support.isEmpty()) << "an item with nowhere to go is disabled";
+        EXPECT_TRUE(item("Vexel Guide")->isEnabled());
+        EXPECT_TRUE(item("Interface Overview")->isEnabled());
+        for (std::size_t i = 0; i < triggers.size(); ++i) {
+            RecordingURLHandler desktop;
+            triggers[i].run();
+            QCoreApplication::processEvents();
+            if (c.opened[i].isEmpty()) {
+                EXPECT_TRUE(desktop.opened.empty()) << triggers[i].what;
+            } else {
+                EXPECT_EQ(desktop.opened, std::vector<QUrl>{c.opened[i]}) << triggers[i].what;
+            }
+        }
+    }
+
+    // A program without its guide and overview beside it (and no addresses set) offers neither.
+    QTemporaryDir bare;
+    qputenv("VEXEL_RESOURCE_DIR", bare.path().toLocal8Bit());
+    QSettings().remove("GuideAddress");
+    QSettings().remove("SupportContact");
+    emit help->aboutToShow();
+    for (const char* title : {"Vexel Guide", "Interface Overview", "Contact Support"})
+        EXPECT_FALSE(item(title)->isEnabled()) << title << " has nowhere to go: disabled, not silent";
+    EXPECT_TRUE(HZXSnapshotPadMessageView::helpPageURL().isEmpty());
+    qunsetenv("VEXEL_RESOURCE_DIR");
 }
 
 TEST_F(Shell, aPackageDroppedOnTheBrowsePageIsImported) {
@@ -819,3 +1087,5 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+#include "test_vexel_shell.moc"

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -237,11 +236,15 @@ TEST_F(SnapshotPadViewsTest, aDisabledPadIgnoresPressesAndShowsItsHintOnlyWhileH
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(pad(), &leave);
     EXPECT_FALSE(hint->isVisible());
-    EXPECT_TRUE(HZXSnapshotPadMessageView::helpPageURL().isEmpty()) << "no help site set, no link";
-    QSettings().setValue("HelpSiteAddress", "https://help.example/");
-    EXPECT_EQ(HZXSnapshotPadMessageView::helpPageURL().toString(),
-              "https://help.example/guide/quickstart/#saving-patch-variations-to-the-snapshots-pad");
-    QSettings().remove("HelpSiteAddress");
+    EXPECT_TRUE(HZXSnapshotPadMessageView::helpPageURL().isEmpty()) << "no guide, no link";
+    ui_test::send(pad(), QEvent::MouseMove, at(0.5, 0.5), Qt::NoButton);
+    EXPECT_FALSE(hint->helpLink()->isEnabled()) << "a link with nowhere to go is disabled, not silent";
+    QApplication::sendEvent(pad(), &leave);
+    HZXSnapshotPadMessageView::setHelpPageLocator([] { return QUrl("https://help.example/guide#snapshots"); });
+    EXPECT_EQ(HZXSnapshotPadMessageView::helpPageURL().toString(), "https://help.example/guide#snapshots");
+    ui_test::send(pad(), QEvent::MouseMove, at(0.5, 0.5), Qt::NoButton);
+    EXPECT_TRUE(hint->helpLink()->isEnabled());
+    HZXSnapshotPadMessageView::setHelpPageLocator(nullptr);
     ui_test::send(pad(), QEvent::MouseMove, at(0.5, 0.5), Qt::NoButton);
     enable();
     EXPECT_FALSE(hint->isVisible()) << "an enabled pad shows no hint";
