@@ -191,14 +191,17 @@ TEST_F(SnapshotPadViewsTest, controlGlidesAndKeepsGlidingWhileThePointerIsHeldSt
         Qt::KeyboardModifiers modifiers;
         double share;
     };
-    for (const auto& c : {Case{Qt::ControlModifier, 0.05}, Case{Qt::ControlModifier | Qt::ShiftModifier, 0.01},
-                          Case{Qt::ShiftModifier, 1.0}}) {
+    // The glide follows the key map of the knobs' fine drag: Control is Meta (or Alt), and Qt's Ctrl is Command,
+    // which does not glide.
+    for (const auto& c : {Case{Qt::MetaModifier, 0.05}, Case{Qt::MetaModifier | Qt::ShiftModifier, 0.01},
+                          Case{Qt::AltModifier, 0.05}, Case{Qt::ControlModifier, 1.0},
+                          Case{Qt::ControlModifier | Qt::ShiftModifier, 1.0}, Case{Qt::ShiftModifier, 1.0}}) {
         panel->setXValue(0);
         panel->setYValue(0);
         clock.advance(0.02);
         ui_test::send(pad(), QEvent::MouseButtonPress, at(1, 1), Qt::LeftButton, c.modifiers);
         ASSERT_FALSE(recorder.positions.empty());
-        EXPECT_NEAR(recorder.positions.back().x(), c.share, 1e-9) << "share " << c.share;
+        EXPECT_NEAR(recorder.positions.back().x(), c.share, 1e-9) << "share " << c.share << " with modifiers " << c.modifiers.toInt();
         EXPECT_NEAR(recorder.positions.back().y(), c.share, 1e-9);
         if (c.share < 1) {
             // Held still: the timer keeps the puck moving towards the pointer.
