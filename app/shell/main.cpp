@@ -28,11 +28,13 @@ void onSignal(int) {
 
 int main(int argc, char** argv) {
     VexelDisplayPlatform::chooseForSession();
+    VexelDisplayPlatform::exitUnlessDisplayAvailable();
     QRVNWebView::prepareApplication();  // shared OpenGL contexts, and the web engine's sandbox off as root
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("quorvane.com"));
     QCoreApplication::setApplicationName(QStringLiteral("Vexel"));
     QApplication app(argc, argv);
+    VexelDisplayPlatform::stopWatchingStart();
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("vexel"));
 
