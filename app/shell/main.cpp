@@ -4,6 +4,7 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/VexelDisplayPlatform.h"
+#include "app/shell/VexelTerminalLog.h"
 #include "foundation/views/QRVNWebView.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ void onSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    VexelTerminalLog::keepToWhatWentWrong();
     VexelDisplayPlatform::chooseForSession();
     VexelDisplayPlatform::exitUnlessDisplayAvailable();
     QRVNWebView::prepareApplication();  // shared OpenGL contexts, and the web engine's sandbox off as root

@@ -182,6 +182,20 @@ TEST_F(Files, atomicCopyReplacesTheDestinationAndCleansUp) {
     EXPECT_FALSE(QRVNFileManager::copyFile(path("src"), path("nofolder/dst")));
 }
 
+std::vector<QtMsgType> copyMessages;
+void recordCopyMessage(QtMsgType type, const QMessageLogContext&, const QString&) { copyMessages.push_back(type); }
+
+TEST_F(Files, aCopyThatWorksSaysNothingAboveDebug) {
+    // Every save copies: a line at info or above for each would fill the terminal.
+    write("src", "contents");
+    copyMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordCopyMessage);
+    const bool copied = QRVNFileManager::copyFile(path("src"), path("dst"));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(copied);
+    for (QtMsgType type : copyMessages) EXPECT_EQ(type, QtDebugMsg);
+}
+
 TEST_F(Files, zipArchivesNamesAsFilesAndChecksTheExitStatus) {
     write("a.txt", "A");
     write("b", "B");
