@@ -4,6 +4,7 @@
 // menu tree with and without `hd`, the theme's colours and the side panels' geometry. HOME and the XDG
 // folders point below VEXEL_TEST_TMP before the application starts.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/VexelOutputSettings.h"
 #include "app/shell/VexelPanelsManager.h"
 #include "app/shell/VexelRackContainerView.h"
 #include "app/shell/VexelRackEndPanel.h"
@@ -390,7 +391,30 @@ TEST_F(Shell, filesThatAreNotPatchesAreRefusedWithAMessageAndChangeNothing) {
     EXPECT_EQ(controller->rackController()->workingPatchController()->modelObject()->uuid(), working);
 }
 
-TEST_F(Shell, onlyPatchPackageFoldersAreTakenFromADrop) {
+TEST_F(Shell, alertsAndSheetsAreDarkLikeTheWindow) {
+    launch();
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("notes.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    controller->importFiles({dir.filePath("notes.txt")});
+    auto* alert = controller->window()->findChild<QMessageBox*>("refusedImport");
+    ASSERT_TRUE(alert);
+    VexelOutputSettings sheet(VexelOutputSettings::Target{QSize(640, 480), QSize(1280, 720), {}, {}}, controller->window());
+    for (QWidget* shown : {static_cast<QWidget*>(alert), static_cast<QWidget*>(&sheet)}) {
+        SCOPED_TRACE(shown->metaObject()->className());
+        shown->ensurePolished();
+        shown->adjustSize();
+        const QImage picture = shown->grab().toImage();
+        // Its ground is the rack's panel colour, its text light on it.
+        EXPECT_EQ(picture.pixel(2, picture.height() / 2), HZXTheme::color(kHZXThemePanelBackgroundColor).rgb());
+        EXPECT_GT(shown->palette().color(QPalette::WindowText).lightnessF(), 0.6);
+        EXPECT_LT(shown->palette().color(QPalette::Base).lightnessF(), 0.2) << "fields dark too";
+    }
+    alert->close();
+}
+
+TEST_F(Shell, aDropIsTakenWholeOnlyWithAPatchPackageFolder) {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("good.vexelPatch");
     QDir(dir.path()).mkpath("other.synthPatch");
