@@ -16,6 +16,7 @@
 #include "app/shell/VexelSynthWindow.h"
 #include "app/shell/VexelSynthWindowController.h"
 #include "app/look/VexelTheme.h"
+#include "app/modules/base/VexelModuleContainerView.h"
 #include "app/shell/VexelWindowContentView.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/HZXGlobalSettings.h"
@@ -60,6 +61,8 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include <chrono>
 #include <functional>
@@ -425,6 +428,11 @@ TEST_F(Shell, aDropIsTakenWholeOnlyWithAPatchPackageFolder) {
                               QUrl::fromLocalFile(dir.filePath("file.vexelPatch")), QUrl::fromLocalFile(dir.filePath("gone.vexelPatch")),
                               QUrl("https://example.com/remote.vexelPatch")};
     EXPECT_EQ(VexelWindowContentView::patchPackagePaths(urls), QStringList{QDir(dir.filePath("good.vexelPatch")).absolutePath()});
+    // A drop with a package hands on every local file, so the open-files path can say what it refuses.
+    const auto absolute = [&](const char* name) { return QFileInfo(dir.filePath(name)).absoluteFilePath(); };
+    EXPECT_EQ(VexelWindowContentView::droppedFilePaths(urls),
+              QStringList({absolute("good.vexelPatch"), absolute("other.synthPatch"), absolute("file.vexelPatch"), absolute("gone.vexelPatch")}));
+    EXPECT_EQ(VexelWindowContentView::droppedFilePaths(urls.mid(1)), QStringList()) << "no package, nothing";
 }
 
 TEST_F(Shell, panelsSwitchByToolbarTabShiftTabImportsAndPatchLoads) {
@@ -766,6 +774,40 @@ TEST(SidePanels, cheeksScreenshot) {
     EXPECT_TRUE(right->isRight());
     VexelScreenshots::checkSheet("side_panels", VexelScreenshots::renderSheet({{"left cheek", left.get()}, {"right cheek", right.get()}}),
                                  "tests/app/shell/reference");
+}
+
+TEST_F(Shell, theToolbarAndPreviewPanelsFrameTheRackAreaWithoutTakingClicks) {
+    launch();
+    VexelWindowContentView* content = controller->contentView();
+    struct Case {
+        const char* what;
+        VexelModuleContainerView* panel;
+        QRect frame;
+        HZXEdgeBools borders, gutters;
+        HZXCornerRadii radii;
+        bool aboveTheRack;
+    };
+    const Case cases[] = {
+        {"toolbar", content->toolbarPanel(), QRect(0, 1, 796, 87), {false, false, true, true}, {false, false, true, true}, {5, 0, 0, 0}, false},
+        {"preview", content->previewPanel(), QRect(796, 1, 374, 301), {false, true, true, false}, {false, false, true, false}, {0, 5, 0, 1}, true},
+    };
+    const QObjectList& order = content->children();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.panel);
+        EXPECT_EQ(c.panel->parentWidget(), content);
+        EXPECT_EQ(c.panel->geometry(), c.frame);
+        const HZXModuleBorders& b = c.panel->borders();
+        EXPECT_EQ(std::tuple(b.borderEdgesToDraw.top, b.borderEdgesToDraw.left, b.borderEdgesToDraw.bottom, b.borderEdgesToDraw.right),
+                  std::tuple(c.borders.top, c.borders.left, c.borders.bottom, c.borders.right));
+        EXPECT_EQ(std::tuple(b.gutterEdgesToDraw.top, b.gutterEdgesToDraw.left, b.gutterEdgesToDraw.bottom, b.gutterEdgesToDraw.right),
+                  std::tuple(c.gutters.top, c.gutters.left, c.gutters.bottom, c.gutters.right));
+        EXPECT_EQ(std::tuple(b.cornerRadii.topLeft, b.cornerRadii.topRight, b.cornerRadii.bottomLeft, b.cornerRadii.bottomRight),
+                  std::tuple(c.radii.topLeft, c.radii.topRight, c.radii.bottomLeft, c.radii.bottomRight));
+        EXPECT_FALSE(c.panel->drawsBackground()) << "borders only";
+        EXPECT_TRUE(c.panel->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(order.indexOf(c.panel) > order.indexOf(content->containerView()), c.aboveTheRack);
+    }
 }
 
 TEST_F(Shell, aPatchPackageDraggedOverTheWindowLightsTheFrame) {
