@@ -2,6 +2,7 @@
 
 #include "app/look/VexelKnob.h"
 #include "app/look/VexelResources.h"
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "foundation/utils/QRVNColor.h"
 #include "widgets/button/QRVNButtonRoundedTheme.h"
 
@@ -62,6 +63,10 @@ void VexelTheme::setup() {
     HZXTheme::setKnobClass([]() -> QRVNKnob* { return new VexelKnob(); });
     // Alerts, sheets, menus and fields of every window take the program's dark look, not Qt's light one.
     QApplication::setPalette(palette());
+    // The platform's default font is a point size, which grows with the desktop's resolution: the
+    // program's text is 12 points, one pixel each, the size its panels and sheets are laid out for.
+    if (QApplication::font().pixelSize() <= 0)
+        QApplication::setFont(QRVNFontExtensions::fontWithSize(QApplication::font(), kDefaultFontSize));
     theme.setUp = true;
 }
 

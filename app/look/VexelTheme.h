@@ -27,6 +27,8 @@ public:
     static constexpr const char* kRimColor = kHZXThemeRimColor;
     static constexpr const char* kGutterColor = kHZXThemeGutterColor;
     static constexpr const char* kSelectedColor = kHZXThemeSelectedColor;
+    // The size of text that names no size of its own.
+    static constexpr double kDefaultFontSize = 12;
 
     // Registers the colours, the rounded base button theme, then the knob class, in that order, and sets the
     // application's palette. A second call changes nothing.

@@ -1,5 +1,6 @@
 #include "remote_ui/midi/QRVNRCMidiSettingsView.h"
 
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "foundation/utils/QRVNColor.h"
 #include "remote_ui/midi/QRVNRCMidiFeatures.h"
 #include "remote_ui/rc/QRVNRCHorizontalRule.h"
@@ -37,7 +38,7 @@ QImage midiIcon() {
 QLabel* QRVNRCMidiSettingsViewCreateLabel(const std::shared_ptr<QRVNButtonTheme>& buttonTheme, const QString& text) {
     auto* label = new QLabel(text);
     QFont font = label->font();
-    font.setPixelSize(14);
+    font = QRVNFontExtensions::fontWithSize(font, 14);
     font.setBold(true);
     label->setFont(font);
     label->setAutoFillBackground(false);

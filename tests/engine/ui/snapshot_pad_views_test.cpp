@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QFontMetricsF>
 
 #include <QSettings>
 
@@ -234,6 +236,11 @@ TEST_F(SnapshotPadViewsTest, aDisabledPadIgnoresPressesAndShowsItsHintOnlyWhileH
     ui_test::send(pad(), QEvent::MouseMove, at(0.5, 0.5), Qt::NoButton);
     EXPECT_TRUE(hint->isVisible()) << "shown while the pointer is over the pad";
     EXPECT_EQ(hint->label()->text(), "Save a Snapshot before\nusing the XY-Pad");
+    // 15 points, one pixel each: both lines fit between the arrows (they were cut at both ends at 20 pixels).
+    const QFontMetricsF lines(hint->label()->font());
+    EXPECT_EQ(QFontInfo(hint->label()->font()).pixelSize(), 15);
+    for (const char* line : {"Save a Snapshot before", "using the XY-Pad"})
+        EXPECT_LE(lines.horizontalAdvance(QString::fromLatin1(line)), hint->label()->width()) << line;
     for (auto* arrow : hint->arrowViews()) EXPECT_FALSE(arrow->isVisible()) << "no arrows without saving";
     panel->setSavingAllowed(true);
     for (auto* arrow : hint->arrowViews()) EXPECT_TRUE(arrow->isVisible());
