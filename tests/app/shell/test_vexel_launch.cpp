@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -80,11 +81,12 @@ protected:
         };
         QImage shot;
         QImage previous;
+        // Drawn by the window itself: the rack's side, left of where the splash and the preview may still
+        // show on a window not yet painted, is not plain black.
         const auto drawn = [](const QImage& image) {
-            const QRgb first = image.pixel(0, 0);
             for (int y = 0; y < image.height(); y += 7)
-                for (int x = 0; x < image.width(); x += 7)
-                    if (image.pixel(x, y) != first) return true;
+                for (int x = 0; x < std::min(image.width(), 700); x += 7)
+                    if (qRed(image.pixel(x, y)) + qGreen(image.pixel(x, y)) + qBlue(image.pixel(x, y)) > 0) return true;
             return false;
         };
         const auto deadline = Clock::now() + std::chrono::seconds(120);
