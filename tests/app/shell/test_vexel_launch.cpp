@@ -85,7 +85,7 @@ protected:
         // show on a window not yet painted, is not plain black.
         const auto drawn = [](const QImage& image) {
             for (int y = 0; y < image.height(); y += 7)
-                for (int x = 0; x < std::min(image.width(), 700); x += 7)
+                for (int x = 0; x < std::min(image.width(), 300); x += 7)
                     if (qRed(image.pixel(x, y)) + qGreen(image.pixel(x, y)) + qBlue(image.pixel(x, y)) > 0) return true;
             return false;
         };
