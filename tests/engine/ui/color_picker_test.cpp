@@ -242,8 +242,19 @@ TEST_F(ColorPickerTest, sameValuesRedrawNothingAndParameterValuesAreClamped) {
     EXPECT_EQ(picker_->saturation(), 0.0);
 }
 
-TEST_F(ColorPickerTest, hoverGlowsAndHidingClearsIt) {
+TEST_F(ColorPickerTest, hoverGlowsOnlyInTheActiveWindowAndHidingClearsIt) {
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
     QEnterEvent enter(QPointF(30, 10), QPointF(30, 10), picker_->mapToGlobal(QPointF(30, 10)));
+    QApplication::sendEvent(picker_, &enter);
+    EXPECT_FALSE(picker_->hovering()) << "another window is active";
+    QApplication::setActiveWindow(picker_->window());
+    QApplication::sendEvent(picker_, &enter);
+    EXPECT_TRUE(picker_->hovering());
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(picker_->hovering()) << "its window no longer active, the glow goes";
+    QApplication::setActiveWindow(picker_->window());
     QApplication::sendEvent(picker_, &enter);
     EXPECT_TRUE(picker_->hovering());
     picker_->hide();
