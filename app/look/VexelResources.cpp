@@ -1,5 +1,7 @@
 #include "app/look/VexelResources.h"
 
+#include "foundation/extensions/QRVNFontExtensions.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImageReader>
@@ -15,6 +17,13 @@ namespace {
 
 // Resource images are small artwork; anything larger is refused rather than decoded.
 constexpr int kMaxResourceSide = 4096;
+
+// The drawn artwork's lettering, its size in points (pixels of the image).
+QFont artworkFont(double points, QFont::Weight weight = QFont::Normal) {
+    QFont font = QRVNFontExtensions::fontWithSize(QFont(QStringLiteral("DejaVu Sans")), points);
+    font.setWeight(weight);
+    return font;
+}
 
 QImage drawn(const QString& name) {
     if (name == QLatin1String("splashScreen")) {
@@ -34,8 +43,7 @@ QImage drawn(const QString& name) {
             p.drawLine(QPointF(40 + 18 * i, 150), QPointF(110 + 18 * i, 45));
         }
         p.setPen(QColor(235, 235, 235));
-        QFont font(QStringLiteral("DejaVu Sans"), 34, QFont::Bold);
-        p.setFont(font);
+        p.setFont(artworkFont(45, QFont::Bold));
         p.drawText(QRectF(170, 60, 200, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vexel"));
         return image;
     }
@@ -44,7 +52,7 @@ QImage drawn(const QString& name) {
         image.fill(QColor(20, 20, 22));
         QPainter p(&image);
         p.setPen(QColor(90, 90, 95));
-        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 18));
+        p.setFont(artworkFont(24));
         p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Vexel"));
         return image;
     }
@@ -54,7 +62,7 @@ QImage drawn(const QString& name) {
         QPainter p(&image);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setPen(QColor(200, 196, 190));
-        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold));
+        p.setFont(artworkFont(19, QFont::Bold));
         p.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("VEXEL"));
         return image;
     }
@@ -72,7 +80,7 @@ QImage drawn(const QString& name) {
             p.drawRoundedRect(QRectF(6.5, 2.5, 9, 10), 1.5, 1.5);
         } else {
             p.drawEllipse(QRectF(2, 2, 14, 14));
-            p.setFont(QFont(QStringLiteral("DejaVu Sans"), 8, QFont::Bold));
+            p.setFont(artworkFont(11, QFont::Bold));
             p.drawText(QRectF(2, 2, 14, 14), Qt::AlignCenter, QStringLiteral("?"));
         }
         return image;

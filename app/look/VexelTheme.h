@@ -1,10 +1,12 @@
 #pragma once
 // The application's look: its named colours in the engine's theme table, the rounded button theme every
-// themed button starts from, and the knob class. setup() runs once at launch, before any window exists.
+// themed button starts from, the knob class, and the application's palette made from those colours (so
+// alerts, sheets and fields are dark like the rack). setup() runs once at launch, before any window exists.
 // GUI thread.
 
 #include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QString>
 
 #include "engine/ui/HZXTheme.h"
@@ -25,9 +27,11 @@ public:
     static constexpr const char* kRimColor = kHZXThemeRimColor;
     static constexpr const char* kGutterColor = kHZXThemeGutterColor;
     static constexpr const char* kSelectedColor = kHZXThemeSelectedColor;
+    // The size of text that names no size of its own.
+    static constexpr double kDefaultFontSize = 12;
 
-    // Registers the colours, the rounded base button theme, then the knob class, in that order. A second call
-    // changes nothing.
+    // Registers the colours, the rounded base button theme, then the knob class, in that order, and sets the
+    // application's palette. A second call changes nothing.
     static void setup();
     static bool isSetUp();
 
@@ -37,4 +41,6 @@ public:
     static const QImage& panelBackgroundPattern();
     // The shared base button theme (font and padding are set by the toolbar).
     static std::shared_ptr<QRVNButtonRoundedTheme> buttonBaseTheme();
+    // The dark palette of every window the program opens, from the registered colours.
+    static QPalette palette();
 };

@@ -2,6 +2,7 @@
 
 #include "app/look/VexelResources.h"
 #include "app/look/VexelTheme.h"
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "widgets/button/QRVNButtonRoundedTheme.h"
 #include "widgets/button/QRVNButtonSimple.h"
 #include "widgets/button/QRVNSegmentedButton.h"
@@ -37,9 +38,7 @@ void VexelRackContainerView::setup() {
     logo_->setAcceptDrops(false);
 
     auto base = VexelTheme::buttonBaseTheme();
-    QFont font = base->font.value_or(QFont());
-    font.setPixelSize(14);
-    base->font = font;
+    base->font = QRVNFontExtensions::fontWithSize(base->font.value_or(QFont()), 14);
     base->padding = QMarginsF(10, 8, 10, 8);
 
     navigationButtons_ = QRVNSegmentedButton::buttonWithTitles<QRVNSegmentedButton>(

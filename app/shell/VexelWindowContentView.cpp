@@ -1,6 +1,7 @@
 #include "app/shell/VexelWindowContentView.h"
 
 #include "app/shell/VexelRackContainerView.h"
+#include "app/modules/base/VexelModuleContainerView.h"
 #include "app/look/VexelTheme.h"
 #include "engine/model/HZXGlobalSettings.h"
 #include "engine/render/display/HZXMainPreviewView.h"
@@ -27,13 +28,28 @@ void VexelWindowContentView::setup() {
     isDropTarget_ = false;
     titleBar_ = QRVNSetupView::create<QRVNTitleBarView>(this);
     titleBar_->setZoomEnabled(false);
+    // Behind the rack area, the toolbar's panel; above it, the borders of the panel around the preview.
+    // Both draw borders only and take no mouse input.
+    toolbarPanel_ = backgroundPanel(QRect(0, 1, 796, 87), {false, false, true, true}, {false, false, true, true}, {5, 0, 0, 0});
     containerView_ = QRVNSetupView::create<VexelRackContainerView>(this);
     containerView_->setObjectName(QStringLiteral("rackContainer"));
+    previewPanel_ = backgroundPanel(QRect(796, 1, 374, 301), {false, true, true, false}, {false, false, true, false}, {0, 5, 0, 1});
     previewView_ = HZXOpenGLView::create<HZXMainPreviewView>();
     previewContainer_ = QWidget::createWindowContainer(previewView_.get(), containerView_);
     previewContainer_->setObjectName(QStringLiteral("preview"));
     setAcceptDrops(true);
     layoutChildren();
+}
+
+VexelModuleContainerView* VexelWindowContentView::backgroundPanel(const QRect& frame, HZXEdgeBools borders, HZXEdgeBools gutters,
+                                                                  HZXCornerRadii radii) {
+    auto* panel = new VexelModuleContainerView(this);
+    panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    panel->setGeometry(frame);
+    panel->borders().borderEdgesToDraw = borders;
+    panel->borders().gutterEdgesToDraw = gutters;
+    panel->borders().cornerRadii = radii;
+    return panel;
 }
 
 void VexelWindowContentView::resizeEvent(QResizeEvent* event) {
@@ -109,9 +125,18 @@ void VexelWindowContentView::dragLeaveEvent(QDragLeaveEvent* event) {
     event->accept();
 }
 
+QStringList VexelWindowContentView::droppedFilePaths(const QList<QUrl>& urls) {
+    QStringList paths;
+    if (patchPackagePaths(urls).isEmpty()) return paths;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) paths.append(QFileInfo(url.toLocalFile()).absoluteFilePath());
+    return paths;
+}
+
 void VexelWindowContentView::dropEvent(QDropEvent* event) {
     setIsDropTarget(false);
-    const QStringList paths = event->mimeData()->hasUrls() ? patchPackagePaths(event->mimeData()->urls()) : QStringList();
+    // Every file of a drop with a patch package goes to the open-files path, which says what it refuses.
+    const QStringList paths = event->mimeData()->hasUrls() ? droppedFilePaths(event->mimeData()->urls()) : QStringList();
     if (!paths.isEmpty() && openFiles_ && openFiles_(paths)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();

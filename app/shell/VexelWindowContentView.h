@@ -1,8 +1,12 @@
 #pragma once
 // The synth window's content: the title bar, the rack area with its toolbar, the preview at the top right
-// of the rack area, and the window's rounded frame. Patch packages (".vexelPatch" folders) dragged over it
-// light the frame in the selection colour and, dropped, go to the open-files handler. GUI thread.
+// of the rack area, the bordered panels of the toolbar (behind the rack area) and of the preview (above
+// it), and the window's rounded frame. Patch packages (".vexelPatch" folders) dragged over it
+// light the frame in the selection colour; dropped, they go to the open-files handler with every other file
+// of the drop. GUI thread.
 
+#include "engine/ui/HZXCornerRadii.h"
+#include "engine/ui/HZXEdgeBools.h"
 #include "foundation/views/QRVNSetupView.h"
 
 #include <QStringList>
@@ -12,6 +16,7 @@
 
 class HZXMainPreviewView;
 class QRVNTitleBarView;
+class VexelModuleContainerView;
 class VexelRackContainerView;
 
 class VexelWindowContentView : public QRVNSetupView {
@@ -26,6 +31,8 @@ public:
 
     QRVNTitleBarView* titleBar() const { return titleBar_; }
     VexelRackContainerView* containerView() const { return containerView_; }
+    VexelModuleContainerView* toolbarPanel() const { return toolbarPanel_; }
+    VexelModuleContainerView* previewPanel() const { return previewPanel_; }
     const std::shared_ptr<HZXMainPreviewView>& previewView() const { return previewView_; }
     QWidget* previewContainer() const { return previewContainer_; }
     bool isDropTarget() const { return isDropTarget_; }
@@ -36,6 +43,9 @@ public:
 
     // The local folders among the URLs whose name ends in the patch extension.
     static QStringList patchPackagePaths(const QList<QUrl>& urls);
+    // What a drop hands to the open-files handler: every local file among the URLs when at least one is a
+    // patch package, else nothing.
+    static QStringList droppedFilePaths(const QList<QUrl>& urls);
 
 protected:
     void setup() override;
@@ -47,9 +57,12 @@ protected:
 
 private:
     void layoutChildren();
+    VexelModuleContainerView* backgroundPanel(const QRect& frame, HZXEdgeBools borders, HZXEdgeBools gutters, HZXCornerRadii radii);
 
     QRVNTitleBarView* titleBar_ = nullptr;
     VexelRackContainerView* containerView_ = nullptr;
+    VexelModuleContainerView* toolbarPanel_ = nullptr;
+    VexelModuleContainerView* previewPanel_ = nullptr;
     std::shared_ptr<HZXMainPreviewView> previewView_;
     QWidget* previewContainer_ = nullptr;
     bool isDropTarget_ = false;

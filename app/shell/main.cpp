@@ -4,6 +4,7 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/VexelDisplayPlatform.h"
+#include "app/shell/VexelTerminalLog.h"
 #include "foundation/views/QRVNWebView.h"
 
 #include <QApplication>
@@ -27,12 +28,15 @@ void onSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    VexelTerminalLog::keepToWhatWentWrong();
     VexelDisplayPlatform::chooseForSession();
+    VexelDisplayPlatform::exitUnlessDisplayAvailable();
     QRVNWebView::prepareApplication();  // shared OpenGL contexts, and the web engine's sandbox off as root
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("quorvane.com"));
     QCoreApplication::setApplicationName(QStringLiteral("Vexel"));
     QApplication app(argc, argv);
+    VexelDisplayPlatform::stopWatchingStart();
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("vexel"));
 

@@ -4,11 +4,13 @@
 #include "engine/ui/HZXTheme.h"
 #include "foundation/utils/QRVNColor.h"
 #include "foundation/utils/QRVNNumeric.h"
+#include "widgets/imageset/QRVNDropShadow.h"
 
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -132,10 +134,11 @@ QColor HZXCableView::cableCoreColor() const {
 void HZXCableView::drawCapAtPoint(QPainter& painter, QPointF q) const {
     const QRectF circle(q.x() - kPlugDiameter / 2, q.y() - kPlugDiameter / 2, kPlugDiameter, kPlugDiameter);
     painter.save();
-    // Shadow: the circle 2 points lower in translucent black.
+    // Shadow: the plug 2 points lower in black at 0.8, blurred over 3 points.
+    QPainterPath plug;
+    plug.addEllipse(circle);
+    QRVNDropShadow::drawShadow(painter, plug, QPointF(0, 2), 3, QColor::fromRgbF(0, 0, 0, 0.8f));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.35f));
-    painter.drawEllipse(circle.translated(0, 2).adjusted(-1, -1, 1, 1));
     const QColor g = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
     painter.setBrush(Qt::black);
     painter.drawEllipse(circle);
@@ -159,9 +162,11 @@ void HZXCableView::drawCableFromStartPointToEndPoint(QPainter& painter, QPointF 
     const QPainterPath path = cablePath(QLineF(start, end));
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    // Shadow: the cable 5 points lower in faint black.
-    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.2f), cableBodyWidth() + 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawPath(path.translated(0, 5));
+    // Shadow: the cable's body 5 points lower in black at 0.2, blurred over 5 points.
+    QPainterPathStroker body;
+    body.setWidth(cableBodyWidth());
+    body.setCapStyle(Qt::RoundCap);
+    QRVNDropShadow::drawShadow(painter, body.createStroke(path), QPointF(0, 5), 5, QColor::fromRgbF(0, 0, 0, 0.2f));
     painter.setPen(QPen(QColor::fromRgbF(0.2f, 0.2f, 0.2f, float(cableBodyAlpha())), cableBodyWidth(), Qt::SolidLine, Qt::RoundCap));
     painter.drawPath(path);
     painter.setPen(QPen(cableCoreColor(), 8, Qt::SolidLine, Qt::RoundCap));

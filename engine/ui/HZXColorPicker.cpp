@@ -6,6 +6,7 @@
 #include "engine/ui/HZXControlLabelView.h"
 #include "engine/ui/HZXHueSatView.h"
 #include "foundation/extensions/QRVNEventExtensions.h"
+#include "foundation/extensions/QRVNViewExtensions.h"
 #include "foundation/utils/QRVNColor.h"
 #include "foundation/views/QRVNMouseLoop.h"
 
@@ -142,8 +143,13 @@ void HZXColorPicker::setHovering(bool hovering) {
 }
 
 void HZXColorPicker::enterEvent(QEnterEvent* event) {
-    setHovering(true);
+    if (QRVNViewExtensions::isInActiveWindow(this)) setHovering(true);  // hover looks only in the active window
     QRVNSetupView::enterEvent(event);
+}
+
+bool HZXColorPicker::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) setHovering(false);  // hover looks only in the active window
+    return QRVNSetupView::event(event);
 }
 
 void HZXColorPicker::leaveEvent(QEvent* event) {

@@ -1,6 +1,7 @@
 #include "engine/ui/HZXControlLabelView.h"
 
 #include "engine/ui/HZXTheme.h"
+#include "foundation/extensions/QRVNFontExtensions.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -14,11 +15,7 @@ HZXControlLabelView::HZXControlLabelView(const HZXControlLabelViewOptions& optio
     setTextInteractionFlags(Qt::NoTextInteraction);
     setTextFormat(Qt::PlainText);  // names from files and devices are never markup
     setAttribute(Qt::WA_TranslucentBackground);
-    if (options.fontSize) {
-        QFont systemFont = font();
-        systemFont.setPointSizeF(*options.fontSize);
-        setFont(systemFont);
-    }
+    if (options.fontSize) setFont(QRVNFontExtensions::fontWithSize(font(), *options.fontSize));
     const QColor colour = options.textColor ? *options.textColor : HZXTheme::color(QString::fromLatin1(kHZXThemePanelTextColor));
     if (colour.isValid()) {
         QPalette shades = palette();

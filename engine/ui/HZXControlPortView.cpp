@@ -2,6 +2,7 @@
 
 #include "engine/ui/HZXControlLabelView.h"
 #include "engine/ui/HZXTheme.h"
+#include "foundation/extensions/QRVNViewExtensions.h"
 #include "foundation/utils/QRVNColor.h"
 
 #include <QEnterEvent>
@@ -185,6 +186,7 @@ void HZXControlPortView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void HZXControlPortView::enterEvent(QEnterEvent* event) {
+    if (!QRVNViewExtensions::isInActiveWindow(this)) return;  // hover looks only in the active window
     forward(8, mapTo(window(), event->position()), event->modifiers());
 }
 

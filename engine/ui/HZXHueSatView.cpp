@@ -23,7 +23,7 @@ QImage renderField() {
 }  // namespace
 
 HZXHueSatView::HZXHueSatView(QWidget* parent)
-    : QWidget(parent), bubbleStrokeColor_(QColor::fromRgbF(0, 0, 0, 0.8f)), backgroundImage_(fieldImage()) {
+    : QWidget(parent), bubbleStrokeColor_(QColor::fromRgbF(0, 0, 0, 0.6f)), backgroundImage_(fieldImage()) {
     mouseLoop_ = QRVNMouseLoop::mouseLoopWithDelegate(this);
     mouseLoop_->setParent(this);
     setCurrentHue(0, 0);

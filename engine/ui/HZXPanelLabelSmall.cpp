@@ -1,6 +1,7 @@
 #include "engine/ui/HZXPanelLabelSmall.h"
 
 #include "engine/ui/HZXTheme.h"
+#include "foundation/extensions/QRVNFontExtensions.h"
 
 #include <QPalette>
 
@@ -11,9 +12,7 @@ HZXPanelLabelSmall::HZXPanelLabelSmall(QWidget* parent) : QLabel(parent) {
     setTextInteractionFlags(Qt::NoTextInteraction);
     setTextFormat(Qt::PlainText);  // names from files and devices are never markup
     setAttribute(Qt::WA_TranslucentBackground);
-    QFont caption = font();
-    caption.setPointSizeF(9.0);
-    setFont(caption);
+    setFont(QRVNFontExtensions::fontWithSize(font(), 9));
     const QColor colour = HZXTheme::color(QString::fromLatin1(kHZXThemePanelTextColor));
     if (colour.isValid()) {
         QPalette shades = palette();

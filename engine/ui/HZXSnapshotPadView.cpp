@@ -4,6 +4,7 @@
 #include "engine/ui/HZXSnapshotPadBorderView.h"
 #include "engine/ui/HZXSnapshotPadXYPadView.h"
 #include "engine/ui/HZXTheme.h"
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "foundation/mapping/QRVNMapping.h"
 #include "widgets/button/QRVNButtonSimple.h"
 #include "widgets/button/QRVNButtonTheme.h"
@@ -81,9 +82,7 @@ void HZXSnapshotPadView::addCornerControlsForIndex(int i) {
     leds_[size_t(i)] = led;
 
     auto theme = base ? base->copy() : std::make_shared<QRVNButtonTheme>();
-    QFont font = theme->font.value_or(QFont());
-    font.setPointSizeF(13);
-    theme->font = font;
+    theme->font = QRVNFontExtensions::fontWithSize(theme->font.value_or(QFont()), 13);
     theme->imageSpacing = 3;
     theme->padding = QMarginsF(9, 7, 9, 7);
     auto cornerTheme = theme->copy();

@@ -3,6 +3,7 @@
 #include "engine/render/renderer/HZXTimerCocoa.h"
 #include "engine/render/renderer/HZXTimerDelegate.h"
 #include "engine/ui/HZXSnapshotPadMessageView.h"
+#include "foundation/extensions/QRVNEventExtensions.h"
 #include "foundation/utils/QRVNThrottle.h"
 
 #include <QMouseEvent>
@@ -116,8 +117,10 @@ void HZXSnapshotPadXYPadView::paintEvent(QPaintEvent* event) {
 void HZXSnapshotPadXYPadView::updateDestinationForMouseLocation(QPointF location) { destination_ = location + offset_; }
 
 void HZXSnapshotPadXYPadView::updateSmoothingFactorForModifiers(Qt::KeyboardModifiers modifiers) {
-    if (modifiers & Qt::ControlModifier) {
-        currentSmoothingFactor_ = (modifiers & Qt::ShiftModifier) ? smoothingFactorControlShift : smoothingFactorControl;
+    // The glide's key is the one that makes knob drags fine: Control in this program's key map (Meta or Alt),
+    // not Qt's Ctrl, which is Command.
+    if (QRVNEventExtensions::isControlPressed(modifiers)) {
+        currentSmoothingFactor_ = QRVNEventExtensions::isShiftPressed(modifiers) ? smoothingFactorControlShift : smoothingFactorControl;
     } else {
         currentSmoothingFactor_ = smoothingFactor;
     }

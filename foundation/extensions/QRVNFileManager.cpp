@@ -119,7 +119,7 @@ std::optional<QStringList> QRVNFileManager::filesInDirectory(const QString& path
 }
 
 bool QRVNFileManager::copyFile(const QString& source, const QString& destination) {
-    qInfo("About to atomically copy %s to %s", qUtf8Printable(source), qUtf8Printable(destination));
+    qDebug("About to atomically copy %s to %s", qUtf8Printable(source), qUtf8Printable(destination));
     if (!QFileInfo(source).isReadable())
         return false;
     // Files and folders alike, through the one copier: made beside the destination, then put in its place.

@@ -15,6 +15,9 @@ public:
     static QRect frameRelativeToScreen(const QWidget* view);
     // The centre of the widget in its parent's coordinates.
     static QPointF center(const QWidget* view);
+    // Whether the widget's window is the active one: hover looks show only there, so a pointer passing over
+    // a window behind a dialog or another program's window lights nothing.
+    static bool isInActiveWindow(const QWidget* view) { return view && view->isActiveWindow(); }
 
     // The first widget of kind T among the view and at most `levels` ancestors (the view itself counts).
     template <class T>

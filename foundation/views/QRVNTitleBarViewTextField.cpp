@@ -1,5 +1,6 @@
 #include "foundation/views/QRVNTitleBarViewTextField.h"
 
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "foundation/extensions/QRVNPlainText.h"
 
 #include <QApplication>
@@ -10,16 +11,6 @@
 
 namespace {
 
-// Our sizes are points, one point one device-independent pixel: the font is set in pixels, and a size of
-// 13.5 is reached through the point size at the screen's resolution.
-QFont titleFont(const QWidget* widget)
-{
-    QFont font = QApplication::font();
-    const double dpi = widget->logicalDpiY() > 0 ? widget->logicalDpiY() : 96.0;
-    font.setPointSizeF(13.5 * 72.0 / dpi);
-    return font;
-}
-
 constexpr int kShadowOffset = 1;
 
 } // namespace
@@ -29,7 +20,7 @@ QRVNTitleBarViewTextField::QRVNTitleBarViewTextField(QWidget* parent) : QWidget(
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    setFont(titleFont(this));
+    setFont(QRVNFontExtensions::systemFontOfSize(13.5));
     setGeometry(0, 0, 0, 0);
 }
 

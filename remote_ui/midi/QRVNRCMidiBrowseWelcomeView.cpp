@@ -1,5 +1,7 @@
 #include "remote_ui/midi/QRVNRCMidiBrowseWelcomeView.h"
 
+#include "foundation/extensions/QRVNFontExtensions.h"
+
 QString QRVNRCMidiBrowseWelcomeSentence(const std::optional<QString>& appName) {
     const QString where = (appName && !appName->isEmpty()) ? QStringLiteral(" in %1").arg(*appName) : QString();
     return QStringLiteral("Click a knob or button%1 to map it to a MIDI note or controller.").arg(where);
@@ -20,7 +22,7 @@ QRVNRCMidiBrowseWelcomeView::QRVNRCMidiBrowseWelcomeView(const QRect& frame, std
     title_ = centeredTextField();
     title_->setParent(containerView_);
     QFont titleFont = title_->font();
-    titleFont.setPixelSize(14);
+    titleFont = QRVNFontExtensions::fontWithSize(titleFont, 14);
     titleFont.setBold(true);
     title_->setFont(titleFont);
     title_->setText(QStringLiteral("MIDI Learn"));
@@ -30,7 +32,7 @@ QRVNRCMidiBrowseWelcomeView::QRVNRCMidiBrowseWelcomeView(const QRect& frame, std
     subtitle_->setParent(containerView_);
     subtitle_->setWordWrap(true);
     QFont subtitleFont = subtitle_->font();
-    subtitleFont.setPixelSize(13);
+    subtitleFont = QRVNFontExtensions::fontWithSize(subtitleFont, 13);
     subtitle_->setFont(subtitleFont);
     colour(subtitle_);
     updateSubtitle();

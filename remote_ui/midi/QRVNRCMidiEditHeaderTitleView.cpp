@@ -1,5 +1,6 @@
 #include "remote_ui/midi/QRVNRCMidiEditHeaderTitleView.h"
 
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "remote_ui/rc/QRVNRCMappednessIndicator.h"
 
 namespace {
@@ -18,7 +19,7 @@ QRVNRCMidiEditHeaderTitleView::QRVNRCMidiEditHeaderTitleView(const QRect& frame,
     titleField_->setTextFormat(Qt::PlainText);  // names from files and devices are never markup
     titleField_->setAlignment(Qt::AlignCenter);
     QFont font = titleField_->font();
-    font.setPixelSize(14);
+    font = QRVNFontExtensions::fontWithSize(font, 14);
     titleField_->setFont(font);
     updateTextColor();
     layOut();

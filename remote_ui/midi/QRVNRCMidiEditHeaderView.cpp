@@ -1,5 +1,6 @@
 #include "remote_ui/midi/QRVNRCMidiEditHeaderView.h"
 
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "remote_ui/rc/QRVNRCTriangleImages.h"
 
 namespace {
@@ -13,7 +14,7 @@ QRVNRCMidiEditHeaderView::QRVNRCMidiEditHeaderView(const QRect& frame, std::shar
     const auto base = (theme && theme->buttonTheme) ? theme->buttonTheme : QRVNButtonTheme::theme();
     auto buttonTheme = base->copy();
     QFont font = buttonTheme->font.value_or(QFont());
-    font.setPixelSize(13);
+    font = QRVNFontExtensions::fontWithSize(font, 13);
     buttonTheme->font = font;
     buttonTheme->imageSpacing = 3;
     buttonTheme->padding = QMarginsF(9, 7, 9, 7);

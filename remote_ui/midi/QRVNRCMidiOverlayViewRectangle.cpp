@@ -1,5 +1,6 @@
 #include "remote_ui/midi/QRVNRCMidiOverlayViewRectangle.h"
 
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "foundation/utils/QRVNColor.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -102,7 +103,7 @@ void QRVNRCMidiOverlayViewRectangle::setup() {
     field->setAlignment(Qt::AlignCenter);
     field->setWordWrap(true);
     QFont font = field->font();
-    font.setPixelSize(12);
+    font = QRVNFontExtensions::fontWithSize(font, 12);
     font.setBold(true);
     field->setFont(font);
     QPalette palette = field->palette();

@@ -1,5 +1,6 @@
 #include "remote_ui/midi/QRVNRCMidiSettingsView.h"
 
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "foundation/extensions/QRVNPlainText.h"
 #include "foundation/utils/QRVNColor.h"
 #include "remote_ui/midi/QRVNRCMidiFeatures.h"
@@ -39,7 +40,7 @@ QLabel* QRVNRCMidiSettingsViewCreateLabel(const std::shared_ptr<QRVNButtonTheme>
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
-    font.setPixelSize(14);
+    font = QRVNFontExtensions::fontWithSize(font, 14);
     font.setBold(true);
     label->setFont(font);
     label->setAutoFillBackground(false);

@@ -1,5 +1,6 @@
 #include "remote_ui/midi/QRVNRCMidiTargetView.h"
 
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "remote_ui/rc/QRVNRCMappednessIndicator.h"
 #include "remote_ui/rc/QRVNRCTriangleImages.h"
 
@@ -47,13 +48,13 @@ QRVNRCMidiTargetView::QRVNRCMidiTargetView(const QRect& frame, std::shared_ptr<Q
     mappednessIndicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     subtitleFont_ = font();
-    subtitleFont_.setPixelSize(12);
+    subtitleFont_ = QRVNFontExtensions::fontWithSize(subtitleFont_, 12);
     subtitleItalicFont_ = subtitleFont_;
     subtitleItalicFont_.setItalic(true);
 
     titleField_ = plainField(this, Qt::AlignLeft);
     QFont titleFont = font();
-    titleFont.setPixelSize(14);
+    titleFont = QRVNFontExtensions::fontWithSize(titleFont, 14);
     titleField_->setFont(titleFont);
     subtitleField_ = plainField(this, Qt::AlignRight);
     subtitleField_->setFont(subtitleFont_);

@@ -1,5 +1,7 @@
 #include "widgets/button/QRVNButtonView.h"
 
+#include "foundation/extensions/QRVNViewExtensions.h"
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -77,8 +79,18 @@ void QRVNButtonView::mouseReleaseEvent(QMouseEvent* event) {
     mouseUp(event);
 }
 
-void QRVNButtonView::enterEvent(QEnterEvent* event) { mouseEntered(event); }
+void QRVNButtonView::enterEvent(QEnterEvent* event) {
+    if (QRVNViewExtensions::isInActiveWindow(this))
+        mouseEntered(event);
+}
 void QRVNButtonView::leaveEvent(QEvent* event) { mouseExited(event); }
+
+bool QRVNButtonView::event(QEvent* event) {
+    // The window no longer active: its hover look goes (a press under way keeps its state).
+    if (event->type() == QEvent::WindowDeactivate && !isDragging())
+        mouseExited(event);
+    return QRVNSetupView::event(event);
+}
 
 void QRVNButtonView::hideEvent(QHideEvent* event) {
     QRVNSetupView::hideEvent(event);
@@ -90,6 +102,7 @@ void QRVNButtonView::changeEvent(QEvent* event) {
     // Taken out of its window during a press: the press is over.
     if (event->type() == QEvent::ParentChange && isDragging() && window() != windowAtPress_)
         resetDragging();
+
 }
 
 void QRVNButtonView::watchShortcuts(bool on) {

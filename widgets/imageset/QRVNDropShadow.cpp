@@ -6,39 +6,50 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
-// One horizontal and one vertical running-sum pass of radius r over premultiplied ARGB.
-void boxBlur(QImage& image, int r) {
-    if (r < 1)
+// One horizontal and one vertical running-sum pass of radius r over a coverage buffer (one byte a pixel,
+// rows of `width`). The shadow is one colour, so blurring its coverage is blurring the shadow.
+void boxBlur(std::vector<std::uint8_t>& coverage, int width, int height, int r, std::vector<int>& sums) {
+    if (r < 1 || width <= 0 || height <= 0)
         return;
-    const int w = image.width(), h = image.height();
-    std::vector<QRgb> line(static_cast<std::size_t>(std::max(w, h)));
-    auto pass = [&](int count, int length, auto&& at) {
-        for (int k = 0; k < count; ++k) {
-            for (int i = 0; i < length; ++i)
-                line[static_cast<std::size_t>(i)] = *at(k, i);
-            int sum[4] = {0, 0, 0, 0};
-            auto add = [&](int i, int sign) {
-                if (i < 0 || i >= length)
-                    return;
-                const QRgb p = line[static_cast<std::size_t>(i)];
-                sum[0] += sign * qAlpha(p), sum[1] += sign * qRed(p), sum[2] += sign * qGreen(p), sum[3] += sign * qBlue(p);
-            };
-            for (int i = -r; i < r; ++i)
-                add(i, 1);
-            const int span = 2 * r + 1;
-            for (int i = 0; i < length; ++i) {
-                add(i + r, 1);
-                *at(k, i) = qRgba(sum[1] / span, sum[2] / span, sum[3] / span, sum[0] / span);
-                add(i - r, -1);
-            }
+    const int span = 2 * r + 1;
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        std::copy(row, row + width, line.begin());
+        int sum = 0;
+        for (int i = 0; i < r && i < width; ++i)
+            sum += line[static_cast<std::size_t>(i)];
+        for (int x = 0; x < width; ++x) {
+            if (x + r < width)
+                sum += line[static_cast<std::size_t>(x + r)];
+            row[x] = static_cast<std::uint8_t>(sum / span);
+            if (x - r >= 0)
+                sum -= line[static_cast<std::size_t>(x - r)];
         }
-    };
-    pass(h, w, [&](int y, int x) { return reinterpret_cast<QRgb*>(image.scanLine(y)) + x; });
-    pass(w, h, [&](int x, int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)) + x; });
+    }
+    // Down the columns a whole row at a time, keeping one running sum per column.
+    const std::vector<std::uint8_t> source = coverage;
+    sums.assign(static_cast<std::size_t>(width), 0);
+    const auto rowOf = [&](int y) { return source.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width); };
+    for (int y = 0; y < r && y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            sums[static_cast<std::size_t>(x)] += rowOf(y)[x];
+    for (int y = 0; y < height; ++y) {
+        if (y + r < height)
+            for (int x = 0; x < width; ++x)
+                sums[static_cast<std::size_t>(x)] += rowOf(y + r)[x];
+        std::uint8_t* out = coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x)
+            out[x] = static_cast<std::uint8_t>(sums[static_cast<std::size_t>(x)] / span);
+        if (y - r >= 0)
+            for (int x = 0; x < width; ++x)
+                sums[static_cast<std::size_t>(x)] -= rowOf(y - r)[x];
+    }
 }
 
 } // namespace
@@ -50,19 +61,36 @@ QImage QRVNDropShadow::blurred(const QPainterPath& shape, double blurRadius, con
     const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio)));
     if (pixels.isEmpty())
         return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    // The shape's coverage, blurred, then coloured.
+    QImage mask(pixels, QImage::Format_Alpha8);
+    mask.fill(0);
     {
-        QPainter p(&image);
+        QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(ratio, ratio);
         p.translate(-area.topLeft());
-        p.fillPath(shape, color);
+        p.fillPath(shape, QColor(0, 0, 0, 255));
     }
+    const int width = pixels.width(), height = pixels.height();
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy(mask.constScanLine(y), mask.constScanLine(y) + width,
+                  coverage.begin() + static_cast<std::ptrdiff_t>(y) * width);
     // Three box passes approach a Gaussian whose visible edge spreads over about the blur radius.
     const int r = static_cast<int>(std::lround(blur * ratio / 3.0));
+    std::vector<int> sums;
     for (int i = 0; i < 3; ++i)
-        boxBlur(image, r);
+        boxBlur(coverage, width, height, r, sums);
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    const QRgb shade = color.rgba();
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const std::uint8_t* in = coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const int a = qAlpha(shade) * in[x] / 255;
+            out[x] = qPremultiply(qRgba(qRed(shade), qGreen(shade), qBlue(shade), a));
+        }
+    }
     image.setDevicePixelRatio(ratio);
     return image;
 }

@@ -68,7 +68,7 @@ void VexelDualLFO::addLetter(const QString& letter) {
 
     auto skew = addKnobParam(QStringLiteral("skew%1").arg(letter), QStringLiteral("Skew %1").arg(letter), 0.0, 1.0, 0.5);
     skew->viewOptions()->showsTitleLabel = false;
-    setValueLabelMaker(skew, [] { return new VexelSkewMorphView(); });
+    setValueLabelMaker(skew, [] { return QRVNSetupView::create<VexelSkewMorphView>(); });
 
     auto amount = addKnobParam(QStringLiteral("modAmount%1").arg(letter), QStringLiteral("Mod Amt %1").arg(letter), -1.0, 1.0, 0.0);
     auto amountOptions = amount->viewOptions();

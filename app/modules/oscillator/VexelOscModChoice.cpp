@@ -1,6 +1,7 @@
 #include "app/modules/oscillator/VexelOscModChoice.h"
 
 #include "app/modules/oscillator/VexelOscIcons.h"
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "widgets/button/QRVNButtonSimple.h"
 #include "widgets/button/QRVNButtonTheme.h"
 #include "widgets/button/QRVNChoiceButton.h"
@@ -31,9 +32,7 @@ QImage phaseImage() {
 // The choice themes two points smaller with narrower sides, so that "Phase" beside its glyph fits the
 // 74-point button in the panel's font.
 std::shared_ptr<QRVNButtonTheme> narrower(std::shared_ptr<QRVNButtonTheme> theme) {
-    QFont font = theme->font.value_or(QFont());
-    font.setPointSizeF(10.0);
-    theme->font = font;
+    theme->font = QRVNFontExtensions::fontWithSize(theme->font.value_or(QFont()), 10);
     theme->padding.setLeft(4);
     theme->padding.setRight(4);
     return theme;

@@ -32,7 +32,7 @@ HZXModuleClass moduleClass(const QString& className) {
                           }};
 }
 
-void logUpgrade(const char* line) { qInfo().noquote() << line; }
+void logUpgrade(const char* line) { qDebug().noquote() << line; }
 
 }  // namespace
 

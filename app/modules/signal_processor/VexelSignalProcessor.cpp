@@ -2,8 +2,8 @@
 
 #include "app/modules/base/VexelPercentMappingValueLabel.h"
 #include "app/modules/filters/VexelFilterProcessor.h"
-#include "app/modules/signal_processor/VexelSignalProcessorModeLabel.h"
 #include "engine/model/runtime/ports/HZXPortIn.h"
+#include "engine/ui/HZXMultiLabelView.h"
 #include "platform/kestrix/KXColor.h"
 
 QSize VexelSignalProcessor::frameSizeForViewNumber(int viewNumber) const {
@@ -34,7 +34,13 @@ void VexelSignalProcessor::setup() {
     auto options = mode->viewOptions();
     options->pointsPerRotation = 240.0;
     options->snapValues = std::vector<double>{0.0, 1.0, 2.0, 3.0, 4.0};
-    setValueLabelMaker(mode, [] { return new VexelSignalProcessorModeLabel(); });
+    // The mode names on a strip that scrolls with the knob, so a value between two modes shows both.
+    setValueLabelMaker(mode, [] {
+        auto* label = QRVNSetupView::create<HZXMultiLabelView>();
+        label->setContentSize(QSizeF(100, 19));
+        label->setLabels(modeLabels());
+        return label;
+    });
 }
 
 void VexelSignalProcessor::setStaticParams() {

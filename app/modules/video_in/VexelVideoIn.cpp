@@ -1,10 +1,15 @@
 #include "app/modules/video_in/VexelVideoIn.h"
 
 #include "app/modules/base/VexelModuleContainerView.h"
+#include "app/modules/oscillator/VexelOscIcons.h"
 #include "engine/model/ParamChoice.h"
 #include "engine/model/ParamString.h"
 #include "engine/ui/HZXArrowView.h"
 #include "engine/ui/HZXVideoSourcePickerIconOnly.h"
+
+#include <QLabel>
+
+#include <cmath>
 
 QSize VexelVideoIn::frameSizeForViewNumber(int viewNumber) const {
     if (viewNumber == 0) return {215, 62};
@@ -44,12 +49,20 @@ void VexelVideoIn::positionControlsInViewNumber(int viewNumber) {
     Source& source = const_cast<Source&>(sources().front());
     if (viewNumber == 0) {
         if (auto* view = containerView(0)) view->setDrawsBorders(false);
-        // The picker right of where the camera icon sits (14 wide, 21 from the top), centred on it.
+        // The camera icon at the left, 21 from the top, and the picker 8 right of it, centred on it.
+        auto* icon = new QLabel(container);
+        icon->setObjectName(QStringLiteral("cameraIcon"));
+        icon->setAcceptDrops(false);
+        const QImage camera = VexelOscIcons::cameraIcon();
+        icon->setPixmap(QPixmap::fromImage(camera));
+        const QSize iconSize = (QSizeF(camera.size()) / camera.devicePixelRatio()).toSize();
+        icon->setGeometry(QRect(QPoint(0, 21), iconSize));
+        icon->show();
         if (QWidget* picker = source.picker.data()) {
             picker->setParent(container);
-            const int left = 14 + 8;
+            const int left = icon->geometry().right() + 1 + 8;
             picker->resize(container->width() - left, picker->sizeHint().height());
-            picker->move(left, 21 + 7 - picker->height() / 2);
+            picker->move(left, int(std::lround(icon->geometry().top() + iconSize.height() / 2.0 - picker->height() / 2.0)));
             picker->show();
         }
         return;

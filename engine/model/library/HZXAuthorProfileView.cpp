@@ -1,6 +1,7 @@
 #include "engine/model/library/HZXAuthorProfileView.h"
 
 #include "engine/model/Author.h"
+#include "foundation/extensions/QRVNFontExtensions.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@ constexpr int kBottom = 18;       // buttons
 constexpr int kLabelWidth = 50;
 constexpr int kRowHeight = 20;
 constexpr int kGap = 8;
+constexpr double kLabelFontSize = 11;
 }  // namespace
 
 HZXAuthorProfileView::HZXAuthorProfileView(QWidget* parent) : QRVNSetupView(parent) {}
@@ -22,6 +24,8 @@ void HZXAuthorProfileView::setup() {
   auto label = [this](const QString& text) {
     auto* l = new QLabel(text, this);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Small enough for "Website:" in the 50 points of the label column.
+    l->setFont(QRVNFontExtensions::fontWithSize(l->font(), kLabelFontSize));
     return l;
   };
   nameLabel_ = label(QStringLiteral("Name:"));

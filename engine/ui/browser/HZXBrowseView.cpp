@@ -558,8 +558,15 @@ bool HZXBrowseView::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::Drop: {
+        // With a patch package among them, every dropped file goes to the open-files path, which says what
+        // it refuses.
         auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList paths = patchPaths(drop->mimeData());
+        QStringList paths;
+        if (!patchPaths(drop->mimeData()).isEmpty()) {
+            for (const QUrl& url : drop->mimeData()->urls())
+                if (url.isLocalFile())
+                    paths << url.toLocalFile();
+        }
         if (!paths.isEmpty() && openFiles_) {
             drop->acceptProposedAction();
             openFiles_(paths);

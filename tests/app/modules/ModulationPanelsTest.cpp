@@ -8,9 +8,9 @@
 #include "app/modules/dual_lfo/VexelSkewMorphView.h"
 #include "app/modules/lfo/VexelLFO.h"
 #include "app/modules/signal_processor/VexelSignalProcessor.h"
-#include "app/modules/signal_processor/VexelSignalProcessorModeLabel.h"
 #include "app/modules/snapshot_pad/VexelSnapshotPad.h"
 #include "engine/model/runtime/properties/HZXParamChoice.h"
+#include "engine/ui/HZXMultiLabelView.h"
 #include "engine/ui/HZXSnapshotPadView.h"
 #include "engine/ui/HZXSnapshotPadXYPadView.h"
 #include "engine/ui/HZXTheme.h"
@@ -106,16 +106,50 @@ TEST_F(ModulationPanelsTest, theModulesDriveTheirOwnLEDsAndLabels) {
         << dual->controlValueLabelB()->text().toStdString();
     EXPECT_TRUE(dual->controlValueLabelA()->text().contains("Hz"));
 
-    struct Case {
-        double value;
-        const char* label;
-    };
-    for (const auto& c : {Case{0, "Sum"}, Case{1, "XOR"}, Case{2.4, "Fade"}, Case{3, "Soft Key"}, Case{4, "Hard Key"}}) {
-        EXPECT_EQ(VexelSignalProcessorModeLabel::labelForValue(c.value), c.label) << c.value;
+    // The mode's value label scrolls through the mode names with the knob: between two modes both show.
+    auto sigProc = module<VexelSignalProcessor>(patch, "sigProc");
+    HZXMultiLabelView* modes = nullptr;
+    for (QWidget* widget : sigProc->params().at("mode")->view()->findChildren<QWidget*>())
+        if (!modes) modes = dynamic_cast<HZXMultiLabelView*>(widget);
+    ASSERT_TRUE(modes) << "the mode knob's value label is a multi-label view";
+    EXPECT_EQ(modes->labels(), VexelSignalProcessor::modeLabels());
+    EXPECT_EQ(modes->sizeHint(), QSize(100, 19));
+    // The knob's value reaches the strip as it is, between modes too (the strip's scrolling has its own tests).
+    for (double value : {0.0, 1.5, 2.0, 4.0}) {
+        setKnob(sigProc, "mode", value);
+        EXPECT_TRUE(processUntil([&] { return modes->scalarValue() == value; })) << value;
     }
-    const QPolygonF falling = VexelSkewMorphView::shapeAtValue(0), rising = VexelSkewMorphView::shapeAtValue(1);
-    EXPECT_EQ(falling[1], QPointF(3, 3)) << "skew 0 peaks at the start: a falling ramp";
-    EXPECT_EQ(rising[1], QPointF(33, 3)) << "skew 1 peaks at the end: a rising ramp";
+
+    // The skew picture morphs two ramps (y up) and strokes them 2 wide.
+    QWidget* skewView = dual->params().at("skewA")->view();
+    VexelSkewMorphView* skew = nullptr;
+    for (QWidget* widget : skewView->findChildren<QWidget*>())
+        if (!skew) skew = dynamic_cast<VexelSkewMorphView*>(widget);
+    ASSERT_TRUE(skew) << "the skew knob's value label";
+    ASSERT_TRUE(skew->morph());
+    ASSERT_EQ(skew->morph()->frames().size(), 2u);
+    const struct {
+        double value;
+        QPointF peak;
+        const char* what;
+    } peaks[] = {{0, {3, 15}, "skew 0 peaks at the start: a falling ramp"},
+                 {0.5, {18, 15}, "skew 0.5 a triangle"},
+                 {1, {33, 15}, "skew 1 peaks at the end: a rising ramp"}};
+    for (const auto& c : peaks) {
+        const auto path = skew->morph()->interpolateAtPosition(c.value);
+        ASSERT_TRUE(path && path->elements().size() == 3u) << c.what;
+        EXPECT_EQ(path->elements()[1].points[0], c.peak) << c.what;
+    }
+    VexelSkewMorphView alone;
+    alone.ensureSetUp();
+    alone.resize(36, 18);
+    alone.setScalarValue(0);
+    QImage drawn(36, 18, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    alone.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The falling ramp's upright edge on x = 3: a 2-wide stroke covers pixels 2 and 3 whole.
+    for (int x : {2, 3}) EXPECT_EQ(drawn.pixelColor(x, 9).alpha(), 255) << "column " << x;
+    for (int x : {1, 4}) EXPECT_EQ(drawn.pixelColor(x, 9).alpha(), 0) << "column " << x;
 }
 
 TEST_F(ModulationPanelsTest, screenshotsOfTheModulationSignalProcessorAndPadPanels) {

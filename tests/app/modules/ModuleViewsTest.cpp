@@ -24,6 +24,8 @@
 #include "widgets/led/QRVNLEDView.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPalette>
 
 #include <cmath>
@@ -334,7 +336,8 @@ TEST_F(ModuleViewsTest, arrowsNameLabelsAndTheCopysCaption) {
         ASSERT_TRUE(label);
         EXPECT_EQ(label->text(), n.text);
         EXPECT_EQ(label->size(), QSize(view->width(), 20));
-        EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 15.0);
+        EXPECT_EQ(QFontInfo(label->font()).pixelSize(), 15) << "15 points, one pixel each";
+        EXPECT_LT(QFontMetricsF(label->font()).horizontalAdvance(n.text), view->width() - 8) << "clear of both borders";
     }
 
     auto captions = childrenOf<HZXPanelLabelSmall>(get("mainOut")->views()[1]);
@@ -342,6 +345,10 @@ TEST_F(ModuleViewsTest, arrowsNameLabelsAndTheCopysCaption) {
     EXPECT_EQ(captions[0]->text(), "OSC A MOD");
     // Centred 8 left of the arrow's right edge (84), its top 35 above the arrow's (106).
     EXPECT_EQ(captions[0]->geometry(), QRect(60, 71, 32, 35));
+    // At 9 points, one pixel each, it wraps to two lines inside its box and the panel.
+    const QRect wrapped = QFontMetrics(captions[0]->font()).boundingRect(captions[0]->geometry(), Qt::AlignCenter | Qt::TextWordWrap, "OSC A MOD");
+    EXPECT_TRUE(captions[0]->geometry().contains(wrapped)) << "the caption's lines fit its box";
+    EXPECT_LE(wrapped.right(), get("mainOut")->views()[1]->width() - 1) << "inside the Master panel's edge";
 }
 
 TEST_F(ModuleViewsTest, anLEDSitsAbovePortsLeftEdgeInTheButtonThemesRim) {

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -97,6 +98,15 @@ TEST_F(VideoModulesTest, aNewCameraModuleShowsNoneAndADarkLEDThenCarriesTheChose
     const auto& source = videoIn->source();
     auto* titled = dynamic_cast<HZXVideoSourcePicker*>(source.picker.data());
     ASSERT_TRUE(titled) << "the camera module's picker is the titled one";
+    // Beside the picker on the front panel, the camera icon: 14 wide at the left, 21 from the top, the picker
+    // 8 right of it and centred on it.
+    auto* icon = videoIn->viewNumber(0)->findChild<QLabel*>(QStringLiteral("cameraIcon"));
+    ASSERT_TRUE(icon) << "the camera icon beside the picker";
+    EXPECT_EQ(icon->geometry(), QRect(0, 21, 14, 11));
+    EXPECT_FALSE(icon->pixmap().isNull());
+    EXPECT_EQ(titled->parentWidget(), icon->parentWidget());
+    EXPECT_EQ(titled->x(), 14 + 8);
+    EXPECT_NEAR(titled->geometry().center().y() + 0.5, 21 + 5.5, 1.0);
     EXPECT_EQ(titlesOf(source.picker), QStringList({"None", "Desk Camera", "Room Camera", "Cam - Left"}));
     EXPECT_EQ(checkedOf(source.picker), QStringList({"None"}));
     EXPECT_EQ(titled->title().value_or(""), "None");

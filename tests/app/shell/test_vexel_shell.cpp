@@ -4,6 +4,7 @@
 // menu tree with and without `hd`, the theme's colours and the side panels' geometry. HOME and the XDG
 // folders point below VEXEL_TEST_TMP before the application starts.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/VexelOutputSettings.h"
 #include "app/shell/VexelPanelsManager.h"
 #include "app/modules/snapshot_pad/VexelSnapshotPad.h"
 #include "app/shell/VexelRackContainerView.h"
@@ -16,6 +17,7 @@
 #include "app/shell/VexelSynthWindow.h"
 #include "app/shell/VexelSynthWindowController.h"
 #include "app/look/VexelTheme.h"
+#include "app/modules/base/VexelModuleContainerView.h"
 #include "app/shell/VexelWindowContentView.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/HZXGlobalSettings.h"
@@ -70,6 +72,8 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include <chrono>
 #include <functional>
@@ -682,7 +686,30 @@ TEST_F(Shell, filesThatAreNotPatchesAreRefusedWithAMessageAndChangeNothing) {
     EXPECT_EQ(controller->rackController()->workingPatchController()->modelObject()->uuid(), working);
 }
 
-TEST_F(Shell, onlyPatchPackageFoldersAreTakenFromADrop) {
+TEST_F(Shell, alertsAndSheetsAreDarkLikeTheWindow) {
+    launch();
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("notes.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    controller->importFiles({dir.filePath("notes.txt")});
+    auto* alert = controller->window()->findChild<QMessageBox*>("refusedImport");
+    ASSERT_TRUE(alert);
+    VexelOutputSettings sheet(VexelOutputSettings::Target{QSize(640, 480), QSize(1280, 720), {}, {}}, controller->window());
+    for (QWidget* shown : {static_cast<QWidget*>(alert), static_cast<QWidget*>(&sheet)}) {
+        SCOPED_TRACE(shown->metaObject()->className());
+        shown->ensurePolished();
+        shown->adjustSize();
+        const QImage picture = shown->grab().toImage();
+        // Its ground is the rack's panel colour, its text light on it.
+        EXPECT_EQ(picture.pixel(2, picture.height() / 2), HZXTheme::color(kHZXThemePanelBackgroundColor).rgb());
+        EXPECT_GT(shown->palette().color(QPalette::WindowText).lightnessF(), 0.6);
+        EXPECT_LT(shown->palette().color(QPalette::Base).lightnessF(), 0.2) << "fields dark too";
+    }
+    alert->close();
+}
+
+TEST_F(Shell, aDropIsTakenWholeOnlyWithAPatchPackageFolder) {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("good.vexelPatch");
     QDir(dir.path()).mkpath("other.synthPatch");
@@ -693,6 +720,11 @@ TEST_F(Shell, onlyPatchPackageFoldersAreTakenFromADrop) {
                               QUrl::fromLocalFile(dir.filePath("file.vexelPatch")), QUrl::fromLocalFile(dir.filePath("gone.vexelPatch")),
                               QUrl("https://example.com/remote.vexelPatch")};
     EXPECT_EQ(VexelWindowContentView::patchPackagePaths(urls), QStringList{QDir(dir.filePath("good.vexelPatch")).absolutePath()});
+    // A drop with a package hands on every local file, so the open-files path can say what it refuses.
+    const auto absolute = [&](const char* name) { return QFileInfo(dir.filePath(name)).absoluteFilePath(); };
+    EXPECT_EQ(VexelWindowContentView::droppedFilePaths(urls),
+              QStringList({absolute("good.vexelPatch"), absolute("other.synthPatch"), absolute("file.vexelPatch"), absolute("gone.vexelPatch")}));
+    EXPECT_EQ(VexelWindowContentView::droppedFilePaths(urls.mid(1)), QStringList()) << "no package, nothing";
 }
 
 TEST_F(Shell, panelsSwitchByToolbarTabShiftTabImportsAndPatchLoads) {
@@ -1034,6 +1066,40 @@ TEST(SidePanels, cheeksScreenshot) {
     EXPECT_TRUE(right->isRight());
     VexelScreenshots::checkSheet("side_panels", VexelScreenshots::renderSheet({{"left cheek", left.get()}, {"right cheek", right.get()}}),
                                  "tests/app/shell/reference");
+}
+
+TEST_F(Shell, theToolbarAndPreviewPanelsFrameTheRackAreaWithoutTakingClicks) {
+    launch();
+    VexelWindowContentView* content = controller->contentView();
+    struct Case {
+        const char* what;
+        VexelModuleContainerView* panel;
+        QRect frame;
+        HZXEdgeBools borders, gutters;
+        HZXCornerRadii radii;
+        bool aboveTheRack;
+    };
+    const Case cases[] = {
+        {"toolbar", content->toolbarPanel(), QRect(0, 1, 796, 87), {false, false, true, true}, {false, false, true, true}, {5, 0, 0, 0}, false},
+        {"preview", content->previewPanel(), QRect(796, 1, 374, 301), {false, true, true, false}, {false, false, true, false}, {0, 5, 0, 1}, true},
+    };
+    const QObjectList& order = content->children();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.panel);
+        EXPECT_EQ(c.panel->parentWidget(), content);
+        EXPECT_EQ(c.panel->geometry(), c.frame);
+        const HZXModuleBorders& b = c.panel->borders();
+        EXPECT_EQ(std::tuple(b.borderEdgesToDraw.top, b.borderEdgesToDraw.left, b.borderEdgesToDraw.bottom, b.borderEdgesToDraw.right),
+                  std::tuple(c.borders.top, c.borders.left, c.borders.bottom, c.borders.right));
+        EXPECT_EQ(std::tuple(b.gutterEdgesToDraw.top, b.gutterEdgesToDraw.left, b.gutterEdgesToDraw.bottom, b.gutterEdgesToDraw.right),
+                  std::tuple(c.gutters.top, c.gutters.left, c.gutters.bottom, c.gutters.right));
+        EXPECT_EQ(std::tuple(b.cornerRadii.topLeft, b.cornerRadii.topRight, b.cornerRadii.bottomLeft, b.cornerRadii.bottomRight),
+                  std::tuple(c.radii.topLeft, c.radii.topRight, c.radii.bottomLeft, c.radii.bottomRight));
+        EXPECT_FALSE(c.panel->drawsBackground()) << "borders only";
+        EXPECT_TRUE(c.panel->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(order.indexOf(c.panel) > order.indexOf(content->containerView()), c.aboveTheRack);
+    }
 }
 
 TEST_F(Shell, aPatchPackageDraggedOverTheWindowLightsTheFrame) {

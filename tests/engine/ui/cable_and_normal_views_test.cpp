@@ -117,6 +117,29 @@ TEST_F(CableViews, repaintsOnlyWhenSomethingChanged) {
     EXPECT_TRUE(view->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+TEST_F(CableViews, plugsAndCableCastBlurredShadows) {
+    QWidget overlay;
+    overlay.resize(300, 200);
+    auto* view = new HZXCableView(&overlay);
+    view->setGeometry(0, 0, 300, 200);
+    view->setHangDistanceBase(50);
+    view->setDimmed(false);
+    const QPointF source(40, 60), dest(260, 60);
+    view->setSourcePosAndDestPos(source, dest);
+    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view->render(&image);
+    const auto alpha = [&](QPointF p) { return image.pixelColor(p.toPoint()).alpha(); };
+    // A shadow without blur ends at the shape's edge, moved by the offset: a plug's 10 points left of its
+    // centre, the cable's 10 below its lowest point. A blurred one fades out over a few points beyond.
+    EXPECT_GT(alpha(source + QPointF(-13, 2)), 0) << "the plug's shadow fades out beside it";
+    EXPECT_EQ(alpha(source + QPointF(-18, 2)), 0) << "and ends within the blur";
+    const QPointF lowest = view->centerPoint(QLineF(source, dest));
+    EXPECT_GT(alpha(lowest + QPointF(0, 13)), 0) << "the cable's shadow fades out below it";
+    EXPECT_LT(alpha(lowest + QPointF(0, 13)), alpha(lowest + QPointF(0, 11)));
+    EXPECT_EQ(alpha(lowest + QPointF(0, 22)), 0) << "and ends within the blur";
+}
+
 TEST(NormalViews, lineStopsShortOfBothSocketsWithHeadsPointingToTheInput) {
     EXPECT_NEAR(angleForLine(QLineF(0, 0, 0, 10)), M_PI / 2, 1e-12);
     EXPECT_EQ(extendLine(QLineF(0, 0, 100, 0), -30), QPointF(70, 0));

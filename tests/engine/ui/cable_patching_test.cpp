@@ -181,6 +181,7 @@ TEST_F(Patching, theDragHoldsTheMouseKeysBeepAndTheFreeEndStaysInside) {
     QApplication::sendEvent(start, &key);
     EXPECT_EQ(overlay->beeps(), 1);
     EXPECT_TRUE(overlay->isDragging()) << "a key beeps and the drag goes on";
+    QApplication::setActiveWindow(jack(pass0->in)->window());
     QEnterEvent enter(QPointF(36, 18), QPointF(36, 18), jack(pass0->in)->mapToGlobal(QPointF(36, 18)));
     QApplication::sendEvent(jack(pass0->in), &enter);
     normalsClock->advance(1);
@@ -195,6 +196,7 @@ TEST_F(Patching, theDragHoldsTheMouseKeysBeepAndTheFreeEndStaysInside) {
 class Normals : public RackUI {
 protected:
     void enter(const std::shared_ptr<HZXPort>& port) {
+        QApplication::setActiveWindow(jack(port)->window());  // hover looks only in the active window
         QEnterEvent e(QPointF(36, 18), QPointF(36, 18), socket(port));
         QApplication::sendEvent(jack(port), &e);
     }

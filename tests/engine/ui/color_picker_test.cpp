@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -241,8 +242,19 @@ TEST_F(ColorPickerTest, sameValuesRedrawNothingAndParameterValuesAreClamped) {
     EXPECT_EQ(picker_->saturation(), 0.0);
 }
 
-TEST_F(ColorPickerTest, hoverGlowsAndHidingClearsIt) {
+TEST_F(ColorPickerTest, hoverGlowsOnlyInTheActiveWindowAndHidingClearsIt) {
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
     QEnterEvent enter(QPointF(30, 10), QPointF(30, 10), picker_->mapToGlobal(QPointF(30, 10)));
+    QApplication::sendEvent(picker_, &enter);
+    EXPECT_FALSE(picker_->hovering()) << "another window is active";
+    QApplication::setActiveWindow(picker_->window());
+    QApplication::sendEvent(picker_, &enter);
+    EXPECT_TRUE(picker_->hovering());
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(picker_->hovering()) << "its window no longer active, the glow goes";
+    QApplication::setActiveWindow(picker_->window());
     QApplication::sendEvent(picker_, &enter);
     EXPECT_TRUE(picker_->hovering());
     picker_->hide();
@@ -288,6 +300,19 @@ TEST(HueSatField, bubbleIsDrawnAgainAcrossTheEdgeTheHueWrapsOver) {
     field.render(&shot);
     // The bubble at (100, 75) is filled with its own colour over the field of the same colour.
     EXPECT_EQ(shot.pixel(100, 75), field.currentColor().rgb());
+    // Its rim, 6.5 above the centre, is black at 0.6 over the field.
+    field.setCurrentHue(0.0, 0.0);
+    QImage under(200, 150, QImage::Format_ARGB32);
+    field.render(&under);
+    // The one-point line covers most of that pixel: it darkens the field by 0.6 times that cover.
+    const QColor rim = shot.pixelColor(100, 68), ground = under.pixelColor(100, 68);
+    for (const auto& [drawn, field] : {std::pair{rim.red(), ground.red()}, std::pair{rim.green(), ground.green()},
+                                       std::pair{rim.blue(), ground.blue()}}) {
+        ASSERT_GT(field, 100);
+        const double darkening = 1.0 - double(drawn) / field;
+        EXPECT_GT(darkening, 0.6 * 0.75) << "a rim of alpha 0.6";
+        EXPECT_LT(darkening, 0.6 * 1.03) << "a rim of alpha 0.6, not darker";
+    }
 }
 
 class ColorPickerAdapterTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "tests/engine/ui/UITestSupport.h"
 #include "widgets/knob/QRVNKnob.h"
 
+#include <QFontInfo>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -368,7 +369,7 @@ TEST(LabelViews, labelTextColourAndSameStringOnce) {
     HZXControlLabelView label(options);
     EXPECT_EQ(label.text(), QStringLiteral("Hue"));
     EXPECT_EQ(label.size(), QSize(60, 20));
-    EXPECT_EQ(label.font().pointSizeF(), 14.0);
+    EXPECT_EQ(QFontInfo(label.font()).pixelSize(), 14) << "14 points, one pixel each";
     EXPECT_EQ(label.palette().color(QPalette::WindowText), HZXTheme::color(kHZXThemePanelTextColor));
     EXPECT_EQ(label.alignment(), Qt::AlignCenter);
     const QString s = QStringLiteral("Saturation");
@@ -381,7 +382,7 @@ TEST(LabelViews, labelTextColourAndSameStringOnce) {
 
     std::unique_ptr<HZXPanelLabelSmall> caption(HZXPanelLabelSmall::labelWithText(QStringLiteral("MIX")));
     EXPECT_EQ(caption->text(), QStringLiteral("MIX"));
-    EXPECT_EQ(caption->font().pointSizeF(), 9.0);
+    EXPECT_EQ(QFontInfo(caption->font()).pixelSize(), 9) << "9 points, one pixel each";
     EXPECT_EQ(caption->palette().color(QPalette::WindowText), HZXTheme::color(kHZXThemePanelTextColor));
 }
 

@@ -136,6 +136,7 @@ TEST_F(Jacks, pressesEntersAndExitsReachThePortsModuleAndMovesReachNobody) {
     auto in = makePort<HZXPortIn>("in", HZXPortContentTypeImage);
     HZXControlPortView* jack = jackOf(in);
     const QPointF centre = jack->portCenterLocal();
+    QApplication::setActiveWindow(&window_);  // hover looks only in the active window
     QEnterEvent enter(centre, jack->mapTo(&window_, centre), jack->mapToGlobal(centre));
     QApplication::sendEvent(jack, &enter);
     send(jack, QEvent::MouseMove, centre + QPointF(1, 1), Qt::NoButton);

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QFontMetricsF>
 
 
 #include <gtest/gtest.h>
@@ -190,14 +192,17 @@ TEST_F(SnapshotPadViewsTest, controlGlidesAndKeepsGlidingWhileThePointerIsHeldSt
         Qt::KeyboardModifiers modifiers;
         double share;
     };
-    for (const auto& c : {Case{Qt::ControlModifier, 0.05}, Case{Qt::ControlModifier | Qt::ShiftModifier, 0.01},
-                          Case{Qt::ShiftModifier, 1.0}}) {
+    // The glide follows the key map of the knobs' fine drag: Control is Meta (or Alt), and Qt's Ctrl is Command,
+    // which does not glide.
+    for (const auto& c : {Case{Qt::MetaModifier, 0.05}, Case{Qt::MetaModifier | Qt::ShiftModifier, 0.01},
+                          Case{Qt::AltModifier, 0.05}, Case{Qt::ControlModifier, 1.0},
+                          Case{Qt::ControlModifier | Qt::ShiftModifier, 1.0}, Case{Qt::ShiftModifier, 1.0}}) {
         panel->setXValue(0);
         panel->setYValue(0);
         clock.advance(0.02);
         ui_test::send(pad(), QEvent::MouseButtonPress, at(1, 1), Qt::LeftButton, c.modifiers);
         ASSERT_FALSE(recorder.positions.empty());
-        EXPECT_NEAR(recorder.positions.back().x(), c.share, 1e-9) << "share " << c.share;
+        EXPECT_NEAR(recorder.positions.back().x(), c.share, 1e-9) << "share " << c.share << " with modifiers " << c.modifiers.toInt();
         EXPECT_NEAR(recorder.positions.back().y(), c.share, 1e-9);
         if (c.share < 1) {
             // Held still: the timer keeps the puck moving towards the pointer.
@@ -230,6 +235,11 @@ TEST_F(SnapshotPadViewsTest, aDisabledPadIgnoresPressesAndShowsItsHintOnlyWhileH
     ui_test::send(pad(), QEvent::MouseMove, at(0.5, 0.5), Qt::NoButton);
     EXPECT_TRUE(hint->isVisible()) << "shown while the pointer is over the pad";
     EXPECT_EQ(hint->label()->text(), "Save a Snapshot before\nusing the XY-Pad");
+    // 15 points, one pixel each: both lines fit between the arrows (they were cut at both ends at 20 pixels).
+    const QFontMetricsF lines(hint->label()->font());
+    EXPECT_EQ(QFontInfo(hint->label()->font()).pixelSize(), 15);
+    for (const char* line : {"Save a Snapshot before", "using the XY-Pad"})
+        EXPECT_LE(lines.horizontalAdvance(QString::fromLatin1(line)), hint->label()->width()) << line;
     for (auto* arrow : hint->arrowViews()) EXPECT_FALSE(arrow->isVisible()) << "no arrows without saving";
     panel->setSavingAllowed(true);
     for (auto* arrow : hint->arrowViews()) EXPECT_TRUE(arrow->isVisible());

@@ -5,6 +5,7 @@
 #include "foundation/extensions/QRVNEventExtensions.h"
 #include "foundation/extensions/QRVNFileManager.h"
 #include "foundation/extensions/QRVNFileTypes.h"
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "foundation/extensions/QRVNImageExtensions.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "foundation/extensions/QRVNSingleInstance.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLockFile>
 #include <QMimeData>
@@ -180,6 +183,20 @@ TEST_F(Files, atomicCopyReplacesTheDestinationAndCleansUp) {
     EXPECT_FALSE(QRVNFileManager::copyFile(path("missing"), path("dst"))) << "an unreadable source is a failure";
     EXPECT_TRUE(errors.empty()) << "an unreadable source is not presented";
     EXPECT_FALSE(QRVNFileManager::copyFile(path("src"), path("nofolder/dst")));
+}
+
+std::vector<QtMsgType> copyMessages;
+void recordCopyMessage(QtMsgType type, const QMessageLogContext&, const QString&) { copyMessages.push_back(type); }
+
+TEST_F(Files, aCopyThatWorksSaysNothingAboveDebug) {
+    // Every save copies: a line at info or above for each would fill the terminal.
+    write("src", "contents");
+    copyMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordCopyMessage);
+    const bool copied = QRVNFileManager::copyFile(path("src"), path("dst"));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(copied);
+    for (QtMsgType type : copyMessages) EXPECT_EQ(type, QtDebugMsg);
 }
 
 TEST_F(Files, zipArchivesNamesAsFilesAndChecksTheExitStatus) {
@@ -359,6 +376,34 @@ TEST(Windows, centreExactlyKeepsTheSizeAndCentresOnTheScreen) {
     EXPECT_NEAR(window.frameGeometry().center().y(), area.center().y(), 1);
     QRVNWindowExtensions::centerExactly(nullptr);
 }
+
+namespace {
+
+TEST(Fonts, aSizeIsPixelsWhateverTheFontItStartsFrom) {
+    // Qt's point sizes grow with the desktop's resolution (9 points are 12 pixels at 96 dots per inch); ours
+    // are one pixel each.
+    QFont pointSized = QApplication::font();
+    pointSized.setPointSizeF(9);
+    struct Case {
+        double points;
+        bool bold;
+    };
+    for (const Case c : {Case{9, false}, Case{12, false}, Case{14, true}, Case{15, false}}) {
+        const QFont fromPoints = QRVNFontExtensions::fontWithSize(pointSized, c.points);
+        EXPECT_EQ(QFontInfo(fromPoints).pixelSize(), int(c.points)) << c.points;
+        EXPECT_EQ(fromPoints.family(), pointSized.family());
+        const QFont system = QRVNFontExtensions::systemFontOfSize(c.points, c.bold);
+        EXPECT_EQ(QFontInfo(system).pixelSize(), int(c.points)) << c.points;
+        EXPECT_EQ(system.bold(), c.bold);
+    }
+    // A fractional size is above the whole size below it, and at most the one above.
+    const double half = QFontMetricsF(QRVNFontExtensions::systemFontOfSize(13.5)).horizontalAdvance("Oscillator A");
+    EXPECT_GT(half, QFontMetricsF(QRVNFontExtensions::systemFontOfSize(13)).horizontalAdvance("Oscillator A"));
+    EXPECT_LE(half, QFontMetricsF(QRVNFontExtensions::systemFontOfSize(14)).horizontalAdvance("Oscillator A"));
+    EXPECT_EQ(QRVNFontExtensions::fontWithSize(pointSized, 0), pointSized) << "no size keeps the font";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

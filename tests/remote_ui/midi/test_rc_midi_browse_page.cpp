@@ -151,6 +151,7 @@ TEST_F(RowFixture, rowStatesAsOneTable) {
         std::unique_ptr<QRVNRCMidiTargetView> r(row());   // not shown: the pointer of earlier tests stays out
         turn();
         if (c.buttonState == 2) {
+            QApplication::setActiveWindow(r.get());  // hover looks only in the active window
             QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
             QCoreApplication::sendEvent(r.get(), &enter);
         } else if (c.buttonState == 1) {
@@ -266,6 +267,7 @@ TEST_F(RowFixture, eachRowCachesOneTriangleForItsColour) {
     EXPECT_EQ(a->disclosureIndicator()->pixmap().size(), QSize(8, 12));
 
     // Hovering a selected row keeps its white foreground: no second triangle.
+    QApplication::setActiveWindow(a->window());
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QCoreApplication::sendEvent(a.get(), &enter);
     EXPECT_EQ(a->disclosureIndicatorImages().size(), 1);

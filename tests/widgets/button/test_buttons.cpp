@@ -72,6 +72,7 @@ protected:
         return widget;
     }
     static void enter(QWidget* w) {
+        QApplication::setActiveWindow(w->window());  // hover looks only in the active window
         QEnterEvent e(QPointF(1, 1), w->mapTo(w->window(), QPointF(1, 1)), w->mapToGlobal(QPointF(1, 1)));
         QCoreApplication::sendEvent(w, &e);
     }
@@ -278,6 +279,23 @@ TEST_F(Simple, hoverUnderlineAndColourComeAndGo) {
     leave(b);
     EXPECT_EQ(b->textField()->underlineStyle(), 0);
     EXPECT_EQ(b->textField()->textColor(), QColor(Qt::black));
+}
+
+TEST_F(Simple, hoverLooksOnlyInTheActiveWindow) {
+    auto theme = QRVNButtonTheme::theme();
+    theme->textUnderlineHover = QRVNUnderlineSingle;
+    auto* b = place(QRVNButtonSimple::buttonWithTheme(theme), QRect(10, 10, 80, 30));
+    b->setTitle(QString("Link"));
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QEnterEvent e(QPointF(1, 1), b->mapTo(b->window(), QPointF(1, 1)), b->mapToGlobal(QPointF(1, 1)));
+    QCoreApplication::sendEvent(b, &e);
+    EXPECT_EQ(b->textField()->underlineStyle(), 0) << "a pointer over a window behind another lights nothing";
+    enter(b);
+    EXPECT_EQ(b->textField()->underlineStyle(), 1);
+    QApplication::setActiveWindow(&other);
+    EXPECT_EQ(b->textField()->underlineStyle(), 0) << "the hover look goes with the window's activation";
 }
 
 TEST_F(Simple, toggleFlipsBeforeTheActionSeesIt) {

@@ -6,6 +6,7 @@
 #include "engine/model/runtime/undo/HZXUndoComposite.h"
 #include "engine/model/runtime/views/HZXRCOverlayViews.h"
 #include "engine/model/runtime/views/HZXControlViewLook.h"
+#include "foundation/extensions/QRVNFontExtensions.h"
 #include "foundation/utils/QRVNColor.h"
 #include "foundation/utils/QRVNDispatch.h"
 
@@ -153,9 +154,7 @@ void HZXParamChoice::bindButton(QRVNChoiceButton& button) {
 std::shared_ptr<QRVNButtonTheme> HZXParamChoice::theme() {
 #if HZX_RUNTIME_HAS_CHOICE_BUTTON
     std::shared_ptr<QRVNButtonTheme> theme = HZXControlViewLook::buttonBaseTheme()->copy();
-    QFont font;
-    font.setPointSizeF(12.0);
-    theme->font = font;
+    theme->font = QRVNFontExtensions::systemFontOfSize(12);
     theme->padding = QMarginsF(7, 5, 7, 5);
     theme->imageSpacing = 2;
     return theme;

@@ -6,6 +6,7 @@
 #include "tests/platform/kvstore/KVTestSupport.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,6 +86,9 @@ TEST(HZXAuthorProfileView, layoutFollowsThePanelsMeasurements) {
   const QLabel* site = labels[0]->text() == "Name:" ? labels[1] : labels[0];
   EXPECT_EQ(name->geometry(), QRect(22, 18, 50, 20));
   EXPECT_EQ(site->geometry(), QRect(22, 46, 50, 20));
+  for (const QLabel* label : {name, site})
+    EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()), label->contentsRect().width())
+        << label->text().toStdString() << " fits its 50 points unclipped";
   EXPECT_EQ(panel.view->nameField()->geometry(), QRect(80, 18, 338, 20));
   EXPECT_EQ(panel.view->siteField()->geometry(), QRect(80, 46, 338, 20));
   const QRect save = panel.view->saveButton()->geometry();

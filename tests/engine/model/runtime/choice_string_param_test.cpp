@@ -9,6 +9,7 @@
 #include "widgets/button/QRVNChoiceButton.h"
 #endif
 
+#include <QFontInfo>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -231,7 +232,7 @@ namespace {
 TEST(ChoiceThemeTest, themeHasTheChoiceLookAndTheAltThemeLightensItsText) {
     std::shared_ptr<QRVNButtonTheme> theme = HZXParamChoice::theme();
     ASSERT_TRUE(theme->font.has_value());
-    EXPECT_EQ(theme->font->pointSizeF(), 12.0);
+    EXPECT_EQ(QFontInfo(*theme->font).pixelSize(), 12) << "12 points, one pixel each";
     EXPECT_EQ(theme->padding, QMarginsF(7, 5, 7, 5));
     EXPECT_EQ(theme->imageSpacing, 2.0);
     std::shared_ptr<QRVNButtonTheme> alt = HZXParamChoice::altTheme();

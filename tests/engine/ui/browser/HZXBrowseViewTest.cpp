@@ -628,7 +628,7 @@ TEST_F(HZXBrowseViewTest, onlyWebLinksOpen) {
     EXPECT_EQ(workspace->opened[0], QUrl("http://ana.example"));
 }
 
-TEST_F(HZXBrowseViewTest, droppedPatchPackagesGoToTheOpenFilesPathNotThePage) {
+TEST_F(HZXBrowseViewTest, aDropWithAPatchPackageGoesWholeToTheOpenFilesPathNotThePage) {
     QStringList opened;
     panel->setOpenFilesHandler([&](const QStringList& paths) { opened = paths; });
     kvtest::TempDir dir;
@@ -641,11 +641,14 @@ TEST_F(HZXBrowseViewTest, droppedPatchPackagesGoToTheOpenFilesPathNotThePage) {
         const char* what;
         QList<QUrl> urls;
         bool accepted;
+        QStringList opened;  // with a package, every dropped file: the open-files path says what it refuses
     };
-    const std::vector<Case> cases{{"a package", {QUrl::fromLocalFile(package)}, true},
-                                  {"a text file", {QUrl::fromLocalFile(text)}, false},
-                                  {"a web address", {QUrl("https://example.com/x.vexelPatch")}, false},
-                                  {"both", {QUrl::fromLocalFile(text), QUrl::fromLocalFile(package)}, true}};
+    const std::vector<Case> cases{{"a package", {QUrl::fromLocalFile(package)}, true, {package}},
+                                  {"a text file", {QUrl::fromLocalFile(text)}, false, {}},
+                                  {"a web address", {QUrl("https://example.com/x.vexelPatch")}, false, {}},
+                                  {"both", {QUrl::fromLocalFile(text), QUrl::fromLocalFile(package)}, true, {text, package}},
+                                  {"a package and a web address",
+                                   {QUrl::fromLocalFile(package), QUrl("https://example.com/y.vexelPatch")}, true, {package}}};
     for (const Case& c : cases) {
         opened.clear();
         QMimeData data;
@@ -655,7 +658,7 @@ TEST_F(HZXBrowseViewTest, droppedPatchPackagesGoToTheOpenFilesPathNotThePage) {
         EXPECT_EQ(enter.isAccepted(), c.accepted) << c.what;
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view->webview(), &drop);
-        EXPECT_EQ(opened, c.accepted ? QStringList{package} : QStringList{}) << c.what;
+        EXPECT_EQ(opened, c.opened) << c.what;
     }
 }
 
