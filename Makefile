@@ -1,6 +1,8 @@
-# make run   installs what is missing, builds, starts Vexel
-# make test  installs what is missing, builds, runs every test (SANITIZE=1: the core libraries under ASan/UBSan;
-#            TSAN=1: the core libraries under ThreadSanitizer)
+# make run      installs what is missing, builds, starts Vexel
+# make install  builds and installs, stripped, under PREFIX (/usr/local unless set; DESTDIR is honoured)
+# make package  builds the Debian package (build/vexel_<version>_<arch>.deb)
+# make test     installs what is missing, builds, runs every test (SANITIZE=1: the core libraries under ASan/UBSan;
+#               TSAN=1: the core libraries under ThreadSanitizer)
 
 JOBS      ?= $(shell nproc)
 BUILD_DIR ?= build
@@ -30,8 +32,9 @@ else
 endif
 
 FUZZ_SECONDS ?= 60
+PREFIX       ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz clean install package
 
 all: build
 
@@ -58,6 +61,12 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVEXEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target vexel_fuzzers
 	@bash tools/run-fuzzers.sh build-fuzz/fuzz $(FUZZ_SECONDS)
+
+install: build
+	@cmake --install $(BUILD_DIR) --strip --prefix $(PREFIX)
+
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -18,9 +18,10 @@
 function(vexel_shared_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
-  # Installed beside the program's bin/ (its run path is $ORIGIN/../lib).
-  install(TARGETS ${name} LIBRARY DESTINATION lib)
+  # Installed privately in lib/vexel (the program's run path is $ORIGIN/../lib/vexel), where no other
+  # program's libraries are; each finds the others beside itself.
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${name} LIBRARY DESTINATION lib/vexel)
 endfunction()
 
 function(vexel_engine_part name)

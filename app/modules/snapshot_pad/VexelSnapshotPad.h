@@ -26,7 +26,7 @@ public:
 
     void setup() override;
     void copyInfoToCore() override;
-    // The pad's position and status go to the core again when its patch becomes the working patch.
+    // The pad takes the core's pad (presenter, position and status) when its patch becomes the working patch.
     void didJoinWorkingPatch() override;
     void copyInfoFromCore() override;
     void showViewsForPanel(int panel) override;

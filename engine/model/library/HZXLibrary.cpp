@@ -538,7 +538,9 @@ std::vector<std::string> HZXLibrary::importPatchesWithPaths(const QStringList& p
   }
   postImported(imported, silently);
   if (!silently) {
+    // A sheet on the main window, after the work that imported (a drop) has returned: nothing waits for it.
     HZXAlert alert;
+    alert.asSheet = true;
     alert.message = imported.size() == 1 ? QStringLiteral("Successfully imported patch \"%1\".").arg(qs(lastName))
                                          : QStringLiteral("%1 patches imported.").arg(imported.size());
     if (!refused.isEmpty()) alert.informativeText = refusedPackagesText(refused);

@@ -59,8 +59,8 @@ public:
     virtual void setStaticParams() {}
     virtual void upgradeModuleToPatchVersion(std::int32_t /*currentVersion*/) {}
     // The module's patch has just become the working patch (render queue, before its first frame): what the
-    // core holds once for the whole rack (the snapshot pad's position and status) is set again from it, as the
-    // outgoing patch ran until this moment.
+    // core holds once for the whole rack (the snapshot pad's position and status) is set from it, as the
+    // outgoing patch ran until this moment (copyInfoToCore left it alone while the patch was built).
     virtual void didJoinWorkingPatch() {}
     // Warming that must draw what the frame draws (the reader of a chain that fuses into its consumers),
     // which is wired only once a pull has gone through every module: called after a pull of the whole

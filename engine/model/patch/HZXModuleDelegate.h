@@ -49,4 +49,7 @@ public:
     // and `module`'s warmAfterPull will be called once it has reached the patch's end; false (nothing is
     // called) for a pull of one module alone.
     virtual bool warmAfterThisPull(const std::shared_ptr<HZXModuleController>& /*module*/) { return false; }
+    // True when the patch is the one the frames draw; false while a load builds it beside the running patch
+    // (render queue). What the core holds once for the whole rack waits for the swap until then.
+    virtual bool isWorkingPatch() const { return true; }
 };

@@ -265,6 +265,11 @@ bool HZXPatch::warmAfterThisPull(const std::shared_ptr<HZXModuleController>& mod
     return true;
 }
 
+bool HZXPatch::isWorkingPatch() const {
+    auto owner = delegate();
+    return !owner || owner->isWorkingPatch(*this);
+}
+
 bool HZXPatch::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd) {
     auto context = kestrixContext();
     size_t kept = 0;

@@ -72,6 +72,8 @@ public:
     // while some remains: call again (a task of its own, after a frame).
     bool finishFirstFramePreparation();
     bool warmAfterThisPull(const std::shared_ptr<HZXModuleController>& module) override;
+    // The delegate's answer; true without one.
+    bool isWorkingPatch() const override;
     void rendererDimensionsChanged(double width, double height);
     QSizeF renderDimensions() const;
     void copyInfoFromCore();

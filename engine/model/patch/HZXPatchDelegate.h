@@ -3,6 +3,8 @@
 // the main output module's name, and the showing and removal of module controllers.
 #include "engine/model/patch/HZXModuleDelegate.h"
 
+class HZXPatch;
+
 class HZXPatchDelegate {
 public:
     virtual ~HZXPatchDelegate() = default;
@@ -22,4 +24,6 @@ public:
     virtual void removeModuleController(const std::shared_ptr<HZXModuleController>& module) = 0;
     virtual HZXRCLegacyNodeAdapter::Ref controlNode() const = 0;
     virtual void portMouseEvent(HZXPort& port, const HZXControlPortMouseEvent& event) = 0;
+    // Whether `patch` is the one the frames draw (render queue); every patch is, unless told otherwise.
+    virtual bool isWorkingPatch(const HZXPatch& /*patch*/) const { return true; }
 };

@@ -104,6 +104,8 @@ public:
     // tree the frames walk changes only on the render queue (the incoming patch's node joins the root there).
     HZXRCLegacyNodeAdapter::Ref controlNode() const override;
     void portMouseEvent(HZXPort& port, const HZXControlPortMouseEvent& event) override;
+    // The patch a load builds is not the working patch until the swap.
+    bool isWorkingPatch(const HZXPatch& patch) const override { return workingPatchController_.load().get() == &patch; }
 
     // Cables (main thread unless said).
     void makeConnectionFrom(const std::shared_ptr<HZXPortOut>& output, const std::shared_ptr<HZXPortIn>& input,

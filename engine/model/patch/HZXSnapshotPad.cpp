@@ -90,6 +90,10 @@ void HZXSnapshotPad::init(const std::shared_ptr<HZXModuleController>& delegate, 
 
 void HZXSnapshotPad::copyInfoToCore() {
     if (!core_) return;
+    // The core has one pad for the whole rack: while a load builds this pad's patch beside the running one,
+    // the running patch's pad keeps it (its blending, its presenter), and this one takes it in the swap.
+    auto owner = delegate();
+    if (auto patch = owner ? owner->delegate() : nullptr; patch && !patch->isWorkingPatch()) return;
     core_->setSnapshotPadPresenter(shared_from_this());
     auto status = model_access::as<ParamChoice>(snapshotStatus_->modelObject());
     auto xModel = model_access::as<ParamScalar>(xParam_->modelObject());

@@ -28,6 +28,8 @@ public:
     // The internal "snapshotStatus" choice, added to the delegate, without its "increment" node.
     static std::shared_ptr<HZXParamChoice> createSnapshotStatus(const std::shared_ptr<HZXModuleController>& delegate);
 
+    // The pad as the core's presenter, its position and status into the core (render queue); nothing while
+    // its patch is not the working patch yet (the module calls again when its patch joins).
     void copyInfoToCore();
     // The core's position and status into the models, at once and with no undo step (render queue).
     void copyInfoFromCore();

@@ -355,14 +355,18 @@ TEST_F(OscillatorMixerTest, theMixerWarmsEveryRouteCombinationSoSwitchingBuildsN
 
 // Pulled whole, as the renderer pulls it, the factory rack's chain fuses past the mixer: into the
 // transform's pass as shipped, into the trails' pass with the kaleidoscope and trails on. The mixer's
-// warming draws through the pull's end, so those are the programs built, and every single route switch
-// after its first frame builds none (only the combination warmed in that frame is new).
+// warming draws through the pull's end, so those are the programs built, and neither a frame after the
+// first nor a single route switch builds one (only the combinations warmed in that frame are new). Also
+// with the main output fed back into oscillator A (its Mod above 0): the loop reads the output's picture
+// of the frame before, a texture from the second frame on, and so a texture in the first frame too.
 TEST_F(OscillatorMixerTest, theMixersWarmingDrawsWhatTheFrameDrawsSoRouteSwitchesBuildNothingWithEffectsOn) {
     struct Case {
         const char* what;
         bool effects;
+        bool feedback;
     };
-    for (const Case c : {Case{"as shipped", false}, Case{"kaleidoscope and trails on", true}}) {
+    for (const Case c : {Case{"as shipped", false, false}, Case{"kaleidoscope and trails on", true, false},
+                         Case{"main output fed back into oscillator A", false, true}}) {
         auto patch = load();
         auto mixer = module<VexelMixer>(patch, "mixer");
         ASSERT_TRUE(mixer);
@@ -371,6 +375,7 @@ TEST_F(OscillatorMixerTest, theMixersWarmingDrawsWhatTheFrameDrawsSoRouteSwitche
             setKnob(module<HZXModuleController>(patch, "kaleidoscope"), "divisions", 4.25);
             setKnob(module<HZXModuleController>(patch, "trails"), "controlFbk", 0.5);
         }
+        if (c.feedback) setKnob(oscs[0], "modAmount", 0.5);  // the factory normal from the main output's copy
         setKnob(module<HZXModuleController>(patch, "transform"), "angle", 30.0);
         auto& context = *delegate->context;
         int n = 0;
@@ -383,7 +388,13 @@ TEST_F(OscillatorMixerTest, theMixersWarmingDrawsWhatTheFrameDrawsSoRouteSwitche
         };
         // The first frame's seven combinations go in batches of a few milliseconds over the first frames.
         frameWith(0);
-        for (int frame = 0; frame < 30 && mixer->pendingFirstFrameRouteCombinations() > 0; ++frame) frameWith(0);
+        for (int frame = 0; frame < 30 && mixer->pendingFirstFrameRouteCombinations() > 0; ++frame) {
+            const auto fused = context.fusedPrograms().size();
+            const int warmed = mixer->warmedRouteCombinations();
+            frameWith(0);
+            EXPECT_LE(context.fusedPrograms().size() - fused, size_t(mixer->warmedRouteCombinations() - warmed))
+                << c.what << ": frame " << n << " built a program of its own";
+        }
         EXPECT_EQ(mixer->pendingFirstFrameRouteCombinations(), 0) << c.what;
         EXPECT_EQ(mixer->warmedRouteCombinations(), 7) << c.what;
         const auto programs = context.programsBuilt();

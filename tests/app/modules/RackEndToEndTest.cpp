@@ -13,7 +13,10 @@
 #include "app/modules/patch/VexelPatch.h"
 #include "app/modules/snapshot_pad/VexelSnapshotPad.h"
 #include "app/modules/transform/VexelTransform.h"
+#include "engine/model/Module.h"
+#include "engine/model/ParamChoice.h"
 #include "engine/model/ParamScalar.h"
+#include "engine/model/ParamScalarSnapshots.h"
 #include "engine/model/patch/HZXRackController.h"
 #include "engine/model/patch/HZXSnapshotPad.h"
 #include "engine/model/runtime/ports/HZXPortIn.h"
@@ -24,6 +27,7 @@
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
 #include "engine/model/runtime/undo/UndoManager.h"
 #include "engine/render/renderer/HZXRenderer.h"
+#include "engine/remote/HZXRCMessage.h"
 #include "engine/render/renderer/HZXRendererRackLink.h"
 #include "engine/ui/HZXColorPicker.h"
 #include "engine/ui/HZXControlPortView.h"
@@ -49,8 +53,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -496,6 +503,127 @@ TEST_F(RackEndToEnd, aRackReleasedDuringARecordingFlashFreesThePanelOnTheMainThr
     qInstallMessageHandler(previous);
     threadWarnings = nullptr;
     for (const auto& warning : warnings) ADD_FAILURE() << warning.toStdString();
+}
+
+
+// The stored parameter `name` of the module `module` in a patch model.
+template <class T>
+std::shared_ptr<T> storedParam(const std::shared_ptr<Patch>& patch, const char* module, const char* name) {
+    for (const auto& m : patch->modules()) {
+        if (m->name() != std::optional<std::string>(module)) continue;
+        for (const auto& [id, param] : m->params()) {
+            if (param && param->name() == std::optional<std::string>(name)) return std::dynamic_pointer_cast<T>(param);
+        }
+    }
+    return nullptr;
+}
+
+// Two patches whose snapshot pads stand at different places, a remote control moving the pad's X every
+// frame, a live switch from one to the other: the core has one pad, and until the swap every frame blends
+// the running patch at its own pad's place, not at the place of the pad the load is building; from the swap
+// on, every frame blends at the incoming pad's place.
+TEST_F(RackEndToEnd, untilALiveSwitchSwapsEveryFrameBlendsAtTheRunningPatchsPad) {
+    const char* const knobModule = "transform";
+    const char* const knobName = "angle";
+    ASSERT_TRUE(snapshotKnobs().count(std::string(knobModule) + "." + knobName)) << "a snapshot knob";
+    const std::array<double, 4> stored = {10.0, 30.0, 60.0, 90.0};
+    const double remoteX = 0.5;
+    struct Pad {
+        const char* patch;
+        double x, y;
+    };
+    const Pad pads[] = {{"Pad Low", 0.25, 0.2}, {"Pad High", 0.75, 0.9}};
+    const auto blendAt = [&](double y) {
+        const double top = stored[0] + (stored[1] - stored[0]) * remoteX;
+        const double bottom = stored[2] + (stored[3] - stored[2]) * remoteX;
+        return top + (bottom - top) * y;
+    };
+    rack->workingPatchController()->prepareToBeSaved();
+    std::vector<std::shared_ptr<Patch>> patches;
+    for (const Pad& pad : pads) {
+        auto patch = rack->workingPatchController()->modelObject()->copyAs<Patch>();
+        patch->setUuid(HZXModelObject::generateNewID());
+        patch->setName(pad.patch);
+        auto knob = storedParam<ParamScalarSnapshots>(patch, knobModule, knobName);
+        auto x = storedParam<ParamScalar>(patch, "snapshotPad", "x");
+        auto y = storedParam<ParamScalar>(patch, "snapshotPad", "y");
+        auto status = storedParam<ParamChoice>(patch, "snapshotPad", "snapshotStatus");
+        ASSERT_TRUE(knob && x && y && status) << pad.patch;
+        knob->setValue0(stored[0]);
+        knob->setValue1(stored[1]);
+        knob->setValue2(stored[2]);
+        knob->setValue3(stored[3]);
+        x->setValue(pad.x);
+        y->setValue(pad.y);
+        status->setValue(1);
+        patches.push_back(patch);
+    }
+    ASSERT_TRUE(rack->loadPatch(patches[0]));
+    renderer->stop();
+
+    // Frames from a thread of their own, as the renderer's timer runs them during a load: each sends the
+    // remote control's X to the working patch's pad, draws, and notes the patch drawn and the knob's value.
+    struct Seen {
+        const HZXPatch* patch;
+        double value;
+    };
+    std::mutex mutex;
+    std::vector<Seen> seen;
+    std::atomic<bool> running{true};
+    HZXRCMessage message{};
+    message.kind = 1;
+    message.value.number = remoteX;
+    std::thread frames([&] {
+        while (running.load()) {
+            rack->renderQueue()->dispatchSyncToQueue([&] {
+                const auto working = rack->workingPatchController();
+                const auto modules = working->modulesByName();
+                auto pad = std::dynamic_pointer_cast<VexelSnapshotPad>(modules.at("snapshotPad"));
+                pad->pad()->xParam()->controlNode()->childWithName("set")->action()->handleMessage(message);
+                renderer->runOneFrameAt(time, 1.0 / 60.0);
+                time += 1.0 / 60.0;
+                const auto knob = std::dynamic_pointer_cast<HZXParamScalar>(modules.at(knobModule)->params().at(knobName));
+                std::lock_guard<std::mutex> lock(mutex);
+                seen.push_back({working.get(), valueOf(knob)});
+            });
+        }
+    });
+    const auto framesSeen = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen.size();
+    };
+    const auto waitForFrames = [&](std::size_t count) { return processUntil([&] { return framesSeen() >= count; }); };
+    const HZXPatch* outgoing = rack->workingPatchController().get();
+    EXPECT_TRUE(waitForFrames(3));
+    const std::size_t started = framesSeen();
+    ASSERT_TRUE(rack->loadPatch(patches[1]));
+    const std::size_t returned = framesSeen();
+    const HZXPatch* incoming = rack->workingPatchController().get();
+    EXPECT_TRUE(waitForFrames(returned + 3));
+    running.store(false);
+    frames.join();
+    renderer->stop();
+
+    std::size_t outgoingDuringLoad = 0, offPad[2] = {0, 0};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const bool before = seen[i].patch == outgoing;
+        ASSERT_TRUE(before || seen[i].patch == incoming) << "frame " << i;
+        if (before && i >= started) ++outgoingDuringLoad;
+        const double expected = blendAt(before ? pads[0].y : pads[1].y);
+        if (std::abs(seen[i].value - expected) <= 1e-6) continue;
+        if (offPad[before ? 0 : 1]++ == 0) {
+            ADD_FAILURE() << "frame " << i << (before ? " before" : " after") << " the swap blended to " << seen[i].value
+                          << ", not " << expected << " (the load began at frame " << started << ", returned at " << returned << ")";
+        }
+    }
+    EXPECT_EQ(offPad[0], 0u) << "frames before the swap not blended at the running patch's pad";
+    EXPECT_EQ(offPad[1], 0u) << "frames after the swap not blended at the incoming patch's pad";
+    EXPECT_GT(outgoingDuringLoad, 0u) << "the running patch was drawn while the incoming one was built";
+    EXPECT_GT(seen.size() - returned, 0u);
+    // The incoming pad holds the core's pad: the stored place of the running patch's pad is read back from it.
+    rack->renderQueue()->dispatchSyncToQueue([&] { rack->workingPatchController()->copyInfoFromCore(); });
+    auto pad = module<VexelSnapshotPad>("snapshotPad");
+    EXPECT_NEAR(std::dynamic_pointer_cast<ParamScalar>(pad->pad()->yParam()->modelObject())->value(), pads[1].y, 1e-9);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QLineEdit>
 #include <QApplication>
@@ -531,15 +532,28 @@ TEST_F(Shell, aPackageDroppedOnTheBrowsePageIsImported) {
     const auto package = patch->writePatchToDirectory(dir.path().toStdString());
     ASSERT_TRUE(package);
     const auto before = controller->library()->patchList().size();
-    // The library's report of the import is a modal alert: answered as soon as it shows.
-    QStringList reported;
+    // The library's report of the import: a window-modal alert on the synth window, shown once the drop has
+    // returned and with no event loop of its own (the frames and the window go on). Answered as it shows,
+    // noting how it showed.
+    struct Shown {
+        QStringList texts;
+        Qt::WindowModality modality;
+        QWidget* parent;
+        int loopLevel;
+    };
+    std::vector<Shown> shown;
+    const int loopLevel = QThread::currentThread()->loopLevel();
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* ok = w->isVisible() ? w->findChild<QPushButton*>("alertButton0") : nullptr) {
-                for (auto* label : w->findChildren<QLabel*>()) reported << label->text();
-                ok->click();
-            }
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* ok = qobject_cast<QPushButton*>(widget);
+            if (!ok || ok->objectName() != "alertButton0" || !ok->isVisible()) continue;
+            QWidget* alert = ok->window();
+            shown.push_back({{}, alert->windowModality(), alert->parentWidget(), QThread::currentThread()->loopLevel()});
+            for (auto* label : alert->findChildren<QLabel*>()) shown.back().texts << label->text();
+            ok->click();
+            return;
+        }
     });
     answer.start(20);
     QMimeData data;
@@ -550,11 +564,17 @@ TEST_F(Shell, aPackageDroppedOnTheBrowsePageIsImported) {
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(panel->browseView()->webview(), &drop);
     EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(shown.empty()) << "an alert showed inside the drop";
     ASSERT_TRUE(waitFor([&] { return controller->library()->patchList().size() == before + 1; })) << "the package was not imported";
     bool found = false;
     for (const auto& p : controller->library()->patchList()) found = found || p->name() == std::optional<std::string>("Dropped In");
     EXPECT_TRUE(found);
-    EXPECT_TRUE(waitFor([&] { return reported.join(" ").contains("Successfully imported patch"); }));
+    ASSERT_TRUE(waitFor([&] { return !shown.empty(); })) << "no report of the import";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].texts.join(" ").contains("Successfully imported patch \"Dropped In\".")) << shown[0].texts.join(" ").toStdString();
+    EXPECT_EQ(shown[0].modality, Qt::WindowModal);
+    EXPECT_EQ(shown[0].parent, controller->window()) << "on the synth window";
+    EXPECT_EQ(shown[0].loopLevel, loopLevel) << "the alert ran an event loop of its own";
 }
 
 TEST_F(Shell, tabPressedInsideTheBrowsePageSwitchesThePanel) {

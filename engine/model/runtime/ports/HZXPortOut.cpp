@@ -10,6 +10,15 @@ const std::set<std::string>& noOutputIDs() {
     static const std::set<std::string> empty;
     return empty;
 }
+
+// Has a feedback's accumulator hold the port's picture. The port's empty image (a black colour: nothing
+// drawn into the port yet) is no picture: the loop then reads the black texture of the context's size, as
+// it reads a texture from the next frame on, so its first frame and the warming drawn with it build the
+// programs of the frames after, not those of a colour.
+void holdPicture(KXImageAccumulator& accumulator, const std::shared_ptr<KXDrawable>& picture,
+                 const std::shared_ptr<KXDrawable>& emptyImage) {
+    accumulator.setImage(picture == emptyImage ? nullptr : picture);
+}
 }  // namespace
 
 void HZXPortOut::initWithName(const QString& name, const std::shared_ptr<HZXPropertyDelegate>& delegate) {
@@ -58,7 +67,7 @@ HZXPortContent HZXPortOut::contentBufferedOfType(std::uint64_t kind) {
                 return HZXPortContent();
             }
             std::shared_ptr<KXImageAccumulator> accumulator = KXImageAccumulator::accumulatorWithContext(context);
-            accumulator->setImage(image());
+            holdPicture(*accumulator, image(), emptyImage());
             found = buffer_.emplace(kind, HZXPortContent(std::shared_ptr<KXDrawable>(accumulator))).first;
         } else if (kind == controlKey) {
             found = buffer_.emplace(kind, HZXPortContent(controlValue())).first;
@@ -89,13 +98,13 @@ void HZXPortOut::setContent(const HZXPortContent& content, std::uint64_t kind) {
                 // accumulator again rather than having its image treated as one.
                 std::shared_ptr<KXContext> context = owner->kestrixContext();
                 accumulator = context ? KXImageAccumulator::accumulatorWithContext(context) : nullptr;
-                if (accumulator) accumulator->setImage(previous);
+                if (accumulator) holdPicture(*accumulator, previous, emptyImage());
             }
             if (accumulator) {
                 if (next && *next) {
                     accumulator->setImageAtFrameEnd(*next);
                 } else {
-                    accumulator->setImage(previous);
+                    holdPicture(*accumulator, previous, emptyImage());
                 }
                 found->second.emplace<std::shared_ptr<KXDrawable>>(std::move(accumulator));
             } else {

@@ -108,6 +108,16 @@ TEST_F(PortFeedbackBufferTest, bufferIsDroppedWhenNothingReadsTheOutputAndMadeAf
     EXPECT_NE(accumulator(), first);
 }
 
+TEST_F(PortFeedbackBufferTest, aLoopBufferedBeforeAnythingWasDrawnReadsTheBlackTextureNotAColour) {
+    out->clearContent();  // the port holds its empty image, as before its module's first frame
+    out->contentBufferedOfType(HZXPortContentTypeImage);
+    ASSERT_TRUE(accumulator());
+    EXPECT_FALSE(accumulator()->image()) << "the port's empty image is no picture";
+    const auto read = pictureOf(accumulator());
+    EXPECT_EQ(read, context->blackPicture());
+    EXPECT_FALSE(read->isConstantColor()) << "a texture of the context's size, as the loop reads from the next frame on";
+}
+
 TEST_F(PortFeedbackBufferTest, clearedEntryIsTheEmptyImageAndBecomesAnAccumulatorAgain) {
     out->setImage(KXColor::whiteColor());
     out->contentBufferedOfType(HZXPortContentTypeImage);
@@ -118,7 +128,10 @@ TEST_F(PortFeedbackBufferTest, clearedEntryIsTheEmptyImageAndBecomesAnAccumulato
     auto grey = KXColor::colorWithRed(0.5, 0.5, 0.5);
     out->setImage(grey);
     ASSERT_TRUE(accumulator()) << "a still-read output gets a real accumulator, not the empty image";
-    EXPECT_EQ(accumulator()->image(), pictureOf(KXColor::blackColor()));
+    // The empty image it held is no picture: the loop reads the black texture of the context's size, as it
+    // reads a texture once the next picture is taken, and not a black colour.
+    EXPECT_FALSE(accumulator()->image());
+    EXPECT_EQ(pictureOf(accumulator()), context->blackPicture());
 }
 
 }  // namespace
