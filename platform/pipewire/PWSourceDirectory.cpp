@@ -35,12 +35,29 @@ std::string text(const spa_dict* props, const char* key) {
 }  // namespace
 
 std::shared_ptr<PWSourceDirectory> PWSourceDirectory::shared(std::string* error) {
+  // Without a daemon every try costs a PipeWire context: after a failed one the next comes only a
+  // while later (a patch load meanwhile gets the same answer at once).
+  constexpr auto kRetryAfter = std::chrono::seconds(2);
   static std::mutex mutex;
   static std::shared_ptr<PWSourceDirectory> directory;
+  static std::chrono::steady_clock::time_point failedAt;
+  static std::string failure;
   std::lock_guard lock(mutex);
   if (directory && !directory->isLost()) return directory;
-  std::unique_ptr<PWSourceDirectory> made = create(nullptr, nullptr, error);
-  if (!made) return nullptr;
+  const auto now = std::chrono::steady_clock::now();
+  if (!failure.empty() && now - failedAt < kRetryAfter) {
+    if (error) *error = failure;
+    return nullptr;
+  }
+  std::string why;
+  std::unique_ptr<PWSourceDirectory> made = create(nullptr, nullptr, &why);
+  if (!made) {
+    failedAt = now;
+    failure = why.empty() ? std::string("no PipeWire daemon answers in this session") : why;
+    if (error) *error = failure;
+    return nullptr;
+  }
+  failure.clear();
   made->waitUntilSynced(1000);
   directory = std::move(made);
   return directory;

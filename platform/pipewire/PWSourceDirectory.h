@@ -52,7 +52,8 @@ class PWSourceDirectory {
 
   // The program's directory, made at its first use; its first call waits (a second at most) until
   // the daemon has told it of every source, so the first lists are whole. Made anew when the
-  // daemon it talked to has gone. Null, with the reason in `error`, while no daemon answers.
+  // daemon it talked to has gone. Null, with the reason in `error`, while no daemon answers (tried
+  // again at most every two seconds).
   static std::shared_ptr<PWSourceDirectory> shared(std::string* error);
 
   // One subscriber's handlers, called for every source announced or retired until the subscription

@@ -169,7 +169,8 @@ TEST_F(VideoInEndToEnd, theChosenSourceIsRestoredByWhatStaysAndEachPickerListsEa
         QStringList listed;  // after "None", in any order
         QString checked;
     } steps[] = {
-        {"published: LeftCamera, then AnotherCam", [&] { left(); another(); }, false, {"AnotherCam", "LeftCamera"}, "None"},
+        {"published: LeftCamera", [&] { left(); }, false, {"LeftCamera"}, "None"},
+        {"published: AnotherCam too", [&] { another(); }, false, {"AnotherCam", "LeftCamera"}, "None"},
         {"AnotherCam chosen", {}, false, {"AnotherCam", "LeftCamera"}, "AnotherCam"},
         {"started again", {}, true, {"AnotherCam", "LeftCamera"}, "AnotherCam"},
         {"published again, AnotherCam first, and started again", [&] { live.clear(); another(); left(); }, true,
