@@ -78,6 +78,12 @@ void HZXVideoInputManagerWebcam::devicesChanged() {
     });
     if (!present) removeInput(input);
   }
+  // A device that went and came back between two reports keeps its identity but is Qt's new device.
+  for (HZXCameraDeviceInfo& known : known_) {
+    for (const HZXCameraDeviceInfo& device : now) {
+      if (device.identifier == known.identifier) known = device;
+    }
+  }
   for (const HZXCameraDeviceInfo& device : now) addDevice(device);
 }
 
