@@ -159,9 +159,13 @@ TEST_F(PipeWireInput, ourOwnSourcesAreNeverListedAndTheirRetirementReportsNothin
   std::string error;
   auto directory = PWSourceDirectory::create(nullptr, nullptr, &error);
   ASSERT_TRUE(directory) << error;
-  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return directory->isSynced(); }, 30000));
-  const auto all = directory->sources();
-  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const PWSourceInfo& s) { return s.applicationName == own; }));
+  // Ours has its own connection: its node may reach the daemon after theirs was listed.
+  EXPECT_TRUE(PipeWireTestSession::waitFor(
+      [&] {
+        const auto all = directory->sources();
+        return std::any_of(all.begin(), all.end(), [&](const PWSourceInfo& s) { return s.applicationName == own; });
+      },
+      30000));
   for (const auto& input : manager->inputs()) EXPECT_FALSE(input.name()->startsWith(QString::fromStdString(own)));
 
   const size_t removedBefore = delegate->removed.size();
