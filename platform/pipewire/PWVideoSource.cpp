@@ -70,9 +70,10 @@ bool PWVideoSource::start(const Options& options, std::string* error) {
   }
   pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Source",
                                            PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_NODE_NAME, nodeName.c_str(),
-                                           PW_KEY_NODE_DESCRIPTION, options.description.c_str(), PW_KEY_APP_NAME,
-                                           options.applicationName.c_str(), nullptr);
-  stream_ = pw_stream_new(connection_.core(), options.description.c_str(), props);
+                                           PW_KEY_APP_NAME, options.applicationName.c_str(), nullptr);
+  if (!options.description.empty()) pw_properties_set(props, PW_KEY_NODE_DESCRIPTION, options.description.c_str());
+  const std::string& streamName = options.description.empty() ? nodeName : options.description;
+  stream_ = pw_stream_new(connection_.core(), streamName.c_str(), props);
   if (!stream_) {
     connection_.unlock();
     return fail("could not make the PipeWire stream");
@@ -89,7 +90,8 @@ bool PWVideoSource::start(const Options& options, std::string* error) {
   spa_video_info_raw info{};
   info.format = spaFormat(options.format);
   spa_rectangle size = SPA_RECTANGLE(uint32_t(options.width), uint32_t(options.height));
-  spa_fraction rate = SPA_FRACTION(uint32_t(std::max(1, framesPerSecond_)), 1);
+  const int announced = framesPerSecond_ > 0 ? framesPerSecond_ : options.announcedFramesPerSecond;
+  spa_fraction rate = SPA_FRACTION(uint32_t(std::max(1, announced)), 1);
   info.size = size;
   info.framerate = rate;
   const spa_pod* params[1] = {spa_format_video_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};

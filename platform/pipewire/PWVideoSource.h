@@ -29,13 +29,16 @@ class PWVideoSource {
   using FrameWriter = std::function<void(uint8_t* data, const PWVideoLayout& layout, uint64_t frameIndex)>;
 
   struct Options {
-    std::string description;      // node.description: the name other programs list ("Main Output")
+    std::string description;      // node.description: the name other programs list ("Main Output"); none when empty
     std::string nodeName;         // node.name; the description without spaces unless set
     std::string applicationName;  // application.name of the client
     PWPixelFormat format = PWPixelFormat::BGRA;
     int width = 1280;
     int height = 720;
     int framesPerSecond = 30;  // frames sent on the source's own timer; 0: only publish() sends
+    // The rate consumers are told of when only publish() sends (they pace and buffer by it): the
+    // rate at which the caller publishes. Ignored when framesPerSecond is set.
+    int announcedFramesPerSecond = 60;
     size_t extraRowBytes = 0;  // padding after every row of single-plane formats
     // The bytes and row length a frame announces; the layout's own unless set (a test peer sends
     // empty or short frames with it). Called on the source's thread with the frame's index.

@@ -26,6 +26,14 @@ HZXDisplayManager::~HZXDisplayManager() {
     }
 }
 
+QKeySequence HZXDisplayManager::fullscreenShortcut() {
+    const QList<QKeySequence> platform = QKeySequence::keyBindings(QKeySequence::FullScreen);
+    if (!platform.isEmpty() && !platform.front().isEmpty()) {
+        return platform.front();
+    }
+    return QKeySequence(Qt::CTRL | Qt::META | Qt::Key_F);
+}
+
 uint8_t HZXDisplayManager::readScaleModePreference() {
     const QSettings settings;
     bool ok = false;
@@ -67,7 +75,7 @@ void HZXDisplayManager::addMenuItemForScreen(const HZXScreenInfo& screen) {
     action->setCheckable(true);
     action->setData(screen.displayID);
     if (screen.displayID == screens_->mainDisplayID()) {
-        action->setShortcut(QKeySequence::FullScreen);
+        action->setShortcut(fullscreenShortcut());
     }
     QObject::connect(action, &QAction::triggered, menuItem_, [this, action] { setFullscreenDisplay(action); });
 }
@@ -252,6 +260,12 @@ void HZXDisplayManager::screensConfigurationChanged() {
         if (std::find(now.begin(), now.end(), screen) == now.end()) {
             exitFullscreenWithDisplay(screen.displayID);
             removeMenuItemForScreen(screen.displayID);
+        }
+    }
+    // A display that came or went can change how the others must be told apart.
+    for (const HZXScreenInfo& screen : now) {
+        if (QAction* action = menuItemForDisplayId(screen.displayID)) {
+            action->setText(screen.name);
         }
     }
     previousScreens_ = now;

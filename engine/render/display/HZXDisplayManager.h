@@ -11,6 +11,7 @@
 #include "engine/render/display/HZXScreens.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
 #include <QWindow>
@@ -27,6 +28,9 @@ class QMenu;
 class HZXDisplayManager final : public HZXFullscreenOutputDelegate {
 public:
     static constexpr const char* kScaleModeKey = "kHZXFullscreenContentScaleMode";
+    // The key of the main display's item: the platform's fullscreen key where it has one, else
+    // Ctrl+Meta+F (xcb has none).
+    static QKeySequence fullscreenShortcut();
 
     // `screens` stands in for the system's screen list (HZXQtScreens in the application).
     HZXDisplayManager(HZXDisplayManagerDelegate* delegate, QWindow* synthWindow, std::shared_ptr<HZXScreens> screens);

@@ -6,7 +6,9 @@
 
 #include <QObject>
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -44,8 +46,26 @@ private:
     std::function<void()> changed_;
 };
 
-// "Unknown Display" when the screen gives neither a model nor a connector name.
+// What a display tells of itself: the monitor's manufacturer and model (from its EDID), the name
+// of the output it is plugged into ("HDMI-1") and its size in pixels.
+struct HZXScreenDescription {
+    QString manufacturer;
+    QString model;
+    QString outputName;
+    QSize size;
+};
+
+HZXScreenDescription HZXDescriptionOfScreen(const QScreen* screen);
+
+// A display as people know it: its manufacturer and model ("Dell U2720Q"; the model alone when it
+// starts with the manufacturer's first word), else its output's name, else "Unknown Display".
+QString HZXDisplayNameForScreen(const HZXScreenDescription& screen);
 QString HZXDisplayNameForScreen(const QScreen* screen);
+
+// The names of the "Fullscreen" menu, one per display in the same order: each display's name, and
+// where two would read alike, its size ("Dell U2720Q (2560 x 1440)"), then its output's name, then
+// its place among those still alike, until no two items read alike.
+QStringList HZXDisplayNamesForScreens(const std::vector<HZXScreenDescription>& screens);
 
 class HZXQtScreens final : public HZXScreens {
 public:

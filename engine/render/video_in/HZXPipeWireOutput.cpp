@@ -12,9 +12,10 @@
 #include <QOpenGLContext>
 
 #include <algorithm>
-#include <set>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <set>
 
 namespace {
 // Frames in flight between the start of a readback and its take.
@@ -69,6 +70,12 @@ uint32_t HZXPipeWireOutput::nodeId() const {
     return source_ ? source_->nodeId() : 0;
 }
 
+std::pair<int, int> HZXPipeWireOutput::offeredSize() const {
+    std::lock_guard lock(mutex_);
+    if (!source_) return {0, 0};
+    return {source_->layout().width, source_->layout().height};
+}
+
 uint64_t HZXPipeWireOutput::framesSent() const {
     std::lock_guard lock(mutex_);
     return source_ ? source_->framesSent() : 0;
@@ -79,7 +86,11 @@ void HZXPipeWireOutput::connectRenderer(HZXRenderer* renderer) {
     renderer_.store(renderer);
     context_ = renderer->kestrixContext();
     renderQueue_ = renderer->queue();
-    startServer(renderer);
+    if (const auto& timer = renderer->timer()) {
+        framesPerSecond_ = std::max(1, int(std::lround(timer->frequency())));
+    }
+    const QSizeF size = renderer->outputDims();
+    startServer(int(size.width()), int(size.height()));
 }
 
 void HZXPipeWireOutput::disconnectRenderer(HZXRenderer*) {
@@ -96,24 +107,34 @@ void HZXPipeWireOutput::rendererReshaped() {
         const PWVideoLayout& layout = source_->layout();
         if (layout.width == int(size.width()) && layout.height == int(size.height())) return;
     }
-    stopServer();
-    startServer(renderer);
+    remakeServer(int(size.width()), int(size.height()));
 }
 
-void HZXPipeWireOutput::startServer(HZXRenderer* renderer) {
+void HZXPipeWireOutput::remakeServer(int width, int height) {
+    std::shared_ptr<PWVideoSource> old;
+    {
+        std::lock_guard lock(mutex_);
+        old = std::move(source_);
+    }
+    // Its thread is joined here: nothing copies from the held frame any more. A frame handed
+    // before, of the old size, is dropped by the new source.
+    old.reset();
+    startServer(width, height);
+}
+
+void HZXPipeWireOutput::startServer(int width, int height) {
     std::lock_guard lock(mutex_);
     if (source_) return;  // connecting twice keeps the first source
-    const QSizeF size = renderer->outputDims();
     PWVideoSource::Options options;
     options.description = name_;
     options.applicationName = HZXGlobalSettings::appName();
     options.format = PWPixelFormat::RGBA;
-    options.width = int(size.width());
-    options.height = int(size.height());
+    options.width = width;
+    options.height = height;
     options.framesPerSecond = 0;  // one frame per rendered frame
+    options.announcedFramesPerSecond = framesPerSecond_;
     std::string error;
     auto handover = handover_;
-    const int width = options.width, height = options.height;
     options.claimFrame = [handover, width, height] {
         int expected = Handover::kHanded;
         if (!handover->phase.compare_exchange_strong(expected, Handover::kCopying)) return false;
@@ -173,9 +194,18 @@ bool HZXPipeWireOutput::shouldConfirmQuit() {
 
 void HZXPipeWireOutput::update(const std::shared_ptr<KXImage>&, const std::shared_ptr<KXImage>& scaled) {
     if (!scaled) return;
+    const KXSize size = scaled->dimensions();
+    bool resized = false;
     {
         std::lock_guard lock(mutex_);
-        if (!source_ || !source_->isStreaming()) return;  // nobody watches: no GPU work
+        if (!source_) return;
+        const PWVideoLayout& layout = source_->layout();
+        resized = layout.width != size.width || layout.height != size.height;
+        if (!resized && !source_->isStreaming()) return;  // nobody watches: no GPU work
+    }
+    if (resized) {
+        if (size.width > 0 && size.height > 0) remakeServer(size.width, size.height);
+        return;  // consumers link to the new source; the frames after this one go to it
     }
     auto queue = renderQueue_.lock();
     if (!queue) return;

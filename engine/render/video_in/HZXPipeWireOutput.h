@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class KXContext;
@@ -41,7 +42,9 @@ public:
     void setName(std::string name);
 
     void update(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) override;
-    // A new output size renegotiates with consumers: the source is made anew at that size.
+    // A new output size renegotiates with consumers: the source is made anew at that size. The
+    // frames tell of every size change (the output size may change without a reshape): the first
+    // frame of another size makes the source anew at its size, and the frames after it are sent.
     void rendererReshaped() override;
     void connectRenderer(HZXRenderer* renderer) override;
     void disconnectRenderer(HZXRenderer* renderer) override;
@@ -52,6 +55,8 @@ public:
     // readbacks started (each one is GPU work).
     bool hasServer() const;
     uint32_t nodeId() const;
+    // The size the source offers (0 x 0 while none).
+    std::pair<int, int> offeredSize() const;
     uint64_t framesSent() const;
     uint64_t readbacksStarted() const { return readbacksStarted_.load(); }
     // Time the render queue spent on this output (readback and hand-over), in nanoseconds.
@@ -59,8 +64,10 @@ public:
 
 private:
     explicit HZXPipeWireOutput(std::string name);
-    void startServer(HZXRenderer* renderer);
+    void startServer(int width, int height);
     void stopServer();
+    // The source withdrawn and published anew at this size; the read-back frames stay.
+    void remakeServer(int width, int height);
     void readBackOnRenderQueue();
 
     // The hand-over of one read-back frame to PipeWire's thread without a copy on the render queue:
@@ -79,6 +86,7 @@ private:
     std::string name_;
     std::shared_ptr<PWVideoSource> source_;
     std::atomic<HZXRenderer*> renderer_{nullptr};
+    int framesPerSecond_ = 60;  // the renderer's frame rate, announced to consumers
     std::weak_ptr<KXContext> context_;
     std::weak_ptr<QRVNDispatch> renderQueue_;
 

@@ -15,7 +15,10 @@ HZXVideoInputManagerAggregate::HZXVideoInputManagerAggregate(std::weak_ptr<HZXVi
 
 std::shared_ptr<HZXVideoInputManager> HZXVideoInputManagerAggregate::makeSystemChild(
     int64_t type, std::weak_ptr<HZXVideoInputManagerDelegate> delegate, QSizeF dimensions) {
-  if (type == HZXVideoIOReference::kWebcam) return HZXVideoInputManagerWebcam::create(std::move(delegate), dimensions);
+  if (type == HZXVideoIOReference::kWebcam) {
+    // Other programs' streams are the PipeWire input's (type 2): each source once in a picker.
+    return HZXVideoInputManagerWebcam::create(std::move(delegate), dimensions, nullptr, false);
+  }
   if (type == HZXVideoIOReference::kSyphon) return HZXVideoInputManagerPipeWire::create(std::move(delegate), dimensions);
   return nullptr;
 }

@@ -20,7 +20,8 @@ class HZXVideoInputManagerAggregate : public HZXVideoInputManager,
   // `maker`: the system's managers unless given (tests give fakes).
   static std::shared_ptr<HZXVideoInputManagerAggregate> create(std::weak_ptr<HZXVideoInputManagerDelegate> delegate,
                                                                QSizeF dimensions, ChildMaker maker = nullptr);
-  // The system's managers: the camera manager for type 1, other programs' PipeWire sources for type 2.
+  // The system's managers: the camera manager for type 1 (without other programs' PipeWire streams,
+  // which Qt lists as cameras too), other programs' PipeWire sources for type 2: each source once.
   static std::shared_ptr<HZXVideoInputManager> makeSystemChild(int64_t type,
                                                                std::weak_ptr<HZXVideoInputManagerDelegate> delegate,
                                                                QSizeF dimensions);

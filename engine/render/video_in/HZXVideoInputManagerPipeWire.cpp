@@ -63,17 +63,24 @@ void HZXVideoInputManagerPipeWire::setUp() {
     };
   };
   std::string error;
-  directory_ = PWSourceDirectory::create(onMain(&HZXVideoInputManagerPipeWire::addSource),
-                                         onMain(&HZXVideoInputManagerPipeWire::removeSource), &error);
-  if (!directory_) HZXVideoInLog::warn("Video sources of other programs are not available: " + error);
+  directory_ = PWSourceDirectory::shared(&error);
+  if (!directory_) {
+    HZXVideoInLog::warn("Video sources of other programs are not available: " + error);
+    return;
+  }
+  subscription_ = PWSourceDirectory::subscribe(directory_, onMain(&HZXVideoInputManagerPipeWire::addSource),
+                                               onMain(&HZXVideoInputManagerPipeWire::removeSource));
 }
 
 HZXVideoInputManagerPipeWire::~HZXVideoInputManagerPipeWire() {
-  directory_.reset();
+  subscription_.reset();
   stopStream();
 }
 
-QString HZXVideoInputManagerPipeWire::nameOf(const std::string& applicationName, const std::string& nodeName) {
+QString HZXVideoInputManagerPipeWire::nameOf(const std::string& description, const std::string& applicationName,
+                                             const std::string& nodeName) {
+  const QString d = plainText(description);
+  if (!d.isEmpty()) return d;
   const QString a = plainText(applicationName);
   const QString s = plainText(nodeName);
   if (!a.isEmpty() && !s.isEmpty()) return QStringLiteral("%1 - %2").arg(a, s);
@@ -85,9 +92,17 @@ QString HZXVideoInputManagerPipeWire::nameOf(const std::string& applicationName,
 std::optional<HZXVideoIOReference> HZXVideoInputManagerPipeWire::referenceOf(const PWSourceInfo& source) {
   const std::string own = HZXGlobalSettings::appName();
   if (!own.empty() && source.applicationName == own) return std::nullopt;
+  if (!source.deviceApi.empty()) return std::nullopt;  // a camera: the camera input lists it
   const std::string& node = source.nodeName.empty() ? source.mediaName : source.nodeName;
-  return HZXVideoIOReference(QString::number(source.serial), nameOf(source.applicationName, node),
-                             HZXVideoIOReference::kSyphon);
+  return HZXVideoIOReference(QString::fromStdString(source.identity),
+                             nameOf(source.description, source.applicationName, node), HZXVideoIOReference::kSyphon);
+}
+
+std::optional<PWSourceInfo> HZXVideoInputManagerPipeWire::listedSource(const HZXVideoIOReference& reference) const {
+  for (const PWSourceInfo& source : listed_) {
+    if (reference.identifier() == QString::fromStdString(source.identity)) return source;
+  }
+  return std::nullopt;
 }
 
 void HZXVideoInputManagerPipeWire::populateInputsList() {
@@ -101,15 +116,20 @@ void HZXVideoInputManagerPipeWire::addSource(const PWSourceInfo& source) {
   std::vector<HZXVideoIOReference> list = inputs();
   if (std::find(list.begin(), list.end(), *reference) != list.end()) return;  // announced again: reported once
   list.push_back(*reference);
+  listed_.push_back(source);
   setInputs(std::move(list));
   if (auto owner = delegate()) owner->videoInputManagerInputAdded(*this, *reference);
 }
 
 void HZXVideoInputManagerPipeWire::removeSource(const PWSourceInfo& source) {
-  const HZXVideoIOReference gone(QString::number(source.serial), std::nullopt, HZXVideoIOReference::kSyphon);
+  auto known = std::find_if(listed_.begin(), listed_.end(),
+                            [&](const PWSourceInfo& s) { return s.serial == source.serial; });
+  if (known == listed_.end()) return;  // never listed (our own): nothing to report
+  const HZXVideoIOReference gone(QString::fromStdString(known->identity), std::nullopt, HZXVideoIOReference::kSyphon);
+  listed_.erase(known);
   std::vector<HZXVideoIOReference> list = inputs();
   auto found = std::find(list.begin(), list.end(), gone);
-  if (found == list.end()) return;  // never listed (our own): nothing to report
+  if (found == list.end()) return;
   const HZXVideoIOReference removed = *found;
   list.erase(found);
   if (removed.isEqualToReference(selectedInput())) setSelectedInput(std::nullopt);
@@ -147,10 +167,7 @@ void HZXVideoInputManagerPipeWire::stopStream() {
 void HZXVideoInputManagerPipeWire::startStreamForSelection() {
   const std::optional<HZXVideoIOReference> selected = selectedInput();
   if (!selected || !selected->isSyphon() || !selected->identifier() || !directory_) return;
-  std::optional<PWSourceInfo> source;
-  for (const PWSourceInfo& candidate : directory_->sources()) {
-    if (QString::number(candidate.serial) == *selected->identifier()) source = candidate;
-  }
+  const std::optional<PWSourceInfo> source = listedSource(*selected);
   if (!source) return;  // not announced now: it gets a stream when it is selected again
   PWVideoStreamReader::Options options;
   options.targetNodeId = source->id;

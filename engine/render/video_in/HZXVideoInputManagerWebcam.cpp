@@ -5,9 +5,10 @@
 
 std::shared_ptr<HZXVideoInputManagerWebcam> HZXVideoInputManagerWebcam::create(
     std::weak_ptr<HZXVideoInputManagerDelegate> delegate, QSizeF dimensions,
-    std::shared_ptr<HZXCameraDeviceList> devices) {
+    std::shared_ptr<HZXCameraDeviceList> devices, bool listsProgramStreams) {
   std::shared_ptr<HZXVideoInputManagerWebcam> manager(new HZXVideoInputManagerWebcam(
       std::move(delegate), dimensions, devices ? std::move(devices) : hzxMakeQtCameraDeviceList()));
+  manager->listsProgramStreams_ = listsProgramStreams;
   manager->setUp();
   return manager;
 }
@@ -48,6 +49,7 @@ void HZXVideoInputManagerWebcam::populateInputsList() {
 
 void HZXVideoInputManagerWebcam::addDevice(const HZXCameraDeviceInfo& device) {
   if (isOwnOutput(device)) return;
+  if (device.isProgramStream && !listsProgramStreams_) return;
   const HZXVideoIOReference reference = referenceOf(device);
   std::vector<HZXVideoIOReference> list = inputs();
   for (const auto& input : list) {
@@ -72,9 +74,15 @@ void HZXVideoInputManagerWebcam::devicesChanged() {
   const std::vector<HZXCameraDeviceInfo> now = devices_->devices();
   for (const HZXVideoIOReference& input : inputs()) {
     const bool present = std::any_of(now.begin(), now.end(), [&](const HZXCameraDeviceInfo& device) {
-      return referenceOf(device) == input;
+      return referenceOf(device) == input && (listsProgramStreams_ || !device.isProgramStream);
     });
     if (!present) removeInput(input);
+  }
+  // A device that went and came back between two reports keeps its identity but is Qt's new device.
+  for (HZXCameraDeviceInfo& known : known_) {
+    for (const HZXCameraDeviceInfo& device : now) {
+      if (device.identifier == known.identifier) known = device;
+    }
   }
   for (const HZXCameraDeviceInfo& device : now) addDevice(device);
 }

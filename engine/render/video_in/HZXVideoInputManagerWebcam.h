@@ -22,10 +22,13 @@ class HZXVideoInputManagerWebcam : public HZXVideoInputManager,
                                    public HZXCameraPermissionsDelegate,
                                    public std::enable_shared_from_this<HZXVideoInputManagerWebcam> {
  public:
-  // `devices`: Qt Multimedia's unless given.
+  // `devices`: Qt Multimedia's unless given. Other programs' PipeWire streams are listed too unless
+  // `listsProgramStreams` is false (beside the PipeWire input, which lists them itself, so that
+  // a picker shows each source once).
   static std::shared_ptr<HZXVideoInputManagerWebcam> create(std::weak_ptr<HZXVideoInputManagerDelegate> delegate,
                                                             QSizeF dimensions,
-                                                            std::shared_ptr<HZXCameraDeviceList> devices = nullptr);
+                                                            std::shared_ptr<HZXCameraDeviceList> devices = nullptr,
+                                                            bool listsProgramStreams = true);
   ~HZXVideoInputManagerWebcam() override;
 
   // A camera's reference: its identifier, its name, type 1.
@@ -63,6 +66,7 @@ class HZXVideoInputManagerWebcam : public HZXVideoInputManager,
   std::optional<HZXCameraDeviceInfo> deviceFor(const std::optional<HZXVideoIOReference>& reference) const;
 
   std::shared_ptr<HZXCameraDeviceList> devices_;
+  bool listsProgramStreams_ = true;
   std::vector<HZXCameraDeviceInfo> known_;  // main thread: the devices behind `inputs`
   HZXLockedImageBuffer lockedImageBuffer_;
   std::unique_ptr<HZXImageBufferToKXImageAdapter> imageBufferAdapter_;

@@ -141,7 +141,8 @@ TEST_F(DisplayManagerTest, bothMenusListTheDisplaysAndTheScalingChoice) {
   auto manager = makeManager();
   EXPECT_EQ(displays->title(), QStringLiteral("Fullscreen"));
   EXPECT_EQ(titles(displays.get()), (QStringList{"Studio Display", "Projector"}));
-  EXPECT_EQ(displays->actions()[0]->shortcut(), QKeySequence(QKeySequence::FullScreen)) << "the main display";
+  EXPECT_EQ(displays->actions()[0]->shortcut(), HZXDisplayManager::fullscreenShortcut()) << "the main display";
+  EXPECT_FALSE(displays->actions()[0]->shortcut().isEmpty()) << "a key on every desktop";
   EXPECT_TRUE(displays->actions()[1]->shortcut().isEmpty());
   EXPECT_EQ(options->title(), QStringLiteral("Fullscreen Options"));
   EXPECT_EQ(titles(options.get()), (QStringList{"Fit Proportionally", "Stretch to Screen"}));
@@ -292,6 +293,39 @@ TEST_F(DisplayManagerTest, aStoredScalingModeOtherThanZeroOrOneReadsAsFit) {
     settings.sync();
     EXPECT_EQ(HZXDisplayManager::readScaleModePreference(), c.read) << c.stored.toString().toStdString();
   }
+}
+
+// Two projectors of one model, a laptop beside a monitor, two X screens: as the "Fullscreen" menu
+// names them (the test X server has one screen, so the screens are described, not made).
+TEST(DisplayNames, displaysAreNamedAsPeopleKnowThemAndTwoThatReadAlikeAreToldApart) {
+  using Screens = std::vector<HZXScreenDescription>;
+  const struct {
+    const char* what;
+    Screens screens;
+    QStringList names;
+  } cases[] = {
+      {"none known", {{"", "", "", QSize(1920, 1080)}}, {"Unknown Display"}},
+      {"model and maker",
+       {{"Dell Inc.", "DELL U2720Q", "DP-1", QSize(3840, 2160)}, {"BOE", "NE135FBM-N41", "eDP-1", QSize(2256, 1504)}},
+       {"DELL U2720Q", "BOE NE135FBM-N41"}},
+      {"maker only, output only", {{"Acer Technologies", "", "HDMI-1", QSize()}, {"", "", "eDP-1", QSize()}},
+       {"Acer Technologies", "eDP-1"}},
+      {"two X screens of one name",
+       {{"", "", "screen", QSize(1920, 1080)}, {"", "", "screen", QSize(1280, 1024)}},
+       {"screen (1920 x 1080)", "screen (1280 x 1024)"}},
+      {"two projectors of one model at one size",
+       {{"Epson", "EB-L200F", "HDMI-1", QSize(1920, 1080)},
+        {"Epson", "EB-L200F", "HDMI-2", QSize(1920, 1080)},
+        {"", "", "eDP-1", QSize(1920, 1080)}},
+       {"Epson EB-L200F (1920 x 1080, HDMI-1)", "Epson EB-L200F (1920 x 1080, HDMI-2)", "eDP-1"}},
+      {"alike in everything",
+       {{"", "", "screen", QSize(1920, 1080)}, {"", "", "screen", QSize(1920, 1080)}},
+       {"screen (1920 x 1080) 1", "screen (1920 x 1080) 2"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HZXDisplayNamesForScreens(c.screens), c.names) << c.what;
+  }
+  EXPECT_EQ(HZXDisplayNameForScreen(static_cast<const QScreen*>(nullptr)), QStringLiteral("Unknown Display"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The camera's format choice, the newest frame behind its lock, what a frame must hold to be
-// uploaded, and the access alerts.
+// uploaded, the access alerts, and what identifies a camera across restarts.
+#include "engine/render/video_in/HZXCameraDeviceList.h"
 #include "engine/render/video_in/HZXCameraPermissions.h"
 #include "engine/render/video_in/HZXLockedImageBuffer.h"
 #include "engine/render/video_in/HZXVideoFormatSelector.h"
@@ -9,6 +10,50 @@
 #include <vector>
 
 namespace {
+
+PWSourceInfo pipeWireSource(std::string description, std::string node, std::string identity, std::string api = "",
+                            std::string v4l2Path = "", std::string card = "") {
+  PWSourceInfo source;
+  source.description = std::move(description);
+  source.nodeName = std::move(node);
+  source.identity = std::move(identity);
+  source.deviceApi = std::move(api);
+  source.v4l2Path = std::move(v4l2Path);
+  source.v4l2Card = std::move(card);
+  return source;
+}
+
+// What a device Qt lists by name is known by: not Qt's counter, but what stays when the device, its
+// program or we start again.
+TEST(CameraIdentity, aDeviceIsIdentifiedByWhatStays) {
+  const std::vector<PWSourceInfo> sources = {
+      pipeWireSource("LeftCamera", "cam_left_node", "cam_left_node"),
+      pipeWireSource("", "bare_node", "bare_node"),
+      pipeWireSource("HD Webcam", "v4l2_input.pci-0000_00_14.0-usb-0_1_1.0", "v4l2:/dev/video0", "v4l2", "/dev/video0",
+                     "HD Webcam: HD Webcam"),
+      pipeWireSource("Rear", "libcamera_input.rear", "libcamera:rear", "libcamera"),
+  };
+  const std::vector<HZXV4L2Card> cards = {{"/dev/video2", "Integrated Camera"}};
+  const struct {
+    const char* name;
+    int sameNameBefore;
+    QString identity;
+    bool programStream;
+  } cases[] = {
+      {"LeftCamera", 0, "cam_left_node", true},                       // another program's stream
+      {"bare_node", 0, "bare_node", true},                            // named by its node when it has no description
+      {"HD Webcam", 0, "v4l2:/dev/video0 HD Webcam: HD Webcam", false},  // a V4L2 camera's node: path and card
+      {"Rear", 0, "libcamera:rear", false},                           // a camera's node of another API
+      {"Integrated Camera", 0, "v4l2:/dev/video2 Integrated Camera", false},  // V4L2 only: path and card
+      {"Capture Box", 0, "camera:Capture Box", false},                // nothing else to go by: the name
+      {"Capture Box", 1, "camera:Capture Box#2", false},              // and its place among the alike
+  };
+  for (const auto& c : cases) {
+    bool programStream = !c.programStream;
+    EXPECT_EQ(hzxCameraIdentityOf(c.name, sources, cards, c.sameNameBefore, &programStream), c.identity) << c.name;
+    EXPECT_EQ(programStream, c.programStream) << c.name;
+  }
+}
 
 HZXCameraFormat format(int w, int h, std::vector<std::pair<double, double>> ranges,
                        HZXCameraPixelFormat pixels = HZXCameraPixelFormat::BGRA) {

@@ -68,8 +68,9 @@ class PictureRack : public HZXRendererRack {
 // gst-launch reading `frames` frames of the node into a raw file.
 class OutsideConsumer {
  public:
-  OutsideConsumer(uint32_t nodeId, int frames, const QString& file) {
-    QStringList args = {"-q",
+  // `verbose`: gst-launch prints the caps it negotiated (read them with output()).
+  OutsideConsumer(uint32_t nodeId, int frames, const QString& file, bool verbose = false) {
+    QStringList args = {verbose ? "-v" : "-q",
                         "pipewiresrc",
                         "path=" + QString::number(nodeId),
                         "always-copy=true",
@@ -79,9 +80,10 @@ class OutsideConsumer {
                         "!",
                         "filesink",
                         "location=" + file};
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(verbose ? QProcess::MergedChannels : QProcess::ForwardedChannels);
     process.start(QStandardPaths::findExecutable("gst-launch-1.0"), args);
   }
+  QString output() { return QString::fromUtf8(process.readAll()); }
   ~OutsideConsumer() {
     if (process.state() != QProcess::NotRunning) {
       process.terminate();
@@ -202,6 +204,43 @@ TEST_F(MainOutputTest, aConsumerReceivesOutputSizeFramesWithTheRenderedPixelsAnd
   for (size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(frames[i], expected.convertToFormat(QImage::Format_RGBA8888))
         << "frame " << i << " the consumer got differs from ours (a repeated, empty or half frame)";
+  }
+}
+
+// The user changes the output size while a consumer watches: the consumer after the change gets
+// whole frames of the new size with our pixels, and every consumer is told the renderer's rate.
+TEST_F(MainOutputTest, afterAnOutputSizeChangeConsumersGetFramesOfTheNewSizeAtTheRenderersRate) {
+  renderer->connectDestination(output);
+  const struct {
+    int width, height;
+  } sizes[] = {{kOutputWidth, kOutputHeight}, {128, 72}, {kOutputWidth, kOutputHeight}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    renderer->setOutputDims(QSizeF(size.width, size.height));
+    ASSERT_TRUE(renderUntil([&] {
+      return output->nodeId() != 0 && output->offeredSize() == std::make_pair(size.width, size.height);
+    })) << "the source was not offered at the new size";
+    const QString file = QDir(session->runtimeDir()).filePath(QString("consumer-%1.rgba").arg(size.width));
+    QString caps;
+    {
+      OutsideConsumer consumer(output->nodeId(), 10, file, true);
+      ASSERT_TRUE(consumer.process.waitForStarted(20000));
+      ASSERT_TRUE(renderUntil([&] {
+        caps += consumer.output();
+        return consumer.process.state() == QProcess::NotRunning;
+      })) << "the consumer never got its frames";
+      caps += consumer.output();
+      EXPECT_EQ(consumer.process.exitCode(), 0) << caps.toStdString();
+    }
+    EXPECT_TRUE(caps.contains(QString("width=(int)%1, height=(int)%2").arg(size.width).arg(size.height)))
+        << caps.toStdString();
+    EXPECT_TRUE(caps.contains("framerate=(fraction)60/1")) << "the renderer's rate: " << caps.toStdString();
+    const std::vector<QImage> frames = framesOf(file, size.width, size.height);
+    ASSERT_FALSE(frames.empty()) << "no whole frames of the new size";
+    const QImage got = frames.back();
+    EXPECT_EQ(got.pixel(size.width / 2, 2), qRgb(255, 0, 0)) << "upper half, upright";
+    EXPECT_EQ(got.pixel(size.width / 2, size.height - 3), qRgb(0, 0, 255)) << "lower half";
+    EXPECT_TRUE(renderUntil([&] { return !renderer->shouldConfirmQuit(); })) << "still asks after the consumer left";
   }
 }
 

@@ -65,8 +65,8 @@ std::optional<HZXVideoIOReference> listed(const HZXVideoInputManager& manager, c
 
 std::unique_ptr<PWVideoSource> publish(const std::string& application, const std::string& node,
                                        PWPixelFormat format = PWPixelFormat::BGRA, int width = 64, int height = 48) {
+  // Without a description: these sources are named by the rule for sources that give none.
   PWVideoSource::Options options;
-  options.description = node.empty() ? "unnamed" : node;
   options.nodeName = node;
   options.applicationName = application;
   options.format = format;
@@ -110,21 +110,25 @@ class PipeWireInput : public ::testing::Test {
 
 }  // namespace
 
-TEST(PipeWireInputNames, applicationAndNodeNamesMakeTheShownName) {
+TEST(PipeWireInputNames, theDescriptionOrElseApplicationAndNodeNamesMakeTheShownName) {
   struct Case {
-    std::string application, node;
+    std::string description, application, node;
     QString shown;
   } cases[] = {
-      {"Cam", "Left", "Cam - Left"},
-      {"Cam", "", "Cam"},
-      {"", "Left", "Left"},
-      {"", "", "(Unnamed Video Source)"},
-      {"  ", "\t", "(Unnamed Video Source)"},
-      {"Cam\nEvil", "<b>Left</b>", "Cam Evil - <b>Left</b>"},  // one line; markup stays text
-      {std::string(300, 'a'), "", QString(197, 'a') + "..."},
+      {"LeftCamera", "CamApp", "cam_left_node", "LeftCamera"},  // the name made for people
+      {"", "Cam", "Left", "Cam - Left"},
+      {"", "Cam", "", "Cam"},
+      {"", "", "Left", "Left"},
+      {"", "", "", "(Unnamed Video Source)"},
+      {" \t", "  ", "\t", "(Unnamed Video Source)"},
+      {"", "Cam\nEvil", "<b>Left</b>", "Cam Evil - <b>Left</b>"},  // one line; markup stays text
+      {"Left\nCamera", "Cam", "Left", "Left Camera"},
+      {std::string(300, 'a'), "", "", QString(197, 'a') + "..."},
+      {"", std::string(300, 'a'), "", QString(197, 'a') + "..."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(HZXVideoInputManagerPipeWire::nameOf(c.application, c.node), c.shown) << c.shown.toStdString();
+    EXPECT_EQ(HZXVideoInputManagerPipeWire::nameOf(c.description, c.application, c.node), c.shown)
+        << c.shown.toStdString();
   }
 }
 
@@ -155,9 +159,13 @@ TEST_F(PipeWireInput, ourOwnSourcesAreNeverListedAndTheirRetirementReportsNothin
   std::string error;
   auto directory = PWSourceDirectory::create(nullptr, nullptr, &error);
   ASSERT_TRUE(directory) << error;
-  ASSERT_TRUE(PipeWireTestSession::waitFor([&] { return directory->isSynced(); }, 30000));
-  const auto all = directory->sources();
-  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const PWSourceInfo& s) { return s.applicationName == own; }));
+  // Ours has its own connection: its node may reach the daemon after theirs was listed.
+  EXPECT_TRUE(PipeWireTestSession::waitFor(
+      [&] {
+        const auto all = directory->sources();
+        return std::any_of(all.begin(), all.end(), [&](const PWSourceInfo& s) { return s.applicationName == own; });
+      },
+      30000));
   for (const auto& input : manager->inputs()) EXPECT_FALSE(input.name()->startsWith(QString::fromStdString(own)));
 
   const size_t removedBefore = delegate->removed.size();
@@ -265,7 +273,7 @@ TEST_F(PipeWireInput, malformedBuffersAreDroppedWithALogLineAndGoodOnesStillArri
     SCOPED_TRACE(c.what);
     LogLines log;
     PWVideoSource::Options options;
-    options.description = options.nodeName = std::string("Damaged ") + c.what;
+    options.nodeName = std::string("Damaged ") + c.what;
     options.applicationName = "Cam";
     options.width = 64;
     options.height = 48;
