@@ -48,7 +48,11 @@ struct VexelFileProblems::State {
     void add(const QString& text, bool kept) {
         if (told.contains(text)) return;
         told << text;
-        hzx_log_error(((kept ? "A settings file was kept aside: " : "[ERROR]: ") + text.toStdString()).c_str());
+        if (kept) {
+            hzx_log_warn(("A settings file that did not read was kept aside: " + text.toStdString()).c_str());
+        } else {
+            hzx_log_error(("[ERROR]: " + text.toStdString()).c_str());
+        }
         (kept ? keptFiles : errors) << text;
         if (shown) show(std::exchange(errors, {}), std::exchange(keptFiles, {}), QStringLiteral("fileProblem"));
     }
