@@ -70,7 +70,8 @@ protected:
 
     // Once the splash has come and gone and the window has drawn: two grabs in a row alike outside the
     // preview. A loaded machine can map the window well before it paints it or shows the splash, so a
-    // plain black window never counts as drawn.
+    // plain black window never counts as drawn; nor does one whose toolbar is still unpainted, since
+    // without a compositor the splash's pixels stay on screen over the window until it paints them.
     static QImage cover(QImage image) {
         QPainter(&image).fillRect(QRect(1170 - 13 - 352, 26, 352, 264), Qt::gray);
         return image;
@@ -82,9 +83,10 @@ protected:
         QImage shot;
         QImage previous;
         const auto drawn = [](const QImage& image) {
+            const QRect toolbar(0, 0, 700, 90);  // left of the preview, above where the splash sits
             const QRgb first = image.pixel(0, 0);
-            for (int y = 0; y < image.height(); y += 7)
-                for (int x = 0; x < image.width(); x += 7)
+            for (int y = toolbar.top(); y <= toolbar.bottom(); y += 3)
+                for (int x = toolbar.left(); x <= toolbar.right(); x += 3)
                     if (image.pixel(x, y) != first) return true;
             return false;
         };
