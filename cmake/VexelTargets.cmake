@@ -14,6 +14,8 @@
 #                                            CORPUS names a folder of seed inputs in the source tree;
 #                                            MAX_LEN the largest input it grows (libFuzzer's default
 #                                            otherwise: the largest seed, at least 4 KB).
+#   vexel_write_fuzzer_list()                fuzz/fuzzers.list: every fuzzer configured, one a line, so that
+#                                            tools/run-fuzzers.sh fails when one of them was not built.
 
 function(vexel_shared_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
@@ -110,6 +112,7 @@ function(vexel_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   add_dependencies(vexel_fuzzers ${name})
+  set_property(GLOBAL APPEND PROPERTY VEXEL_FUZZERS ${name})
   if(ARG_CORPUS)
     get_filename_component(corpus ${ARG_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus "${corpus}")
@@ -119,4 +122,14 @@ function(vexel_fuzzer name)
   else()
     file(REMOVE ${CMAKE_BINARY_DIR}/fuzz/${name}.max_len)
   endif()
+endfunction()
+
+function(vexel_write_fuzzer_list)
+  if(NOT VEXEL_FUZZ)
+    return()
+  endif()
+  get_property(fuzzers GLOBAL PROPERTY VEXEL_FUZZERS)
+  list(SORT fuzzers)
+  list(JOIN fuzzers "\n" listed)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/fuzzers.list "${listed}\n")
 endfunction()

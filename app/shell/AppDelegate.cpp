@@ -2,6 +2,7 @@
 
 #include "app/shell/VexelCrashReporting.h"
 #include "app/shell/VexelFeatureFlags.h"
+#include "app/shell/VexelSettingsFile.h"
 #include "app/shell/VexelHelp.h"
 #include "app/look/VexelResources.h"
 #include "app/shell/VexelSynthWindowController.h"
@@ -55,6 +56,8 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent), confirmQuit_(askToQ
 AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    // Before anything reads the settings: a file that does not read is kept aside and the defaults are used.
+    VexelSettingsFile::checkAtLaunch();
     QSettings settings;
     if (!settings.contains(QStringLiteral("NSApplicationCrashOnExceptions")))
         settings.setValue(QStringLiteral("NSApplicationCrashOnExceptions"), true);

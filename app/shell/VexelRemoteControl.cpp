@@ -3,7 +3,6 @@
 #include "engine/core/hzx_logging.h"
 #include "engine/model/remote_control/HZXRemoteControl.h"
 #include "engine/model/remote_control/HZXRemoteControlUI.h"
-#include "foundation/extensions/QRVNPlainText.h"
 #include "widgets/button/QRVNButtonSimple.h"
 
 #include <QMessageBox>
@@ -19,7 +18,6 @@ std::shared_ptr<VexelRemoteControl> VexelRemoteControl::create(QWidget* window) 
 
 VexelRemoteControl::~VexelRemoteControl() {
     delete removeAllAlert_.data();
-    delete filesKeptAsideMessage_.data();
 }
 
 void VexelRemoteControl::setRootNode(const HZXRCLegacyNodeAdapter::Ref& node) {
@@ -39,27 +37,8 @@ void VexelRemoteControl::saveSettings() {
     remote_->saveSettings();
 }
 
-void VexelRemoteControl::showFilesKeptAside(QWidget* window) {
-    const std::vector<std::filesystem::path>& kept = remote_->filesKeptAside();
-    if (filesKeptAsideShown_ || kept.empty()) {
-        return;
-    }
-    filesKeptAsideShown_ = true;
-    QStringList names;
-    for (const std::filesystem::path& file : kept) {
-        names << QString::fromStdString(file.string());
-    }
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remote Control"),
-                                kept.size() == 1 ? QStringLiteral("A remote-control settings file could not be read and was kept aside.")
-                                                 : QStringLiteral("Some remote-control settings files could not be read and were kept aside."),
-                                QMessageBox::Ok, window);
-    box->setObjectName(QStringLiteral("filesKeptAside"));
-    box->setInformativeText(QStringLiteral("Vexel started without them. Kept as:\n%1").arg(names.join(QLatin1Char('\n'))));
-    QRVNPlainText::makePlain(box);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    filesKeptAsideMessage_ = box;
-    box->open();
+std::vector<std::filesystem::path> VexelRemoteControl::filesKeptAside() const {
+    return remote_->filesKeptAside();
 }
 
 void VexelRemoteControl::toggleEditMode() {

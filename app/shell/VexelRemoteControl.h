@@ -1,11 +1,11 @@
 #pragma once
 // The synth window's remote control: owns the facade (made with its user-interface glue, after the overlay
 // makers are installed so every control view the rack builds gets its overlay), keeps the toolbar button in
-// step with the mode, asks before removing every mapping, names the settings files kept aside at start-up,
-// and is the renderer's remote control (held weakly there): each frame's update on the render queue, the
-// cleanup in the renderer's shutdown handshake. The window controller forwards its commands, the rack's
-// patch-load hooks, the window's miniaturising and the settings' load and save. GUI thread, except update
-// and cleanup.
+// step with the mode, asks before removing every mapping, and is the renderer's remote control (held weakly
+// there): each frame's update on the render queue, the cleanup in the renderer's shutdown handshake. The window
+// controller forwards its commands, the rack's patch-load hooks, the window's miniaturising and the settings'
+// load and save, and names the settings files kept aside at start-up in its one message. GUI thread, except
+// update and cleanup.
 
 #include "engine/model/remote_control/HZXRemoteControlDelegate.h"
 #include "engine/render/renderer/HZXRendererRemoteControl.h"
@@ -39,9 +39,8 @@ public:
 
     void loadSettings();
     void saveSettings();
-    // One message naming every settings file kept aside in this run because it did not read; none when
-    // there is none. Shown once.
-    void showFilesKeptAside(QWidget* window);
+    // Every settings file kept aside in this run because it did not read (the start-up message names them).
+    std::vector<std::filesystem::path> filesKeptAside() const;
 
     void toggleEditMode();
     // The remove-all alert: only "Remove" removes.
@@ -59,7 +58,6 @@ public:
 
     const std::shared_ptr<HZXRemoteControl>& remoteControl() const { return remote_; }
     QMessageBox* removeAllAlert() const { return removeAllAlert_; }
-    QMessageBox* filesKeptAsideMessage() const { return filesKeptAsideMessage_; }
 
 private:
     VexelRemoteControl() = default;
@@ -67,6 +65,4 @@ private:
     std::shared_ptr<HZXRemoteControl> remote_;
     QPointer<QRVNButtonSimple> button_;
     QPointer<QMessageBox> removeAllAlert_;
-    QPointer<QMessageBox> filesKeptAsideMessage_;
-    bool filesKeptAsideShown_ = false;
 };

@@ -3,11 +3,13 @@
 #include "app/look/VexelResources.h"
 #include "app/modules/filters/VexelFilterOutputLCD.h"
 #include "app/modules/patch/VexelPatch.h"
+#include "app/shell/VexelFileProblems.h"
 #include "app/shell/VexelHelp.h"
 #include "app/shell/VexelOutputSettings.h"
 #include "app/shell/VexelPanelsManager.h"
 #include "app/shell/VexelRackContainerView.h"
 #include "app/shell/VexelRemoteControl.h"
+#include "app/shell/VexelSettingsFile.h"
 #include "app/shell/VexelSidePanelsManager.h"
 #include "app/shell/VexelSplashView.h"
 #include "app/shell/VexelStillCapture.h"
@@ -89,6 +91,7 @@ VexelSynthWindowController::~VexelSynthWindowController() {
     sidePanelsMgr_.reset();
     panelsMgr_.reset();
     delete splashScreen_.data();
+    fileProblems_.reset();
     delete window_;
 }
 
@@ -150,6 +153,9 @@ void VexelSynthWindowController::construct() {
             if (auto self = weak.lock()) self->browseViewLoaded();
         })));
 
+    // From the first request for a folder on, the model's file errors are told to the user, once each.
+    fileProblems_ = std::make_unique<VexelFileProblems>();
+    if (const auto settings = VexelSettingsFile::launchCheck()) fileProblems_->fileKeptAside(settings->keptAs);
     const auto folder = HZXGlobalSettings::applicationFilesDirectory();
     const QString databasePath =
         folder ? QDir(QString::fromStdString(folder->string()))
@@ -324,7 +330,9 @@ void VexelSynthWindowController::splashComplete() {
     if (delegate_) delegate_->setIsShowingSplashScreen(false);
     synthWindowShown_ = true;
     step(QStringLiteral("splashComplete"));
-    remoteControl_->showFilesKeptAside(window_);
+    for (const std::filesystem::path& kept : remoteControl_->filesKeptAside())
+        fileProblems_->fileKeptAside(QString::fromStdString(kept.string()));
+    fileProblems_->showOver(window_);
     if (filePathsToOpen_) {
         const QStringList paths = *filePathsToOpen_;
         filePathsToOpen_.reset();

@@ -34,6 +34,7 @@ class HZXRenderer;
 class HZXSignalReceiver;
 class HZXSignalSender;
 class QRVNNotificationObservation;
+class VexelFileProblems;
 class VexelPanelsManager;
 class VexelRemoteControl;
 class VexelSidePanelsManager;
@@ -100,6 +101,8 @@ public:
     VexelSidePanelsManager* sidePanelsManager() const { return sidePanelsMgr_.get(); }
     VexelStillCapture* stillCapture() const { return stillCapture_.get(); }
     const std::shared_ptr<VexelRemoteControl>& remoteControl() const { return remoteControl_; }
+    // The program's file problems: gathered from the start, named in one message once the window shows.
+    VexelFileProblems* fileProblems() const { return fileProblems_.get(); }
     bool synthLaunchComplete() const { return synthLaunchComplete_; }
     bool synthWindowShown() const { return synthWindowShown_; }
     bool hasShutDown() const { return shutDown_; }
@@ -145,6 +148,7 @@ private:
     std::shared_ptr<HZXMessageBoxLibraryAlerts> alerts_;
     std::shared_ptr<HZXLibrary> library_;
     std::shared_ptr<VexelRemoteControl> remoteControl_;
+    std::unique_ptr<VexelFileProblems> fileProblems_;
     std::shared_ptr<HZXRackController> rackController_;
     std::shared_ptr<HZXOverlayController> overlay_;
     std::unique_ptr<HZXBrowsePanelDelegate> browseDelegate_;  // outlives the browse panel (a child of the window)

@@ -151,9 +151,10 @@ std::optional<Error> save_legacy_midi_mappings(std::vector<hzx::rc::PathMapping>
 }
 
 std::variant<fs::path, Error> keep_unreadable_file_aside(const fs::path& file) {
-  const std::string stem = file.stem().string();  // "globalMidiMappings"
+  const std::string stem = file.stem().string();              // "globalMidiMappings"
+  const std::string extension = file.extension().string();    // ".plist"
   for (int number = 1; number <= 1000; ++number) {
-    const std::string suffix = number == 1 ? ".unreadable.plist" : ".unreadable." + std::to_string(number) + ".plist";
+    const std::string suffix = (number == 1 ? ".unreadable" : ".unreadable." + std::to_string(number)) + extension;
     const fs::path kept = file.parent_path() / (stem + suffix);
     if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
     if (errno != EEXIST) return Error::io(lastError());

@@ -35,8 +35,10 @@ std::variant<std::vector<hzx::rc::PathMapping>, Error> load_legacy_midi_mappings
 std::optional<Error> save_legacy_midi_mappings(std::vector<hzx::rc::PathMapping> mappings,
                                                const std::filesystem::path& file);
 
-// Renames `file` to "globalMidiMappings.unreadable.plist" beside it, or ".unreadable.2.plist",
-// ".unreadable.3.plist", ... when taken; never replaces an existing file. Answers the new path.
+// Renames `file` to its name with ".unreadable" before its extension, beside it ("globalMidiMappings.plist" to
+// "globalMidiMappings.unreadable.plist", "Vexel.conf" to "Vexel.unreadable.conf"), or ".unreadable.2",
+// ".unreadable.3", ... when taken; never replaces an existing file. Answers the new path. The rule for every
+// settings file that does not read.
 std::variant<std::filesystem::path, Error> keep_unreadable_file_aside(const std::filesystem::path& file);
 
 }  // namespace vexel_legacy_rc_mappings

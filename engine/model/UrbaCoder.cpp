@@ -133,18 +133,18 @@ double doubleFromRaw(const QRVNObjectRef& raw)
 
 struct StackFrame {
     std::vector<QRVNObjectRef>& stack;
-    std::optional<std::string>& keyPath;
-    std::optional<std::string> savedPath;
-    StackFrame(std::vector<QRVNObjectRef>& s, std::optional<std::string>& k, QRVNObjectRef frame, std::optional<std::string> path)
-        : stack(s), keyPath(k), savedPath(k)
+    std::int32_t& slot;
+    std::int32_t savedSlot;
+    StackFrame(std::vector<QRVNObjectRef>& s, std::int32_t& current, QRVNObjectRef frame, std::int32_t frameSlot)
+        : stack(s), slot(current), savedSlot(current)
     {
         stack.push_back(std::move(frame));
-        keyPath = std::move(path);
+        slot = frameSlot;
     }
     ~StackFrame()
     {
         stack.pop_back();
-        keyPath = savedPath;
+        slot = savedSlot;
     }
 };
 
@@ -200,7 +200,7 @@ void UrbaCoder::resetStack()
 {
     stack_.clear();
     stack_.push_back(QRVNDictionary::make());
-    keyPath_.reset();
+    writeSlot_ = -1;
 }
 
 void UrbaCoder::raise(const std::string& reason) { throw QRVNException(kExceptionName, reason); }
@@ -215,12 +215,18 @@ QRVNDictionary* UrbaCoder::currentDictionary() const
 
 QRVNObjectRef UrbaCoder::archiveRootObject(const QRVNObjectRef& root)
 {
-    written_.clear();
-    writtenKeepAlive_.clear();
+    clearWritten();
     encodeRootObject(root);
     QRVNObjectRef result = stack_.back();
     finishEncoding();
     return result;
+}
+
+void UrbaCoder::clearWritten()
+{
+    written_.clear();
+    writtenKeepAlive_.clear();
+    writeSlots_.clear();
 }
 
 void UrbaCoder::encodeRootObject(const QRVNObjectRef& root)
@@ -228,10 +234,10 @@ void UrbaCoder::encodeRootObject(const QRVNObjectRef& root)
     if (!root)
         return;
     if (isAliasable(root)) {
-        written_.emplace(root.get(), kRootObjectKey);
+        written_.emplace(root.get(), kRootSlot);
         writtenKeepAlive_.push_back(root);
     }
-    QRVNObjectRef encoded = encodeValue(root, std::nullopt);
+    QRVNObjectRef encoded = encodeValue(root, -1, nullptr);
     stack_.clear();
     stack_.push_back(encoded ? encoded : QRVNDictionary::make());
 }
@@ -250,8 +256,7 @@ bool UrbaCoder::finishEncoding()
         *data_ = bytes ? std::move(*bytes) : std::vector<std::uint8_t>{};
         data_ = nullptr;
     }
-    written_.clear();
-    writtenKeepAlive_.clear();
+    clearWritten();
     resetStack();
     return ok;
 }
@@ -260,32 +265,61 @@ QRVNObjectRef UrbaCoder::encodedObject(const QRVNObjectRef& object, const std::s
 {
     if (!object)
         return nullptr;
-    return encodeValue(object, childPath(keyPath_, key));
+    return encodeValue(object, writeSlot_, &key);
 }
 
-QRVNObjectRef UrbaCoder::encodeObjectDictionary(const std::string& className, const std::optional<std::string>& path,
-                                                const std::function<void()>& writeKeys)
+std::string UrbaCoder::writtenPath(std::int32_t slot) const
+{
+    if (slot == kRootSlot)
+        return kRootObjectKey;
+    // Joined from the root down; the chain is as long as the nesting written.
+    std::vector<std::int32_t> chain;
+    std::size_t length = 0;
+    for (std::int32_t at = slot; at >= 0; at = writeSlots_[static_cast<std::size_t>(at)].parent) {
+        chain.push_back(at);
+        length += writeSlots_[static_cast<std::size_t>(at)].key.size() + 1;
+    }
+    std::string path;
+    path.reserve(length);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin())
+            path += '.';
+        path += writeSlots_[static_cast<std::size_t>(*it)].key;
+    }
+    return path;
+}
+
+QRVNObjectRef UrbaCoder::encodeObjectDictionary(const std::string& className, std::int32_t slot, const std::function<void()>& writeKeys)
 {
     auto dict = QRVNDictionary::make();
     dict->setObject(kClassNameKey, QRVNString::make(className));
-    StackFrame frame(stack_, keyPath_, dict, path);
+    StackFrame frame(stack_, writeSlot_, dict, slot);
     writeKeys();
     return dict;
 }
 
-QRVNObjectRef UrbaCoder::encodeValue(const QRVNObjectRef& object, const std::optional<std::string>& path)
+QRVNObjectRef UrbaCoder::encodeValue(const QRVNObjectRef& object, std::int32_t parent, const std::string* key)
 {
     if (!object)
         return nullptr;
     const bool json = outputFormat_ == OutputFormat::JSON;
+    // The slot of this value's own keys: -1 for the root (whose keys stand alone) and for values without a place.
+    std::int32_t slot = -1;
+    const auto place = [&] {
+        if (key && slot < 0) {
+            slot = static_cast<std::int32_t>(writeSlots_.size());
+            writeSlots_.push_back({parent, *key});
+        }
+        return slot;
+    };
     if (isAliasable(object)) {
         // The root is recorded as "$root" before it is written; only its later occurrences become aliases.
         const auto hit = written_.find(object.get());
         if (hit != written_.end()) {
-            if (path)
-                return aliasDictionary(hit->second);
-        } else if (path) {
-            written_.emplace(object.get(), *path);
+            if (key)
+                return aliasDictionary(writtenPath(hit->second));
+        } else if (key) {
+            written_.emplace(object.get(), place());
             writtenKeepAlive_.push_back(object);
         }
     }
@@ -293,7 +327,7 @@ QRVNObjectRef UrbaCoder::encodeValue(const QRVNObjectRef& object, const std::opt
     if (auto text = qrvn_cast<QRVNString>(object)) {
         if (!text->isGrowable())
             return object;
-        return encodeObjectDictionary(text->className(), path, [&] { encodeObject(QRVNString::make(text->value()), "NS.string"); });
+        return encodeObjectDictionary(text->className(), place(), [&] { encodeObject(QRVNString::make(text->value()), "NS.string"); });
     }
     if (qrvn_cast<QRVNNumber>(object))
         return object;
@@ -306,20 +340,20 @@ QRVNObjectRef UrbaCoder::encodeValue(const QRVNObjectRef& object, const std::opt
         }
         if (!data->isGrowable())
             return std::make_shared<QRVNData>(data->bytes());
-        return encodeObjectDictionary(data->className(), path, [&] { encodeBytes(data->bytes().data(), data->bytes().size(), "NS.data"); });
+        return encodeObjectDictionary(data->className(), place(), [&] { encodeBytes(data->bytes().data(), data->bytes().size(), "NS.data"); });
     }
     if (auto date = qrvn_cast<QRVNDate>(object)) {
         if (!json)
             return object;
-        return encodeObjectDictionary(date->className(), path, [&] { encodeDouble(date->secondsSinceReferenceDate(), "NS.time"); });
+        return encodeObjectDictionary(date->className(), place(), [&] { encodeDouble(date->secondsSinceReferenceDate(), "NS.time"); });
     }
     if (QRVNNull::isNull(object)) {
         if (json)
             return object;
-        return encodeObjectDictionary("NSNull", path, [] {});
+        return encodeObjectDictionary("NSNull", place(), [] {});
     }
     if (auto set = qrvn_cast<QRVNSet>(object)) {
-        return encodeObjectDictionary(set->className(), path, [&] {
+        return encodeObjectDictionary(set->className(), place(), [&] {
             std::size_t i = 0;
             for (const auto& member : set->members())
                 encodeObject(member, "NS.object." + std::to_string(i++));
@@ -327,24 +361,27 @@ QRVNObjectRef UrbaCoder::encodeValue(const QRVNObjectRef& object, const std::opt
     }
     if (auto array = qrvn_cast<QRVNArray>(object)) {
         auto out = QRVNArray::make();
+        const std::int32_t at = place();
         std::size_t i = 0;
         for (const auto& item : array->items()) {
-            QRVNObjectRef encoded = encodeValue(item, childPath(path, std::to_string(i++)));
-            out->append(encoded ? encoded : encodeValue(QRVNNull::null(), std::nullopt));
+            const std::string index = std::to_string(i++);
+            QRVNObjectRef encoded = encodeValue(item, at, &index);
+            out->append(encoded ? encoded : encodeValue(QRVNNull::null(), -1, nullptr));
         }
         return out;
     }
     if (auto dict = qrvn_cast<QRVNDictionary>(object)) {
         auto out = QRVNDictionary::make();
-        for (const auto& [key, item] : dict->entries())
-            if (QRVNObjectRef encoded = encodeValue(item, childPath(path, key)))
-                out->setObject(key, encoded);
+        const std::int32_t at = place();
+        for (const auto& [itemKey, item] : dict->entries())
+            if (QRVNObjectRef encoded = encodeValue(item, at, &itemKey))
+                out->setObject(itemKey, encoded);
         return out;
     }
     QRVNObjectRef replacement = object->replacementObjectForCoder(*this);
     if (!replacement)
         return nullptr;
-    return encodeObjectDictionary(object->classNameForCoder(), path, [&] { replacement->encodeWithCoder(*this); });
+    return encodeObjectDictionary(object->classNameForCoder(), place(), [&] { replacement->encodeWithCoder(*this); });
 }
 
 void UrbaCoder::encodeObject(const QRVNObjectRef& object, const std::string& key)
@@ -412,7 +449,6 @@ QRVNObjectRef UrbaCoder::unarchiveRootObjectWithPlistOrJSON(const QRVNObjectRef&
     currentSlot_ = -1;
     pathsIndexed_ = false;
     keysOfTree_ = true;   // the caller holds the tree until this read returns
-    keyPath_.reset();
     depth_ = 0;
     keyPathBytes_ = 0;
     QRVNObjectRef root;

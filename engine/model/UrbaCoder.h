@@ -145,16 +145,26 @@ private:
         std::string targetPath;
     };
 
+    // Writing: an object written under a key path, by its parent's slot (-1: a key of the root) and its own key.
+    // Paths are spelled out only for aliases, so writing costs the same whatever the length of the paths.
+    struct WriteSlot {
+        std::int32_t parent;
+        std::string key;
+    };
+    static constexpr std::int32_t kRootSlot = -2;   // the root object itself, "$root"
+
     OutputFormat outputFormat_ = OutputFormat::XML;
     std::vector<QRVNObjectRef> stack_;
-    std::optional<std::string> keyPath_;
     std::vector<std::uint8_t>* data_ = nullptr;
     int depth_ = 0;
     std::size_t keyPathBytes_ = 0;   // reading: characters of every key path recorded so far
 
-    // Writing: every aliasable object written so far, by identity, with the path of its first occurrence.
-    std::unordered_map<const QRVNObject*, std::string> written_;
+    // Writing: the slot of the object whose keys are being written (-1: the root's), every aliasable object written
+    // so far, by identity, with the slot of its first occurrence, and the slots.
+    std::int32_t writeSlot_ = -1;
+    std::unordered_map<const QRVNObject*, std::int32_t> written_;
     std::vector<QRVNObjectRef> writtenKeepAlive_;
+    std::vector<WriteSlot> writeSlots_;
     // Reading: every value met so far, in the order met, and the slot of the object (or dictionary) being read.
     // The values by key path are gathered only once an alias is met (most archives hold none).
     std::vector<PathSlot> slots_;
@@ -166,9 +176,11 @@ private:
 
     QRVNDictionary* currentDictionary() const;
     QRVNObjectRef rawValue(const std::string& key) const;
-    QRVNObjectRef encodeValue(const QRVNObjectRef& object, const std::optional<std::string>& path);
-    QRVNObjectRef encodeObjectDictionary(const std::string& className, const std::optional<std::string>& path,
-                                         const std::function<void()>& writeKeys);
+    // `key` (under the parent's slot) is the value's place; none for the root and for stand-ins without one.
+    QRVNObjectRef encodeValue(const QRVNObjectRef& object, std::int32_t parent, const std::string* key);
+    QRVNObjectRef encodeObjectDictionary(const std::string& className, std::int32_t slot, const std::function<void()>& writeKeys);
+    std::string writtenPath(std::int32_t slot) const;
+    void clearWritten();
     QRVNObjectRef decodeValue(const QRVNObjectRef& value, std::int32_t parent, const std::string* key, bool keyOfTree = false);
     std::optional<std::string> pathOf(std::int32_t slot) const;
     std::string pathForKey(const std::string& key) const;

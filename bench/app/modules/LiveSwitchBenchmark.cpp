@@ -15,6 +15,7 @@
 //
 // Run under xvfb on llvmpipe (LP_NUM_THREADS is 8 unless set). Args: --runs N (default 3).
 #include "app/modules/patch/VexelPatch.h"
+#include "bench/support/BenchRendererShutdown.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/Module.h"
 #include "engine/model/library/HZXDatabase.h"
@@ -298,10 +299,8 @@ void run(int index) {
                 percentile(mainThread, 0.5), *std::max_element(mainThread.begin(), mainThread.end()),
                 static_cast<unsigned long long>(rebuilt));
     std::printf("  (load at the end %.1f)\n", loadAverage());
-    renderer->stop();
-    renderer->disconnectAllDestinations();
-    rack.reset();
-    renderer.reset();
+    context.reset();  // the renderer's own reference goes last, on the render queue
+    bench_support::shutDownRenderer(renderer, rack);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchRendererShutdown.h"
 #include "engine/render/display/HZXFullscreenOutputView.h"
 #include "engine/render/display/HZXMainPreviewView.h"
 #include "engine/render/renderer/HZXRenderer.h"
@@ -199,8 +200,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  g_renderer->disconnectAllDestinations();
-  g_renderer.reset();
+  bench_support::shutDownRenderer(g_renderer);
   g_preview.reset();
   g_fullscreen.reset();
   return 0;

@@ -6,6 +6,7 @@
 // 99th percentile over repeated runs. Run under an X display (xvfb-run) with QT_QPA_PLATFORM=xcb.
 #include "tests/engine/model/patch/TestModules.h"
 
+#include "bench/support/BenchRendererShutdown.h"
 #include "engine/model/library/HZXDatabase.h"
 #include "engine/model/patch/HZXRackController.h"
 #include "engine/render/renderer/HZXRenderer.h"
@@ -203,5 +204,6 @@ int main(int argc, char** argv) {
     renderer->stop();
     rack->renderQueue()->dispatchSyncToQueue([] {});
     delete container;
+    bench_support::shutDownRenderer(renderer, rack);
     return 0;
 }

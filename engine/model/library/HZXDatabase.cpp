@@ -35,6 +35,12 @@ HZXDatabase::~HZXDatabase() { close(); }
 
 void HZXDatabase::open() {
   openError_ = {};
+  if (url_.isEmpty()) {
+    // No folder to keep a library in (its folder-making said why): nothing is opened, nothing is saved.
+    openError_ = KVError(KVError::Code::CannotOpen, "There is no folder for the library, so nothing is saved in this run.");
+    qWarning("[WARN]: %s", openError_.message().c_str());
+    return;
+  }
   store_ = KVStore::open(url_.toStdString(), &openError_, options_.store);
   if (!store_) {
     qCritical("[ERROR]: %s", openError_.message().c_str());

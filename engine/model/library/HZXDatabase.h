@@ -20,7 +20,8 @@
 // A file that cannot be opened (not a database, damaged, from a newer version, unreadable) leaves the database
 // unavailable: isOpen() is false, openError() says why, nothing is ever written over the file, and every write()
 // answers false without running its callback (the library tells the user). startNewLibraryKeepingOldFile() moves
-// the refused file aside and opens a new one in its place.
+// the refused file aside and opens a new one in its place. An empty path (no folder for the library could be made)
+// opens nothing and is unavailable the same way; there is no file to keep or replace.
 //
 // Main thread: write() and readUI() are called there; change notifications arrive there (through the main queue).
 class HZXDatabase : public QObject {

@@ -49,7 +49,8 @@ HZXLibrary::HZXLibrary(std::weak_ptr<HZXLibraryDelegate> delegate, std::shared_p
   upgradePatchSummaries();
   patchNames_ = gatherPatchNames();
   auto db = database();
-  if (db && !db->isOpen()) offerNewLibrary();
+  // Without a file (no folder for it) the folder's error has told the user; a new library could not be made either.
+  if (db && !db->isOpen() && !db->url().isEmpty()) offerNewLibrary();
   if (db && db->isReadOnly()) {
     HZXAlert alert;
     alert.style = HZXAlert::Style::Warning;

@@ -1,7 +1,8 @@
 #pragma once
 // The file of allowed MIDI sources, "enabledMidiEndpoints.plist" in the "midi" folder of the remote-control
-// folder: a set of endpoint records (id and name), read once at start-up and written when the synth window
-// closes, replaced on every save (also by an empty set).
+// folder: a set of endpoint records (id and name), read once at start-up and written shortly after each change
+// and when the synth window closes, replaced whole on every save (also by an empty set): a temporary file
+// renamed over the old one, so a crash during a save leaves the previous file.
 //
 // Nothing is lost silently: a file that exists but does not read is moved aside as
 // "enabledMidiEndpoints.unreadable.plist" (numbered when taken), logged and named in the load result, so the

@@ -3,9 +3,15 @@
 void HZXRCEndpoints::allowEndpoint(std::int32_t endpointId) {
     inner_.allowEndpoint(endpointId);
     configDelegate_.allowSource(endpointId);
+    if (changed_) {
+        changed_();
+    }
 }
 
 void HZXRCEndpoints::denyEndpoint(std::int32_t endpointId) {
     inner_.denyEndpoint(endpointId);
     configDelegate_.denySource(endpointId);
+    if (changed_) {
+        changed_();
+    }
 }

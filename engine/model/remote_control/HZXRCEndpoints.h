@@ -1,10 +1,12 @@
 #pragma once
 // The MIDI endpoints of the remote-control interface, with the allowed sources mirrored to the engine:
-// allowing or denying a source is recorded here, then sent on. The endpoints themselves come from the
-// engine's reports (the MIDI presenter). GUI thread.
+// allowing or denying a source is recorded here, then sent on, then told to the changed handler (which has the
+// allowed sources saved). The endpoints themselves come from the engine's reports (the MIDI presenter). GUI thread.
 
 #include "engine/model/remote_control/HZXRCConfigSenderWrapper.h"
 #include "remote_ui/midi/QRVNRCMidiEndpoints.h"
+
+#include <functional>
 
 class HZXRCEndpoints : public QRVNRCMidiEndpointsState {
 public:
@@ -13,6 +15,8 @@ public:
 
     void allowEndpoint(std::int32_t endpointId) override;
     void denyEndpoint(std::int32_t endpointId) override;
+    // Called after every allow and deny; none unless set.
+    void setChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
     void addEndpointsListener(QRVNRCWeakRef<QRVNRCMidiEndpointsListener> listener) override {
         inner_.addEndpointsListener(std::move(listener));
@@ -26,4 +30,5 @@ public:
 private:
     QRVNRCMidiEndpoints inner_;
     HZXRCConfigSenderWrapper& configDelegate_;
+    std::function<void()> changed_;
 };

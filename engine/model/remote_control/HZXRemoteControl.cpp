@@ -2,12 +2,19 @@
 
 #include "engine/model/runtime/rc/HZXRCLegacyNodeToRegistrarAdapter.h"
 
+#include <QTimer>
+
 #include <spdlog/spdlog.h>
 
 HZXRemoteControl::HZXRemoteControl(std::weak_ptr<HZXRemoteControlDelegate> delegate, Options options)
     : delegate_(std::move(delegate)),
       sourcesFile_(options.allowedSourcesFile ? HZXAllowedMidiSourcesFile(options.allowedSourcesFile)
-                                              : HZXAllowedMidiSourcesFile::standard()) {}
+                                              : HZXAllowedMidiSourcesFile::standard()),
+      sourcesSave_(std::make_unique<QTimer>()) {
+    sourcesSave_->setSingleShot(true);
+    sourcesSave_->setInterval(options.allowedSourcesSaveDelay);
+    QObject::connect(sourcesSave_.get(), &QTimer::timeout, [this] { saveSettings(); });
+}
 
 std::shared_ptr<HZXRemoteControl> HZXRemoteControl::create(std::weak_ptr<HZXRemoteControlDelegate> delegate,
                                                            const UserInterfaceFactory& makeUserInterface, Options options) {
@@ -17,6 +24,14 @@ std::shared_ptr<HZXRemoteControl> HZXRemoteControl::create(std::weak_ptr<HZXRemo
 
     if (makeUserInterface) {
         self.ui_ = makeUserInterface(self, self.configSender_);
+    }
+    if (self.ui_) {
+        std::weak_ptr<HZXRemoteControl> weak = remote;
+        self.ui_->setAllowedMidiSourcesChanged([weak] {
+            if (auto strong = weak.lock()) {
+                strong->allowedSourcesChanged();
+            }
+        });
     }
     ContextPresenterReceiverInfo context{};
     MidiPresenterReceiverInfo midi{};
@@ -48,6 +63,10 @@ std::shared_ptr<HZXRemoteControl> HZXRemoteControl::create(std::weak_ptr<HZXRemo
 }
 
 HZXRemoteControl::~HZXRemoteControl() {
+    // A change still waiting for its write is written now.
+    if (sourcesSave_->isActive()) {
+        saveSettings();
+    }
     // Without a cleanup (no renderer ran), the engine still goes, and saves its mappings.
     hzx_rc_system_free(wrapped_.exchange(nullptr, std::memory_order_acq_rel));
 }
@@ -64,11 +83,24 @@ void HZXRemoteControl::loadSettings() {
         filesKeptAside_.push_back(*loaded.keptAside);
     }
     if (ui_) {
+        // What is read is on disk already: allowing it writes nothing.
+        loadingSources_ = true;
         ui_->setAllowedMidiSources(loaded.endpointIds);
+        loadingSources_ = false;
     }
 }
 
+void HZXRemoteControl::allowedSourcesChanged() {
+    if (loadingSources_ || !sourcesFile_.file()) {
+        return;
+    }
+    sourcesSave_->start();  // from the last change
+}
+
+bool HZXRemoteControl::allowedSourcesSavePending() const { return sourcesSave_->isActive(); }
+
 void HZXRemoteControl::saveSettings() {
+    sourcesSave_->stop();
     if (!sourcesFile_.file() || !ui_) {
         return;
     }

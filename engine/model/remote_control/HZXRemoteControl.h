@@ -20,11 +20,14 @@
 #include "engine/model/runtime/rc/HZXRCTargetRegistrarWrapper.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QTimer;
 
 class HZXRemoteControl : public HZXRemoteControlUIDelegate,
                          public HZXRCAddressSpaceRegistrar,
@@ -38,6 +41,8 @@ public:
         std::optional<std::filesystem::path> allowedSourcesFile;
         // Installs the legacy mapping file as the engine's persistence before the engine is made (on by default).
         bool installMappingStore = true;
+        // From the last change of the allowed sources to their write; a second unless set.
+        std::chrono::milliseconds allowedSourcesSaveDelay{1000};
     };
 
     // Builds everything in order: the configuration sender wrapper, the glue, the engine with the glue's
@@ -55,9 +60,12 @@ public:
     // Stored, not owned.
     void setRootNode(const HZXRCLegacyNodeAdapter::Ref& node) { rootNode_ = node; }
 
-    // Allowed sources: read once at start-up, written when the synth window closes.
+    // Allowed sources: read once at start-up; written about a second after each change (so a crash loses at
+    // most that second), and when the synth window closes (at once, a write still waiting included).
     void loadSettings();
     void saveSettings();
+    // A write of the allowed sources is waiting for its time.
+    bool allowedSourcesSavePending() const;
     // Every settings file kept aside in this run because it did not read (mappings, sources), for the message
     // at start-up.
     const std::vector<std::filesystem::path>& filesKeptAside() const { return filesKeptAside_; }
@@ -96,6 +104,8 @@ public:
 
 private:
     HZXRemoteControl(std::weak_ptr<HZXRemoteControlDelegate> delegate, Options options);
+    // The glue's report of an allowed or denied source: the write is (re)scheduled, unless the sources are loading.
+    void allowedSourcesChanged();
 
     std::weak_ptr<HZXRCLegacyNodeAdapter> rootNode_;
     std::weak_ptr<HZXRemoteControlDelegate> delegate_;
@@ -106,4 +116,6 @@ private:
     HZXAllowedMidiSourcesFile sourcesFile_;
     std::shared_ptr<vexel_legacy_rc_mappings::LegacyMappingStore> mappingStore_;
     std::vector<std::filesystem::path> filesKeptAside_;
+    std::unique_ptr<QTimer> sourcesSave_;  // single shot, the save delay
+    bool loadingSources_ = false;
 };

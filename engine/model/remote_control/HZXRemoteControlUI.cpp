@@ -124,6 +124,10 @@ std::vector<HZXRemoteControlEndpoint> HZXRemoteControlUI::queryAllowedMidiSource
     return enabled;
 }
 
+void HZXRemoteControlUI::setAllowedMidiSourcesChanged(std::function<void()> changed) {
+    endpoints_->setChanged(std::move(changed));
+}
+
 void HZXRemoteControlUI::addressRegistered(std::uint16_t address, std::string path) {
     std::weak_ptr<QRVNRCAddressSpace> weak = rcState_->addressSpace();
     QRVNDispatch::dispatchAsyncToMainQueue([weak, address, path = QString::fromStdString(path)] {

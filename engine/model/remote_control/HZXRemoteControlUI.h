@@ -61,6 +61,7 @@ public:
     // The enabled endpoints that are there, in the store's order, then the allowed ones that are not
     // connected now (without a name), so a source unplugged for one run stays allowed.
     std::vector<HZXRemoteControlEndpoint> queryAllowedMidiSources() const override;
+    void setAllowedMidiSourcesChanged(std::function<void()> changed) override;
     void cleanup() override {}
 
     // QRVNRCContextPresenterService: the announcement is queued for the main queue; the selection needs nothing.

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     virtual void setAllowedMidiSources(const std::vector<std::int32_t>& endpointIds) = 0;
     // The endpoints shown as enabled, in the store's order.
     virtual std::vector<HZXRemoteControlEndpoint> queryAllowedMidiSources() const = 0;
+    // Called each time a source is allowed or denied (by the user, or by setAllowedMidiSources), on the main thread.
+    virtual void setAllowedMidiSourcesChanged(std::function<void()> changed) { (void)changed; }
 
     virtual void cleanup() = 0;
 };

@@ -9,6 +9,7 @@
 #include "tests/support/VexelScreenshots.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
@@ -47,7 +48,7 @@ protected:
     // Starts the program and waits for its window; the window's frame.
     FoundWindow start(QProcess& process, const QStringList& arguments = {}) {
         process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(channels);
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForStarted(30000));
         const auto deadline = Clock::now() + std::chrono::seconds(120);
@@ -139,6 +140,8 @@ protected:
         return root + QStringLiteral("/vexel-launch-XXXXXX");
     }
 
+    // What the program writes: forwarded, or merged and kept for the test to read (readAll after it ended).
+    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels;
     QTemporaryDir home{temporaryTemplate()};
     bool splashSeen = false;
     QString program;
@@ -190,6 +193,65 @@ TEST_F(VexelLaunch, opensOnTheWorkingPatchAndClosesLosingNothing) {
                                      QStringLiteral("tests/app/shell/reference"));
         stop(again);
         EXPECT_EQ(settings().value(QStringLiteral("CurrentPanel")).toInt(), panel);
+    }
+}
+
+// A settings file that does not read (here 50 MB of it, which held the window up for half a minute) is kept aside
+// whole before anything reads it, the program starts from its defaults and writes a fresh file, and says so.
+TEST_F(VexelLaunch, aSettingsFileThatDoesNotReadIsKeptAsideAndTheDefaultsAreUsed) {
+    QDir().mkpath(home.filePath(QStringLiteral("config/Quorvane")));
+    const QString file = home.filePath(QStringLiteral("config/Quorvane/Vexel.conf"));
+    {
+        QFile garbage(file);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write("\xff\xfe not settings [[[\n");
+        ASSERT_TRUE(garbage.resize(50 << 20));
+    }
+    channels = QProcess::MergedChannels;
+    QProcess vexel;
+    ASSERT_NE(start(vexel).id, 0u);
+    stop(vexel);
+    const QString output = QString::fromLocal8Bit(vexel.readAll());
+    const QFileInfo kept(home.filePath(QStringLiteral("config/Quorvane/Vexel.unreadable.conf")));
+    ASSERT_TRUE(kept.exists()) << "the file that did not read is kept aside";
+    EXPECT_EQ(kept.size(), qint64(50) << 20) << "whole";
+    EXPECT_NE(output.indexOf(QStringLiteral("kept aside: %1").arg(kept.filePath())), -1) << output.toStdString();
+    EXPECT_EQ(settings().status(), QSettings::NoError);
+    EXPECT_EQ(settings().value(QStringLiteral("main_window_frame")).toRect().size(), QSize(1170, 609)) << "a fresh file";
+}
+
+// A regular file where a folder of the program belongs: the program says what is in the way and where, once, and
+// runs on without that folder (nothing is kept there in this run); the library is not blamed for it.
+TEST_F(VexelLaunch, aFileWhereAFolderBelongsIsNamedOnceAndTheProgramRunsOn) {
+    struct Case {
+        const char* what;
+        QStringList inTheWay;  // below the data home
+    };
+    const Case cases[] = {
+        {"the data folder", {QStringLiteral("com.Quorvane.Vexel")}},
+        {"the remote-control folder", {QStringLiteral("com.Quorvane.Vexel/remoteControl")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(home.filePath(QStringLiteral("data"))).removeRecursively();
+        QDir().mkpath(home.filePath(QStringLiteral("data/com.Quorvane.Vexel")));
+        if (c.inTheWay.front() == QStringLiteral("com.Quorvane.Vexel")) QDir(home.filePath(QStringLiteral("data/com.Quorvane.Vexel"))).removeRecursively();
+        for (const QString& path : c.inTheWay) {
+            QFile file(home.filePath(QStringLiteral("data/") + path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("in the way");
+        }
+        channels = QProcess::MergedChannels;
+        QProcess vexel;
+        ASSERT_NE(start(vexel).id, 0u) << "the program runs on";
+        stop(vexel);
+        const QString output = QString::fromLocal8Bit(vexel.readAll());
+        for (const QString& path : c.inTheWay) {
+            const QString named = QStringLiteral("found a file instead (%1)").arg(home.filePath(QStringLiteral("data/") + path));
+            EXPECT_EQ(output.count(named), 1) << "named once: " << path.toStdString() << "\n" << output.toStdString();
+        }
+        EXPECT_EQ(output.indexOf(QStringLiteral("write-ahead logging")), -1) << output.toStdString();
+        EXPECT_EQ(output.indexOf(QStringLiteral("could not be opened")), -1) << "no library alert for a missing folder";
     }
 }
 

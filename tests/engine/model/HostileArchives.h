@@ -20,6 +20,8 @@ public:
         return static_cast<std::uint32_t>(objects_.size() - 1);
     }
     std::uint32_t next() const { return static_cast<std::uint32_t>(objects_.size()); }
+    // Gives an object added early (as a placeholder) its bytes once its references are known.
+    void replace(std::uint32_t at, Bytes object) { objects_[at] = std::move(object); }
 
     static Bytes ascii(const std::string& text)
     {
@@ -96,6 +98,37 @@ inline std::vector<std::uint8_t> sharedReferenceChain(int references, int levels
     for (int level = 0; level < levels; ++level)
         list.add(BinaryListBuilder::array(std::vector<std::uint32_t>(static_cast<std::size_t>(references), static_cast<std::uint32_t>(level + 1))));
     list.add(BinaryListBuilder::ascii("x"));
+    return list.build(0);
+}
+
+// A dictionary of `keys` keys ("k0", "k1", ...) whose values are all one shared dictionary {"a": []}.
+inline std::vector<std::uint8_t> wideDictionaryOfOneSharedValue(int keys)
+{
+    BinaryListBuilder list;
+    const auto root = list.add({});
+    const auto a = list.add(BinaryListBuilder::ascii("a"));
+    const auto empty = list.add(BinaryListBuilder::array({}));
+    const auto shared = list.add(BinaryListBuilder::dictionary({a}, {empty}));
+    std::vector<std::uint32_t> names;
+    for (int i = 0; i < keys; ++i)
+        names.push_back(list.add(BinaryListBuilder::ascii("k" + std::to_string(i))));
+    list.replace(root, BinaryListBuilder::dictionary(names, std::vector<std::uint32_t>(names.size(), shared)));
+    return list.build(root);
+}
+
+// `levels` dictionaries inside each other, each with one key of `keyLength` characters, around an array of
+// `width` references to one shared empty array: every value deep down has a key path of levels x keyLength.
+inline std::vector<std::uint8_t> longKeysAboveASharedArray(int levels, int keyLength, int width)
+{
+    BinaryListBuilder list;
+    for (int level = 0; level < levels; ++level) {
+        const auto key = list.next() + 1;
+        list.add(BinaryListBuilder::dictionary({key}, {key + 1}));
+        list.add(BinaryListBuilder::ascii(std::string(static_cast<std::size_t>(keyLength), static_cast<char>('a' + level % 26))));
+    }
+    const auto array = list.next();
+    list.add(BinaryListBuilder::array(std::vector<std::uint32_t>(static_cast<std::size_t>(width), array + 1)));
+    list.add(BinaryListBuilder::array({}));
     return list.build(0);
 }
 

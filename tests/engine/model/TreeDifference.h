@@ -48,8 +48,11 @@ inline std::string difference(const QRVNObjectRef& a, const QRVNObjectRef& b, co
                           (na->doubleValue() == nb->doubleValue() || (na->doubleValue() != na->doubleValue() && nb->doubleValue() != nb->doubleValue()));
         return same ? "" : at + ": " + na->description() + " against " + nb->description();
     }
-    if (auto ta = qrvn_cast<QRVNDate>(a))
-        return ta->secondsSinceReferenceDate() == qrvn_cast<QRVNDate>(b)->secondsSinceReferenceDate() ? "" : at + ": dates differ";
+    if (auto ta = qrvn_cast<QRVNDate>(a)) {
+        // As with numbers, two dates that are not a number are the same reading.
+        const double x = ta->secondsSinceReferenceDate(), y = qrvn_cast<QRVNDate>(b)->secondsSinceReferenceDate();
+        return x == y || (x != x && y != y) ? "" : at + ": dates differ";
+    }
     if (auto xa = qrvn_cast<QRVNData>(a))
         return xa->bytes() == qrvn_cast<QRVNData>(b)->bytes() ? "" : at + ": data differ";
     return a->isEqual(*b) ? "" : at + ": " + a->description() + " against " + b->description();

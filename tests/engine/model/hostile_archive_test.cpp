@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace model_test;
@@ -416,4 +419,44 @@ TEST(HostileArchive, writtenPatchParsesAsStandardPropertyListWithPython)
                                 (folder / "patch.plist").string();
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::filesystem::remove_all(folder);
+}
+
+// What was read is written again in time of the order of the reading, whatever the archive's shape: a small
+// binary list can make a dictionary of many keys or long key paths, and before, writing the first was quadratic
+// in its keys (JSON and binary forms: each key was looked for among those already written) and the second took
+// time in the length of every value's key path (the reading only counts them). Measured in processor time of this
+// thread, the better of three runs of each; the writing of each form must stay within four times the reading.
+TEST(HostileArchive, writingWhatWasReadTakesTimeOfTheOrderOfReadingIt)
+{
+    const auto cpuSeconds = [](const std::function<void()>& work) {
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            timespec start{}, end{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+            work();
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+            best = std::min(best, static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9);
+        }
+        return best;
+    };
+    struct Case { const char* what; std::vector<std::uint8_t> archive; };
+    const Case cases[] = {
+        {"12,000 keys sharing one value", hostile::wideDictionaryOfOneSharedValue(12000)},
+        {"20 keys of 180 characters above 4,000 shared arrays", hostile::longKeysAboveASharedArray(20, 180, 4000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QRVNObjectRef root;
+        const double reading = cpuSeconds([&] { root = UrbaCoder::unarchiveObjectWithData(c.archive); });
+        ASSERT_TRUE(root);
+        for (const auto format : {UrbaCoder::OutputFormat::XML, UrbaCoder::OutputFormat::JSON, UrbaCoder::OutputFormat::Binary}) {
+            SCOPED_TRACE(static_cast<int>(format));
+            std::vector<std::uint8_t> written;
+            const double writing = cpuSeconds([&] { written = UrbaCoder::archivedDataWithRootObject(root, format); });
+            EXPECT_LT(writing, 4.0 * reading) << "read in " << reading << " s, written in " << writing << " s";
+            auto again = UrbaCoder::unarchiveObjectWithData(written);
+            ASSERT_TRUE(again) << "what was written reads back";
+            EXPECT_EQ(UrbaCoder::archivedDataWithRootObject(again, format), written);
+        }
+    }
 }

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -518,4 +519,27 @@ TEST(OnePassReaders, everyFuzzSeedReadsAsTheGeneralReadersReadIt)
             EXPECT_FALSE(UrbaPlistReader::parse(data.data(), data.size()).tree);
         }
     }
+}
+
+// The fuzzers hold the readers to each other through the same comparison: a binary list whose date is not a
+// number reads so on both sides, which is agreement, as it is for numbers.
+TEST(TreeDifference, datesThatAreNotANumberAreTheSameReading)
+{
+    // "bplist00", an array of one reference (object 1), a date of the bits of a quiet NaN, the offset table,
+    // the trailer (offset and reference sizes 1, two objects, top object 0, table at byte 19).
+    std::vector<std::uint8_t> list = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xA1, 0x01,
+                                      0x33, 0x7F, 0xF8, 0, 0, 0, 0, 0, 0, 0x08, 0x0A};
+    const std::uint8_t trailer[32] = {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19};
+    list.insert(list.end(), trailer, trailer + 32);
+    const auto read = UrbaPlistReader::parsePropertyList(list.data(), list.size());
+    const auto general = UrbaPlistReader::parsePropertyListGenerally(list.data(), list.size());
+    ASSERT_TRUE(read.tree) << read.error;
+    const auto dates = qrvn_cast<QRVNArray>(read.tree);
+    ASSERT_TRUE(dates && dates->items().size() == 1u);
+    const auto date = qrvn_cast<QRVNDate>(dates->items()[0]);
+    ASSERT_TRUE(date && std::isnan(date->secondsSinceReferenceDate()));
+    EXPECT_EQ(tree_difference::difference(read.tree, general.tree), "");
+
+    const auto one = std::make_shared<QRVNDate>(1.0);
+    EXPECT_NE(tree_difference::difference(date, one), "") << "a date that is a number differs from one that is not";
 }

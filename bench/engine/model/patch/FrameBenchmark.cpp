@@ -4,6 +4,7 @@
 // pull bookkeeping) is reported separately, with its share of the frame measured in the same run.
 #include "tests/engine/model/patch/TestModules.h"
 
+#include "bench/support/BenchRendererShutdown.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/patch/HZXRackController.h"
 #include "engine/render/HZXFilterAttenuverter.h"
@@ -136,8 +137,8 @@ void BM_FullFrame16Modules(benchmark::State& state) {
     state.counters["coreUpdate_us"] = benchmark::Counter(static_cast<double>(update) / 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["pull_us"] = benchmark::Counter(static_cast<double>(outside - update) / 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["outsideGL_pct"] = total > 0 ? 100.0 * static_cast<double>(outside) / static_cast<double>(total) : 0.0;
-    bench.rack.reset();
-    bench.renderer.reset();
+    renderer.reset();
+    bench_support::shutDownRenderer(bench.renderer, bench.rack);
 }
 
 // The work outside GL alone: the core update and the pull of the same patch, with no pass drawn.
@@ -157,8 +158,8 @@ void BM_CoreUpdateAndPull16Modules(benchmark::State& state) {
         });
         time += 1.0 / 60.0;
     }
-    bench.rack.reset();
-    bench.renderer.reset();
+    rack.reset();
+    bench_support::shutDownRenderer(bench.renderer, bench.rack);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 // Each reports the step's median in microseconds and its share of a 60 Hz frame (16.67 ms).
 #include "app/modules/base/VexelModuleController.h"
 #include "app/modules/patch/VexelPatch.h"
+#include "bench/support/BenchRendererShutdown.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/patch/HZXRackController.h"
 #include "engine/model/runtime/core/HZXCore.h"
@@ -194,8 +195,7 @@ void runStep(benchmark::State& state, bool withMidi) {
 
     hzx_rc_config_sender_free(config);
     hzx_rc_system_free(system);
-    rack.reset();
-    renderer.reset();
+    bench_support::shutDownRenderer(renderer, rack);
     hzx::rc::setDefaultMidiClientFactory(&vexel::midi::createAlsaMidiClient);
 }
 

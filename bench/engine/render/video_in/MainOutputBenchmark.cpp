@@ -11,6 +11,7 @@
 // Run under xvfb with QT_QPA_PLATFORM=xcb.
 #include "app/modules/base/VexelModuleController.h"
 #include "app/modules/patch/VexelPatch.h"
+#include "bench/support/BenchRendererShutdown.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/patch/HZXRackController.h"
 #include "engine/render/HZXFilter.h"
@@ -222,10 +223,9 @@ void BM_MainOutputSharingAt1280x720(benchmark::State& state) {
     state.counters["output_ms_per_frame"] = median(outputMs);
     state.counters["allocs_per_frame_alone"] = median(allocsAlone);
     state.counters["allocs_per_frame_shared"] = median(allocsShared);
-    renderer->disconnectAllDestinations();
+    context.reset();  // the renderer's own reference goes last, on the render queue
+    bench_support::shutDownRenderer(renderer, rack);
     output.reset();
-    rack.reset();
-    renderer.reset();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The remote control with a recording stand-in for its user-interface glue and the real engine, tree and files:
 // creation order, the mode and MIDI learn, patch loads, the per-frame step, cleanup and the settings.
 #include "engine/legacy_mappings/LegacyMappingsFile.h"
+#include "engine/model/remote_control/HZXAllowedMidiSourcesFile.h"
 #include "engine/model/remote_control/HZXRemoteControl.h"
 #include "engine/model/remote_control/QRVNRCContextPresenterReceiver.h"
 #include "engine/model/remote_control/QRVNRCMidiPresenterReceiver.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,9 +60,15 @@ public:
         log_.push_back(line);
     }
     std::vector<HZXRemoteControlEndpoint> queryAllowedMidiSources() const override { return enabled; }
+    void setAllowedMidiSourcesChanged(std::function<void()> changed) override { changed_ = std::move(changed); }
     void cleanup() override { log_.push_back("ui cleanup"); }
 
     void closePopup() { delegate_.rcPopupClosed(); }
+    // The user allows or denies a source: the enabled list becomes `now`.
+    void userChangesAllowedSources(std::vector<HZXRemoteControlEndpoint> now) {
+        enabled = std::move(now);
+        if (changed_) changed_();
+    }
 
     std::vector<HZXRemoteControlEndpoint> enabled;
     int announcements = 0;
@@ -75,6 +85,7 @@ private:
 
     std::vector<std::string>& log_;
     HZXRemoteControlUIDelegate& delegate_;
+    std::function<void()> changed_;
     bool mode_ = false;
     QRVNRCContextPresenterReceiver context_{this};
     QRVNRCMidiPresenterReceiver midi_{this};
@@ -100,10 +111,11 @@ protected:
         fs::remove_all(folder);
     }
 
-    void create(bool installMappingStore = false) {
+    void create(bool installMappingStore = false, std::chrono::milliseconds saveDelay = std::chrono::milliseconds(1000)) {
         HZXRemoteControl::Options options;
         options.allowedSourcesFile = folder / "enabledMidiEndpoints.plist";
         options.installMappingStore = installMappingStore;
+        options.allowedSourcesSaveDelay = saveDelay;
         remote = HZXRemoteControl::create(
             delegate,
             [this](HZXRemoteControlUIDelegate& uiDelegate, HZXRCConfigSenderWrapper& config) {
@@ -255,6 +267,42 @@ TEST_F(RemoteControlTest, allowedSourcesRoundTripThroughTheGlueAndTheFile) {
     EXPECT_EQ(take().back(), "ui allowed 42 7");
     EXPECT_TRUE(remote->filesKeptAside().empty());
     EXPECT_EQ(remote->allowedMidiSourcesFileUrl(), folder / "enabledMidiEndpoints.plist");
+}
+
+// A controller allowed during a run that then crashes is still allowed at the next start: each change is written
+// shortly after it (a write waits for the last of a burst of changes), atomically, without waiting for the window
+// to close; what was loaded is not written again.
+TEST_F(RemoteControlTest, allowedSourcesAreSavedShortlyAfterEachChange) {
+    const fs::path file = folder / "enabledMidiEndpoints.plist";
+    const auto storedIds = [&] { return HZXAllowedMidiSourcesFile(file).load().endpointIds; };
+    const auto waitForStored = [&](const std::vector<std::int32_t>& ids) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!remote->allowedSourcesSavePending() && fs::exists(file) && storedIds() == ids) return true;
+        }
+        return false;
+    };
+    create(false, std::chrono::milliseconds(50));
+    remote->loadSettings();  // a first start
+    EXPECT_FALSE(remote->allowedSourcesSavePending()) << "loading writes nothing";
+
+    ui->userChangesAllowedSources({{42, "Controller", true}});
+    EXPECT_TRUE(remote->allowedSourcesSavePending());
+    ASSERT_TRUE(waitForStored({42})) << "the allowed source is on disk without a close";
+    ui->userChangesAllowedSources({{42, "Controller", true}, {7, "Pads", true}});
+    ui->userChangesAllowedSources({{7, "Pads", true}});
+    ASSERT_TRUE(waitForStored({7})) << "the last of the changes is written";
+
+    // The process ends without the window's close: the next start finds the source allowed.
+    remote.reset();
+    take();
+    create();
+    remote->loadSettings();
+    EXPECT_EQ(take().back(), "ui allowed 7");
+    EXPECT_FALSE(remote->allowedSourcesSavePending());
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "enabledMidiEndpoints.plist") << "no temporary file is left";
 }
 
 TEST_F(RemoteControlTest, everyFileKeptAsideAtStartIsNamed) {

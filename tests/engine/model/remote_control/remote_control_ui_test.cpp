@@ -358,6 +358,19 @@ TEST_F(RemoteControlUI, allowedSourcesAreSavedWhenEnabledOrAllowedButUnplugged) 
     EXPECT_TRUE(glue->queryAllowedMidiSources().empty()) << "a denied source is not saved";
 }
 
+// The remote control saves the allowed sources shortly after each change: every allow and deny the source picker
+// makes is told to it.
+TEST_F(RemoteControlUI, everyAllowAndDenyIsToldSoTheSourcesAreSaved) {
+    int changes = 0;
+    glue->setAllowedMidiSourcesChanged([&] { ++changes; });
+    glue->midiState()->allowEndpoint(42);
+    EXPECT_EQ(changes, 1);
+    glue->midiState()->denyEndpoint(42);
+    EXPECT_EQ(changes, 2);
+    glue->setAllowedMidiSources({42, 77});
+    EXPECT_EQ(changes, 4) << "a load is told too (the remote control knows it is loading)";
+}
+
 TEST(RemoteControlUITheme, thePopupTakesTheApplicationsColoursAndName) {
     addHZXThemeColor(kHZXThemePanelBackgroundColor, 0.2, 0.3, 0.4);
     addHZXThemeColor(kHZXThemePanelTextColor, 0.9, 0.8, 0.7);

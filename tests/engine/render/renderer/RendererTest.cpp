@@ -27,10 +27,14 @@ namespace {
 std::mutex logMutex;
 std::vector<std::string> logLines;
 
+// The sink runs under the renderer log's own lock and takes logMutex inside it, so logMutex is never held
+// while the sink is installed or removed: the two locks are always taken in that one order.
 struct LogCapture {
     LogCapture() {
-        std::lock_guard<std::mutex> lock(logMutex);
-        logLines.clear();
+        {
+            std::lock_guard<std::mutex> lock(logMutex);
+            logLines.clear();
+        }
         HZXRendererLog::setSink([](const std::string& line) {
             std::lock_guard<std::mutex> guard(logMutex);
             logLines.push_back(line);
