@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -41,11 +42,17 @@ TEST(VexelPackage, theDebianPackageHoldsTheInstallLayoutAndDeclaresItsDependenci
     ASSERT_EQ(packages.size(), 1) << made.toStdString();
     const QString deb = root.filePath(packages.first());
 
-    // The files, as dpkg-deb lists them (the path is the last field of each line).
+    // The files, as dpkg-deb lists them: mode, owner, size, date and time, then the path, which may hold
+    // spaces (the factory presets' packages are named as their patches are), and for a link " -> " its target.
     const QString listing = run("dpkg-deb", {"--contents", deb}, &code);
     ASSERT_EQ(code, 0) << listing.toStdString();
+    const QRegularExpression entry(QStringLiteral("^\\S+\\s+\\S+\\s+\\d+\\s+\\S+\\s+\\S+\\s+(.+?)(?: -> .*)?$"));
     QStringList files;
-    for (const QString& line : listing.split('\n', Qt::SkipEmptyParts)) files << line.section(' ', -1);
+    for (const QString& line : listing.split('\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = entry.match(line);
+        EXPECT_TRUE(match.hasMatch()) << line.toStdString();
+        files << match.captured(1);
+    }
     for (const char* expected : {"./usr/bin/Vexel", "./usr/lib/vexel/libHZXKit.so", "./usr/lib/vexel/libQRVNUtils.so",
                                  "./usr/share/vexel/HZXKitKernels/HZXFilterOutput.fsh", "./usr/share/applications/vexel.desktop",
                                  "./usr/share/metainfo/com.quorvane.Vexel.metainfo.xml", "./usr/share/icons/hicolor/16x16/apps/vexel.png",
