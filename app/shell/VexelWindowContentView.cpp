@@ -94,8 +94,19 @@ QStringList VexelWindowContentView::patchPackagePaths(const QList<QUrl>& urls) {
     return paths;
 }
 
+QStringList VexelWindowContentView::patchArchivePaths(const QList<QUrl>& urls) {
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) continue;
+        const QFileInfo info(url.toLocalFile());
+        if (info.isFile() && info.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) paths.append(info.absoluteFilePath());
+    }
+    return paths;
+}
+
 void VexelWindowContentView::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls() && !patchPackagePaths(event->mimeData()->urls()).isEmpty()) {
+    if (event->mimeData()->hasUrls() && (!patchPackagePaths(event->mimeData()->urls()).isEmpty() ||
+                                         !patchArchivePaths(event->mimeData()->urls()).isEmpty())) {
         setIsDropTarget(true);
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -111,7 +122,8 @@ void VexelWindowContentView::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void VexelWindowContentView::dropEvent(QDropEvent* event) {
     setIsDropTarget(false);
-    const QStringList paths = event->mimeData()->hasUrls() ? patchPackagePaths(event->mimeData()->urls()) : QStringList();
+    const QList<QUrl> urls = event->mimeData()->hasUrls() ? event->mimeData()->urls() : QList<QUrl>();
+    const QStringList paths = patchPackagePaths(urls) + patchArchivePaths(urls);
     if (!paths.isEmpty() && openFiles_ && openFiles_(paths)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();

@@ -36,6 +36,8 @@ public:
 
     // The local folders among the URLs whose name ends in the patch extension.
     static QStringList patchPackagePaths(const QList<QUrl>& urls);
+    // The local files among the URLs named "*.zip": archives of patch packages, as an export writes them.
+    static QStringList patchArchivePaths(const QList<QUrl>& urls);
 
 protected:
     void setup() override;
