@@ -81,6 +81,20 @@ protected:
         ASSERT_TRUE(user.waitForChange(kFirstPatchArea, empty)) << "the saved patch is not in the browse list";
     }
 
+    // Switches panels with the toolbar: a click on the panel's button, again when a busy program let the first go
+    // by, until the region shows something else; the region once the panel has drawn.
+    QImage showPanel(QPoint button, const QRect& region) {
+        const QImage before = user.grabInWindow(region);
+        bool shown = false;
+        for (int attempt = 0; attempt < 6 && !shown; ++attempt) {
+            user.click(button);
+            user.moveTo(kNeutralSpot);
+            shown = user.waitForChange(region, before, std::chrono::seconds(10));
+        }
+        EXPECT_TRUE(shown) << "the panel did not show";
+        return user.settledGrab(region);
+    }
+
     // Exports the first patch of the browse list through its context menu; the archive written.
     QString exportFirstPatch(const QString& desktop) {
         user.click(kBrowseButton);
@@ -199,9 +213,7 @@ TEST_F(VexelJourney, hoverWorksAfterAJackIsPressed) {
     user.moveTo(kNeutralSpot);
     ASSERT_TRUE(user.waitUntil([&] { return user.grabInWindow(kSaveButtonArea) == plain; }));
 
-    user.click(kPatchButton);
-    user.moveTo(kNeutralSpot);
-    user.settledGrab(kOscillatorAOutArea);  // the patch panel is up
+    showPanel(kPatchButton, kOscillatorAOutArea);
     user.drag(kOscillatorAOut, kEmptyPanelSpot);  // a cable pulled out and dropped on nothing
     user.moveTo(kSaveButton);
     const bool brightened = user.waitForChange(kSaveButtonArea, plain, std::chrono::seconds(30));
@@ -233,9 +245,7 @@ TEST_F(VexelJourney, undoReachesTheRackAfterTheBrowseFilter) {
     const QImage focused = user.settledGrab(kFilterArea);
     user.type(QStringLiteral("zz"));
     ASSERT_TRUE(user.waitForChange(kFilterArea, focused)) << "the filter field does not show what was typed";
-    user.click(kKnobsButton);
-    user.moveTo(kNeutralSpot);
-    const QImage knob = user.settledGrab(kRotateKnobArea);
+    const QImage knob = showPanel(kKnobsButton, kRotateKnobArea);
     user.drag(kRotateKnob, kRotateKnob - QPoint(0, 60));
     ASSERT_TRUE(user.waitForChange(kRotateKnobArea, knob)) << "the knob did not turn";
     // The turn becomes undoable once the program has taken in the release; a user who sees nothing happen
