@@ -10,8 +10,13 @@ find_package(benchmark REQUIRED)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
+# Patch archives are unpacked with minizip (zlib's own zip reader).
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # The X connection the tests that start the program look for its windows through.
 pkg_check_modules(VEXEL_XCB REQUIRED IMPORTED_TARGET xcb)
+# The journeys drive the program as a user does: Xlib for its windows, XTest for the pointer and keys.
+pkg_check_modules(VEXEL_X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(VEXEL_XTST REQUIRED IMPORTED_TARGET xtst)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 
 # concurrentqueue ships headers only, without a CMake or pkg-config file.

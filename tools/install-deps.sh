@@ -5,9 +5,9 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache make
   qt6-base-dev libqt6opengl6-dev qt6-svg-dev
-  libsqlite3-dev libasound2-dev libplist-dev libspdlog-dev nlohmann-json3-dev libconcurrentqueue-dev
+  libsqlite3-dev libasound2-dev libplist-dev libspdlog-dev nlohmann-json3-dev libconcurrentqueue-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev openssl
-  xvfb xauth libxcb1-dev libgl1-mesa-dri libegl-mesa0 libgl-dev mesa-utils fonts-dejavu-core
+  xvfb xauth libxcb1-dev libx11-dev libxtst-dev openbox libgl1-mesa-dri libegl-mesa0 libgl-dev mesa-utils fonts-dejavu-core
   zip python3 clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev binutils
   qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev libpipewire-0.3-dev

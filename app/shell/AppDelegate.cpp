@@ -62,7 +62,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (!settings.contains(QStringLiteral("NSApplicationCrashOnExceptions")))
         settings.setValue(QStringLiteral("NSApplicationCrashOnExceptions"), true);
     launchSteps_.push_back(QStringLiteral("defaults"));
-    if (!QRVNSingleInstance::ensureSingleInstanceOfApp()) return false;
+    // A later launch hands its files to this one; this launch hands the files it was given to one running.
+    if (!QRVNSingleInstance::ensureSingleInstanceOfApp(filePathsToOpen_.value_or(QStringList()),
+                                                       [this](const QStringList& paths) { openFiles(paths); }))
+        return false;
     launchSteps_.push_back(QStringLiteral("singleInstance"));
     setupCrashHandling();
     launchSteps_.push_back(QStringLiteral("crashHandling"));

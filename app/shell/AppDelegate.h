@@ -26,7 +26,8 @@ public:
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The launch sequence; false when another copy runs (the caller ends the process).
+    // The launch sequence; false when another copy runs (the caller ends the process), after the files handed
+    // to this launch (openFiles before it) have been passed on to that copy.
     bool applicationDidFinishLaunching();
     void showInitialWindow();
 
@@ -43,6 +44,8 @@ public:
     bool requestTermination() override { return applicationShouldTerminate(); }
     void setIsShowingSplashScreen(bool showing) override { isShowingSplashScreen_ = showing; }
     bool isShowingSplashScreen() const override { return isShowingSplashScreen_; }
+    // The application ends with its last window, the rack state saved by the window's shutdown.
+    void synthWindowDidClose() override { terminate(false); }
 
     const std::shared_ptr<VexelSynthWindowController>& synthController() const { return synthController_; }
     const std::optional<QStringList>& filePathsToOpen() const { return filePathsToOpen_; }

@@ -5,6 +5,7 @@
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/views/QRVNWindow.h"
 
+#include <QApplication>
 #include <QSettings>
 
 namespace {
@@ -50,12 +51,28 @@ VexelPanelsManager::VexelPanelsManager() {
 
 VexelPanelsManager::~VexelPanelsManager() = default;
 
+void VexelPanelsManager::setBrowseView(QWidget* view) {
+    browseView_ = view;
+    // The page takes the focus a moment after a click in it: it may arrive after the panel was left.
+    if (view && qApp && !watchingFocus_) {
+        watchingFocus_ = true;
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusOutOfHiddenBrowseView(now); });
+    }
+}
+
+void VexelPanelsManager::keepFocusOutOfHiddenBrowseView(QWidget* focus) {
+    // The keys leave the hidden page (its filter field would keep them, undo and redo included) for the window.
+    if (browseView_ && focus && browseView_->isHidden() && browseView_->isAncestorOf(focus))
+        browseView_->window()->setFocus(Qt::OtherFocusReason);
+}
+
 void VexelPanelsManager::setCurrentPanel(VexelPanel panel) {
     if (panel < VexelPanelBrowse || panel > VexelPanelPatch) panel = VexelPanelBrowse;
     currentPanel_ = panel;
     if (panel != VexelPanelBrowse) lastUsedEditPanel_ = panel;
     if (overlayView_) overlayView_->setHidden(panel != VexelPanelPatch);
     if (browseView_) browseView_->setHidden(panel != VexelPanelBrowse);
+    keepFocusOutOfHiddenBrowseView(QApplication::focusWidget());
     QSettings().setValue(QString::fromLatin1(kCurrentPanelKey), qlonglong(panel));
     QRVNNotificationCenter::defaultCenter().post(QString::fromLatin1(VexelShowPanelChangeNotification), this,
                                                  {{QStringLiteral("panel"), qlonglong(panel)}});

@@ -29,7 +29,7 @@ public:
     VexelPanelsManager();
     ~VexelPanelsManager() override;
 
-    void setBrowseView(QWidget* view) { browseView_ = view; }
+    void setBrowseView(QWidget* view);
     void setOverlayView(QWidget* view) { overlayView_ = view; }
     void setNavigationButtons(QRVNSegmentedButton* buttons) { navigationButtons_ = buttons; }
 
@@ -43,12 +43,15 @@ public:
     void buttonSelectedIndex(QRVNSegmentedButton* button, std::uint64_t index) override;
 
 private:
+    // Moves the focus from a widget of the browse view, when the view is hidden, to the window.
+    void keepFocusOutOfHiddenBrowseView(QWidget* focus);
     void keyWasPressedGlobally(const QRVNNotification& notification);
 
     VexelPanel currentPanel_ = VexelPanelBrowse;
     VexelPanel lastUsedEditPanel_ = VexelPanelKnobs;
     VexelPanel savedPanelType_ = VexelPanelBrowse;
     QPointer<QWidget> browseView_;
+    bool watchingFocus_ = false;
     QPointer<QWidget> overlayView_;
     QPointer<QRVNSegmentedButton> navigationButtons_;
     std::vector<QRVNNotificationObservation> observations_;

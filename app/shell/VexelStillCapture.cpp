@@ -3,6 +3,7 @@
 #include "app/look/VexelResources.h"
 #include "engine/core/hzx_logging.h"
 #include "engine/render/renderer/HZXRenderer.h"
+#include "foundation/extensions/QRVNFileManager.h"
 #include "foundation/utils/QRVNDispatch.h"
 
 #include <QBuffer>
@@ -13,7 +14,6 @@
 #include <QMediaDevices>
 #include <QSettings>
 #include <QSoundEffect>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -40,9 +40,9 @@ VexelStillCapture::~VexelStillCapture() {
 }
 
 QString VexelStillCapture::defaultFolder() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString desktop = QRVNFileManager::desktopDirectory();
     const QString home = QDir::homePath();
-    if (!desktop.isEmpty() && desktop != home && QFileInfo(desktop).isDir()) return desktop;
+    if (!desktop.isEmpty() && desktop != home && QDir().mkpath(desktop)) return desktop;
     return home;
 }
 
@@ -108,7 +108,7 @@ void VexelStillCapture::saveFrameToDesktop() {
 }
 
 void VexelStillCapture::saveImage(const QImage& image) {
-    const QString folder = folder_;
+    const QString folder = folder_;  // empty: the default folder, worked out on the queue for this frame
     std::weak_ptr<bool> alive = alive_;
     std::weak_ptr<QSoundEffect> sound = snapSound_;
     Report report = report_;
@@ -116,7 +116,7 @@ void VexelStillCapture::saveImage(const QImage& image) {
         const int n = frameNumber();
         const QString name = QStringLiteral("%1 Vexel Frame").arg(n, 4, 10, QLatin1Char('0'));
         Result result;
-        result.saved = writePNG(image, folder, name, &result.path, &result.error);
+        result.saved = writePNG(image, folder.isEmpty() ? defaultFolder() : folder, name, &result.path, &result.error);
         if (!result.saved)
             hzx_log_error(QStringLiteral("The still frame %1 could not be saved: %2").arg(result.path, result.error).toUtf8().constData());
         QRVNDispatch::dispatchAsyncToMainQueue([alive, sound, report, result] {

@@ -27,7 +27,8 @@ public:
     };
     using Report = std::function<void(const Result&)>;
 
-    explicit VexelStillCapture(std::weak_ptr<HZXRenderer> renderer, QString folder = defaultFolder());
+    // Without a folder, each frame goes to the desktop folder as it is when the frame is captured.
+    explicit VexelStillCapture(std::weak_ptr<HZXRenderer> renderer, QString folder = {});
     ~VexelStillCapture();
 
     // Nothing without a renderer.
@@ -37,14 +38,15 @@ public:
 
     // The stored number, advanced (modulo 10000). Any thread; captures are serialised on the queue.
     static int frameNumber();
-    // The desktop folder when it exists, else the home folder.
+    // The user's desktop folder, made when missing; the home folder when it cannot be made.
     static QString defaultFolder();
     // "<folder>/<name>.png", or "<folder>/<name> <n>.png" for the first n from 2 that is free.
     static QString uniquePath(const QString& folder, const QString& name);
     // Writes the PNG without replacing any file; false with the reason otherwise.
     static bool writePNG(const QImage& image, const QString& folder, const QString& name, QString* path, QString* error);
 
-    const QString& folder() const { return folder_; }
+    // The folder given, or the default one now.
+    QString folder() const { return folder_.isEmpty() ? defaultFolder() : folder_; }
     // Called on the GUI thread after every write.
     void setReport(Report report) { report_ = std::move(report); }
     // Waits until every capture queued so far is written (tests and shutdown).

@@ -40,8 +40,10 @@
 #include "engine/ui/browser/HZXBrowsePanelView.h"
 #include "engine/ui/browser/HZXBrowseView.h"
 #include "engine/ui/browser/HZXRackBrowseDelegate.h"
+#include "foundation/extensions/QRVNFileManager.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "foundation/extensions/QRVNPlainText.h"
+#include "foundation/extensions/QRVNZipExtractor.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/views/QRVNTitleBarView.h"
 #include "platform/kestrix/KXScaler.h"
@@ -106,7 +108,9 @@ QWidget* VexelSynthWindowController::window() const {
 void VexelSynthWindowController::construct() {
     VexelHelp::installSnapshotPadHelp();  // before the rack builds its pad
     window_ = QRVNSetupView::create<VexelSynthWindow>();
-    window_->resize(kWindowWidth, kWindowHeight);
+    // One size: the minimum and the maximum are the same, so the window manager neither resizes nor
+    // maximises it.
+    window_->setFixedSize(kWindowWidth, kWindowHeight);
     step(QStringLiteral("window"));
     synthLaunchComplete_ = false;
     // The OpenGL entry points are loaded by the first view that draws, in its own context.
@@ -116,7 +120,10 @@ void VexelSynthWindowController::construct() {
                            return !self || self->windowShouldClose();
                        },
                        [weak] {
-                           if (auto self = weak.lock()) self->windowWillClose();
+                           auto self = weak.lock();
+                           if (!self || self->shutDown_) return;
+                           self->windowWillClose();
+                           if (self->delegate_) self->delegate_->synthWindowDidClose();
                        },
                        [weak] {
                            if (auto self = weak.lock()) self->saveFrame();
@@ -183,6 +190,13 @@ void VexelSynthWindowController::construct() {
     config->setCurrentPatchVersion(VexelPatch::kCurrentPatchVersion);
     rackController_ = HZXRackController::create(config, shared_from_this());
     rackController_->setAlerts(alerts_);
+    // The title bar and the window's title follow the rack's window title, whichever thread changes it.
+    observations_.push_back(std::make_unique<QRVNNotificationObservation>(QRVNNotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(HZX_WINDOW_TITLE_DID_CHANGE_NOTIFICATION), rackController_.get(), [weak](const QRVNNotification&) {
+            QRVNDispatch::dispatchAsyncToMainQueue([weak] {
+                if (auto self = weak.lock()) self->showWindowTitle();
+            });
+        })));
     step(QStringLiteral("rack"));
     VexelRackContainerView* container = contentView_->containerView();
     overlay_ = std::make_shared<HZXOverlayController>(rackController_, container->overlayView());
@@ -270,9 +284,7 @@ void VexelSynthWindowController::construct() {
     remoteControl_->loadSettings();
     rackController_->resumeWorkingPatch();
     step(QStringLiteral("resumeWorkingPatch"));
-    const QString title = rackController_->windowTitle();
-    contentView_->titleBar()->setTitle(title);
-    window_->setWindowTitle(QRVNPlainText::elidedTitle(title, window_->fontMetrics()));
+    showWindowTitle();
     synthLaunchComplete_ = true;
 }
 
@@ -286,6 +298,13 @@ void VexelSynthWindowController::restoreFrame() {
                                  : centred(QSize(kWindowWidth, kWindowHeight));
     window_->move(frame.topLeft());
     window_->resize(frame.size());
+}
+
+void VexelSynthWindowController::showWindowTitle() {
+    if (!rackController_ || !window_ || shutDown_) return;
+    const QString title = rackController_->windowTitle();
+    contentView_->titleBar()->setTitle(title);
+    window_->setWindowTitle(QRVNPlainText::elidedTitle(title, window_->fontMetrics()));
 }
 
 void VexelSynthWindowController::saveFrame() {
@@ -393,9 +412,6 @@ void VexelSynthWindowController::rackDidLoadPatch(const std::shared_ptr<HZXPatch
         if (!self || !self->menu_ || !self->rackController_) return;
         if (QAction* item = self->menu_->saveVideoSourcesMenuItem())
             item->setChecked(self->rackController_->saveVideoSourcesWithCurrentPatch());
-        const QString title = self->rackController_->windowTitle();
-        self->contentView_->titleBar()->setTitle(title);
-        self->window_->setWindowTitle(QRVNPlainText::elidedTitle(title, self->window_->fontMetrics()));
     });
 }
 
@@ -422,17 +438,19 @@ void VexelSynthWindowController::importFiles(const QStringList& paths) {
 
 void VexelSynthWindowController::importFilesInternal(const QStringList& paths) {
     if (!library_) return;
-    const QStringList packages = VexelWindowContentView::patchPackagePaths([&] {
-        QList<QUrl> urls;
-        for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
-        return urls;
-    }());
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
+    QStringList packages = VexelWindowContentView::patchPackagePaths(urls);
+    const QStringList archives = VexelWindowContentView::patchArchivePaths(urls);
     QStringList refused;
-    for (const QString& path : paths)
-        if (!packages.contains(QFileInfo(path).absoluteFilePath())) refused << QFileInfo(path).fileName();
+    for (const QString& path : paths) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (!packages.contains(absolute) && !archives.contains(absolute)) refused << QFileInfo(path).fileName();
+    }
     if (!refused.isEmpty()) {
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Import"),
-                                    QStringLiteral("Only Vexel patches (\".vexelPatch\" folders) can be imported."),
+                                    QStringLiteral("Only Vexel patches (\".vexelPatch\" folders, or the \".zip\" archives "
+                                                   "Vexel exports) can be imported."),
                                     QMessageBox::Ok, window_);
         box->setObjectName(QStringLiteral("refusedImport"));
         box->setInformativeText(QStringLiteral("Not imported: %1").arg(refused.join(QStringLiteral(", "))));
@@ -441,8 +459,53 @@ void VexelSynthWindowController::importFilesInternal(const QStringList& paths) {
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
-    if (packages.isEmpty()) return;
-    library_->importPatchesWithPaths(packages);
+    // Each archive is unpacked into a folder of its own, removed once its packages are imported.
+    QStringList unpacked;
+    QStringList badArchives;
+    for (const QString& archive : archives) {
+        const std::optional<QString> folder = QRVNFileManager::createTemporaryDirectory();
+        if (!folder) continue;  // the failure has been presented
+        unpacked << *folder;
+        QString why;
+        QStringList inside;
+        if (QRVNZipExtractor::extract(archive, *folder, &why)) {
+            inside = patchPackagesIn(*folder);
+            if (inside.isEmpty()) why = QStringLiteral("It holds no Vexel patch.");
+        }
+        if (inside.isEmpty()) {
+            hzx_log_warn(QStringLiteral("The archive %1 was not imported: %2").arg(archive, why).toUtf8().constData());
+            badArchives << QStringLiteral("%1: %2").arg(QFileInfo(archive).fileName(), why);
+        }
+        packages << inside;
+    }
+    if (!badArchives.isEmpty()) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Import"),
+                                    QStringLiteral("The archive could not be imported."), QMessageBox::Ok, window_);
+        box->setObjectName(QStringLiteral("refusedArchive"));
+        box->setInformativeText(badArchives.join(QLatin1Char('\n')));
+        box->setWindowModality(Qt::WindowModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+    if (!packages.isEmpty()) library_->importPatchesWithPaths(packages);
+    for (const QString& folder : unpacked) QRVNFileManager::deleteDirectory(folder);
+}
+
+QStringList VexelSynthWindowController::patchPackagesIn(const QString& folder) {
+    // The packages at the top of the archive, as an export writes them, or one folder down.
+    const QString suffix = QString::fromStdString(HZXGlobalSettings::patchExtension());
+    const auto packagesAt = [&](const QString& at) {
+        QStringList found;
+        const QFileInfoList entries = QDir(at).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+        for (const QFileInfo& entry : entries)
+            if (entry.suffix() == suffix) found << entry.absoluteFilePath();
+        return found;
+    };
+    QStringList packages = packagesAt(folder);
+    if (!packages.isEmpty()) return packages;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
+        packages << packagesAt(entry.absoluteFilePath());
+    return packages;
 }
 
 bool VexelSynthWindowController::isOutputBeingUsed() const {
@@ -511,7 +574,7 @@ void VexelSynthWindowController::clearRCMappings(QObject*) {
 void VexelSynthWindowController::toggleSaveVideoSourcesWithPatch(QObject* sender) {
     auto* item = qobject_cast<QAction*>(sender);
     if (!item || !rackController_) return;
-    item->setChecked(!item->isChecked());
+    // The item is checkable: Qt has turned its check over before the command arrives.
     rackController_->setSaveVideoSourcesWithCurrentPatch(item->isChecked());
 }
 

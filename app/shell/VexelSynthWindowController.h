@@ -133,6 +133,10 @@ private:
     void construct();
     void restoreFrame();
     void saveFrame();
+    // Shows the rack controller's window title in the title bar and as the window's title.
+    void showWindowTitle();
+    // The patch packages in a folder an archive was unpacked into.
+    static QStringList patchPackagesIn(const QString& folder);
     void showSplashScreen();
     void browseViewLoaded();
     void knobsCommand(const QString& groupName, const char* notification);

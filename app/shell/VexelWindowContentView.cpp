@@ -110,8 +110,19 @@ QStringList VexelWindowContentView::patchPackagePaths(const QList<QUrl>& urls) {
     return paths;
 }
 
+QStringList VexelWindowContentView::patchArchivePaths(const QList<QUrl>& urls) {
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) continue;
+        const QFileInfo info(url.toLocalFile());
+        if (info.isFile() && info.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) paths.append(info.absoluteFilePath());
+    }
+    return paths;
+}
+
 void VexelWindowContentView::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls() && !patchPackagePaths(event->mimeData()->urls()).isEmpty()) {
+    if (event->mimeData()->hasUrls() && (!patchPackagePaths(event->mimeData()->urls()).isEmpty() ||
+                                         !patchArchivePaths(event->mimeData()->urls()).isEmpty())) {
         setIsDropTarget(true);
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -127,7 +138,7 @@ void VexelWindowContentView::dragLeaveEvent(QDragLeaveEvent* event) {
 
 QStringList VexelWindowContentView::droppedFilePaths(const QList<QUrl>& urls) {
     QStringList paths;
-    if (patchPackagePaths(urls).isEmpty()) return paths;
+    if (patchPackagePaths(urls).isEmpty() && patchArchivePaths(urls).isEmpty()) return paths;
     for (const QUrl& url : urls)
         if (url.isLocalFile()) paths.append(QFileInfo(url.toLocalFile()).absoluteFilePath());
     return paths;

@@ -43,8 +43,10 @@ public:
 
     // The local folders among the URLs whose name ends in the patch extension.
     static QStringList patchPackagePaths(const QList<QUrl>& urls);
+    // The local files among the URLs named "*.zip": archives of patch packages, as an export writes them.
+    static QStringList patchArchivePaths(const QList<QUrl>& urls);
     // What a drop hands to the open-files handler: every local file among the URLs when at least one is a
-    // patch package, else nothing.
+    // patch package or an archive of them, else nothing.
     static QStringList droppedFilePaths(const QList<QUrl>& urls);
 
 protected:

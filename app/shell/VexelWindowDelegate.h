@@ -14,4 +14,7 @@ public:
     virtual bool requestTermination() = 0;
     virtual void setIsShowingSplashScreen(bool showing) = 0;
     virtual bool isShowingSplashScreen() const = 0;
+    // The synth window was closed by the user (its close light or the window manager) and its shutdown ran:
+    // the last window is gone.
+    virtual void synthWindowDidClose() {}
 };

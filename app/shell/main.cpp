@@ -1,6 +1,6 @@
 // The Vexel program: the application object, its delegate, and an orderly end on SIGTERM, SIGINT or
 // SIGHUP (the synth window closes and its shutdown runs, as with Quit). Patch packages named on the command
-// line reach the open-files path.
+// line reach the open-files path, this copy's or, when one already runs, that one's.
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/VexelDisplayPlatform.h"
@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
         sigaction(SIGHUP, &action, nullptr);
     }
 
-    if (!delegate.applicationDidFinishLaunching()) return 0;
     QStringList files;
     for (const QString& argument : app.arguments().mid(1))
         if (!argument.startsWith(QLatin1Char('-'))) files.append(QFileInfo(argument).absoluteFilePath());
-    delegate.openFiles(files);
+    delegate.openFiles(files);  // kept for the window, or handed to the copy already running
+    if (!delegate.applicationDidFinishLaunching()) return 0;
     const int result = app.exec();
     return result;
 }

@@ -208,7 +208,9 @@ void HZXOverlayController::endCableDrag() {
 }
 
 bool HZXOverlayController::eventFilter(QObject* watched, QEvent* event) {
-    if (!holdingMouse_) {
+    // Only what reaches widgets is the gesture's: the window below them must still see the release, or Qt
+    // never ends the press's implicit grab and no widget sees the pointer move again.
+    if (!holdingMouse_ || !watched->isWidgetType()) {
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {

@@ -30,8 +30,9 @@ void presentSystemError(const QString& what, const QString& path, const std::err
 } // namespace
 
 QString QRVNFileManager::desktopDirectory() {
-    const QStringList all = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return all.isEmpty() ? QDir::homePath() + "/Desktop" : all.last();
+    // The desktop folder of the user's session (XDG_DESKTOP_DIR in user-dirs.dirs), else ~/Desktop.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return desktop.isEmpty() ? QDir::homePath() + "/Desktop" : desktop;
 }
 
 bool QRVNFileManager::createDirectoryIfItDoesNotExist(const QString& path) {

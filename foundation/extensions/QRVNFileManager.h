@@ -10,7 +10,7 @@
 
 class QRVNFileManager {
 public:
-    // The user's desktop folder.
+    // The user's desktop folder, as the session names it (it may not exist yet). Read afresh on every call.
     static QString desktopDirectory();
 
     // True when a folder stands at the path, or was created there with all missing parents. A file in the

@@ -19,6 +19,7 @@
 
 const char* const HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION = "HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION";
 const char* const HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION = "HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION";
+const char* const HZX_WINDOW_TITLE_DID_CHANGE_NOTIFICATION = "HZX_WINDOW_TITLE_DID_CHANGE_NOTIFICATION";
 
 namespace {
 const char* const kUndoNotification = "NSUndoManagerDidUndoChangeNotification";
@@ -539,8 +540,13 @@ void HZXRackController::updateWindowTitleForPatchName(const std::optional<QStrin
     const QString app = appName();
     QString title;
     if (!app.isEmpty()) title = name ? QStringLiteral("%1 - %2").arg(app, *name) : app;
-    std::lock_guard<std::mutex> lock(mutex_);
-    windowTitle_ = title;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (windowTitle_ == title) return;
+        windowTitle_ = title;
+    }
+    QRVNNotificationCenter::defaultCenter().post(QString::fromLatin1(HZX_WINDOW_TITLE_DID_CHANGE_NOTIFICATION), this,
+                                                 {{QStringLiteral("windowTitle"), title}});
 }
 
 void HZXRackController::patchWritten(const QRVNNotification& notification) {

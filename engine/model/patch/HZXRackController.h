@@ -38,6 +38,8 @@ class HZXLibrary;
 
 extern const char* const HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION;
 extern const char* const HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION;
+// Posted by the rack controller (on the thread that changed it) when its `windowTitle` changes.
+extern const char* const HZX_WINDOW_TITLE_DID_CHANGE_NOTIFICATION;
 
 class HZXRackController : public QObject,
                           public HZXPatchDelegate,

@@ -7,6 +7,7 @@
 #include "engine/ui/browser/HZXDesktopWorkspace.h"
 #include "foundation/extensions/QRVNDateFormatter.h"
 #include "foundation/extensions/QRVNFileManager.h"
+#include "foundation/extensions/QRVNItemCopier.h"
 #include "foundation/extensions/QRVNStringExtensions.h"
 
 #include <QAction>
@@ -806,13 +807,24 @@ std::optional<QString> HZXBrowseView::exportToDesktop(const QJsonArray& selectio
         alertExportFailed(QStringLiteral("The archive could not be made."));
         return std::nullopt;
     }
+    // The desktop folder is made when the user has none yet, as on many Linux desktops.
     const QString desktop = QRVNFileManager::desktopDirectory();
+    if (!QDir().mkpath(desktop)) {
+        alertExportFailed(QStringLiteral("The Desktop folder (%1) could not be made.").arg(desktop));
+        return std::nullopt;
+    }
     const std::optional<QString> unique = QRVNStringExtensions::uniqueIncremented(base, [&](const QString& candidate) {
         return !QFileInfo::exists(QDir(desktop).filePath(candidate + QStringLiteral(".zip")));
     });
     const QString target = unique ? QDir(desktop).filePath(*unique + QStringLiteral(".zip")) : QString();
-    if (!unique || QFileInfo(target).fileName().toUtf8().size() > 255 || !QRVNFileManager::copyFile(archive, target)) {
-        alertExportFailed(QStringLiteral("The archive could not be copied to the Desktop (%1).").arg(desktop));
+    if (!unique || QFileInfo(target).fileName().toUtf8().size() > 255) {
+        alertExportFailed(QStringLiteral("The archive could not be named on the Desktop (%1).").arg(desktop));
+        return std::nullopt;
+    }
+    // One alert for a failed copy, with the copier's reason in it.
+    QRVNItemCopier copier;
+    if (!copier.copyItem(archive, target) || !copier.copiedAnything()) {
+        alertExportFailed(QStringLiteral("The archive could not be copied to the Desktop (%1): %2").arg(desktop, copier.error()));
         return std::nullopt;
     }
     workspace_->revealFile(target);

@@ -38,8 +38,13 @@ bool HZXWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QRVNWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool routed = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (!routed || static_cast<QWidget*>(watched)->window() != this)
+    auto* receiver = static_cast<QWidget*>(watched);
+    // Backspace deletes the selected patches, except while the page's filter field is being typed in (the page
+    // then takes text input).
+    const bool editing = receiver->inputMethodQuery(Qt::ImEnabled).toBool();
+    const bool routed = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                        (key->key() == Qt::Key_Backspace && !editing);
+    if (!routed || receiver->window() != this)
         return QRVNWindow::eventFilter(watched, event);
     HZXBrowseView* browseView = browseViewAncestor(watched);
     if (!browseView)
