@@ -69,7 +69,8 @@ protected:
 
     // Once the splash has come and gone and the window has drawn: two grabs in a row alike outside the
     // preview. A loaded machine can map the window well before it paints it or shows the splash, so a
-    // plain black window never counts as drawn.
+    // window whose title bar is still black never counts as drawn (until it paints, an unpainted window
+    // keeps what the splash left on the screen, which is not plain black).
     static QImage cover(QImage image) {
         QPainter(&image).fillRect(QRect(1170 - 13 - 352, 26, 352, 264), Qt::gray);
         return image;
@@ -81,6 +82,7 @@ protected:
         QImage shot;
         QImage previous;
         const auto drawn = [](const QImage& image) {
+            if (image.width() <= 10 || image.height() <= 10 || image.pixel(10, 10) == qRgb(0, 0, 0)) return false;
             const QRgb first = image.pixel(0, 0);
             for (int y = 0; y < image.height(); y += 7)
                 for (int x = 0; x < image.width(); x += 7)
