@@ -1,8 +1,9 @@
 # make run      installs what is missing, builds, starts Vexel
 # make install  builds and installs, stripped, under PREFIX (/usr/local unless set; DESTDIR is honoured)
 # make package  builds the Debian package (build/vexel_<version>_<arch>.deb)
-# make test     installs what is missing, builds, runs every test (SANITIZE=1: the core libraries under ASan/UBSan;
-#               TSAN=1: the core libraries under ThreadSanitizer)
+# make test     installs what is missing, builds, runs every test (SANITIZE=1: everything under ASan/UBSan with
+#               leak detection, the tests it cannot run listed with their reasons after the run; TSAN=1: the
+#               core libraries' tests under ThreadSanitizer)
 
 JOBS      ?= $(shell nproc)
 BUILD_DIR ?= build
@@ -18,8 +19,8 @@ export GALLIUM_DRIVER := llvmpipe
 ifeq ($(SANITIZE),1)
   BUILD_DIR   := build-asan
   CMAKE_FLAGS := -DVEXEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-  BUILD_WHAT  := --target vexel_core_tests
-  CTEST_WHAT  := -L core
+  BUILD_WHAT  :=
+  CTEST_WHAT  :=
 else ifeq ($(TSAN),1)
   BUILD_DIR   := build-tsan
   CMAKE_FLAGS := -DVEXEL_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
@@ -47,8 +48,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) $(BUILD_WHAT)
 
+# A sanitizer build disables the tests it cannot run; ctest names them, the list says why.
 test: build
 	@$(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_WHAT)
+	@[ ! -s $(BUILD_DIR)/sanitizer-exclusions.txt ] || cat $(BUILD_DIR)/sanitizer-exclusions.txt
 
 run: build
 	@$(BUILD_DIR)/bin/Vexel

@@ -20,8 +20,10 @@ HZXColorPickerParamAdapter::HZXColorPickerParamAdapter(HZXColorPicker* picker,
 }
 
 HZXColorPickerParamAdapter::~HZXColorPickerParamAdapter() {
-    if (picker_ && picker_->controller() == this) picker_->setController(nullptr);
+    if (auto* picker = this->picker(); picker && picker->controller() == this) picker->setController(nullptr);
 }
+
+HZXColorPicker* HZXColorPickerParamAdapter::picker() const { return dynamic_cast<HZXColorPicker*>(picker_.data()); }
 
 namespace {
 HZXParamHueSatEventMeta metaOf(const HZXColorPicker& picker) {
@@ -49,10 +51,11 @@ void HZXColorPickerParamAdapter::valueResetForColorPicker(HZXColorPicker& picker
 }
 
 void HZXColorPickerParamAdapter::valueUpdated(double value, HZXParamScalar& param) {
-    if (!picker_) return;
+    auto* picker = this->picker();
+    if (!picker) return;
     if (hueParam_.lock().get() == &param) {
-        picker_->setHue(value);
+        picker->setHue(value);
     } else if (satParam_.lock().get() == &param) {
-        picker_->setSaturation(value);
+        picker->setSaturation(value);
     }
 }

@@ -35,7 +35,10 @@ public:
     void valueUpdated(double value, HZXParamScalar& param) override;
 
 private:
-    QPointer<HZXColorPicker> picker_;
+    // The picker while it is one. The adapter is the picker's child, so a picker being destroyed deletes it
+    // from its QWidget destructor, when the picker's own part is gone: held as the widget it still is then.
+    HZXColorPicker* picker() const;
+    QPointer<QWidget> picker_;
     std::weak_ptr<HZXParamScalar> hueParam_;
     std::weak_ptr<HZXParamScalar> satParam_;
     std::weak_ptr<HZXParamHueSat> hueSatParam_;

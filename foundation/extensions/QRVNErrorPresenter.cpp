@@ -14,7 +14,7 @@ namespace {
 std::mutex gMutex;
 QRVNErrorPresenter::Presenter gPresenter;
 
-void presentByDefault(const QRVNError& error) {
+void presentByDefault(const QRVNPresentedError& error) {
     qWarning("%s (%s, code %d)", qUtf8Printable(error.description), qUtf8Printable(error.domain), error.code);
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
@@ -34,7 +34,7 @@ void presentByDefault(const QRVNError& error) {
 }
 } // namespace
 
-void QRVNErrorPresenter::presentError(const QRVNError& error) {
+void QRVNErrorPresenter::presentError(const QRVNPresentedError& error) {
     Presenter presenter;
     {
         std::lock_guard lock(gMutex);

@@ -4,15 +4,15 @@
 // or a test may install its own presenter. presentError may be called from any thread; the box only ever
 // opens on the GUI thread.
 
-#include "foundation/extensions/QRVNError.h"
+#include "foundation/extensions/QRVNPresentedError.h"
 
 #include <functional>
 
 class QRVNErrorPresenter {
 public:
-    using Presenter = std::function<void(const QRVNError&)>;
+    using Presenter = std::function<void(const QRVNPresentedError&)>;
 
-    static void presentError(const QRVNError& error);
+    static void presentError(const QRVNPresentedError& error);
     // Replaces the presenter; none restores the default.
     static void setPresenter(Presenter presenter);
 

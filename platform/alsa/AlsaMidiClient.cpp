@@ -1,5 +1,7 @@
 #include "platform/alsa/AlsaMidiClient.h"
 
+#include "platform/alsa/AlsaSequencer.h"
+
 #include <alsa/asoundlib.h>
 #include <concurrentqueue.h>
 #include <poll.h>
@@ -9,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdarg>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -17,9 +18,6 @@
 
 namespace vexel::midi {
 namespace {
-
-// alsa-lib prints its errors to stderr by default; an unavailable sequencer is a normal state here.
-void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
 constexpr unsigned kSourceCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 constexpr unsigned kDestinationCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
@@ -43,8 +41,9 @@ struct KnownPort {
 
 class AlsaMidiClient final : public MidiClient {
  public:
-  AlsaMidiClient(snd_seq_t* seq, int ownClient, int inputPort, int wakeFd, NotificationHandler notifications)
-      : seq_(seq), own_client_(ownClient), input_port_(inputPort), wake_fd_(wakeFd),
+  AlsaMidiClient(std::unique_ptr<AlsaSequencer> sequencer, int ownClient, int inputPort, int wakeFd,
+                 NotificationHandler notifications)
+      : seq_(std::move(sequencer)), own_client_(ownClient), input_port_(inputPort), wake_fd_(wakeFd),
         notifications_(std::move(notifications)) {
     snd_midi_event_new(4096, &decoder_);
     if (decoder_ != nullptr) snd_midi_event_no_status(decoder_, 1);  // every message with its status byte
@@ -63,11 +62,11 @@ class AlsaMidiClient final : public MidiClient {
     }
     std::lock_guard lock(mutex_);
     for (auto& [key, entry] : connected_) {
-      snd_seq_disconnect_from(seq_, input_port_, entry.client, entry.port);
+      seq_->disconnectFrom(input_port_, entry.client, entry.port);
     }
     connected_.clear();
     if (decoder_ != nullptr) snd_midi_event_free(decoder_);
-    snd_seq_close(seq_);
+    seq_.reset();
     ::close(wake_fd_);
   }
 
@@ -100,10 +99,16 @@ class AlsaMidiClient final : public MidiClient {
     [[maybe_unused]] auto written = ::write(wake_fd_, &one, sizeof one);
   }
 
-  // Reader thread: the queued connections and disconnections, in order.
+  // Reader thread, woken: the queued connections and disconnections, in order.
   void applyRequests() {
     std::uint64_t wakes = 0;
     [[maybe_unused]] auto read = ::read(wake_fd_, &wakes, sizeof wakes);
+    applyQueuedRequests();
+  }
+
+  // Reader thread: also between two events, so that no event read after a disconnection was asked for
+  // reaches the handler it took away (the wake stays counted and finds the queue empty).
+  void applyQueuedRequests() {
     Request request;
     while (requests_.try_dequeue(request)) {
       if (request.kind == Request::Kind::Connect) {
@@ -113,7 +118,7 @@ class AlsaMidiClient final : public MidiClient {
         wanted_.erase(request.id);
         for (auto it = connected_.begin(); it != connected_.end(); ++it) {
           if (it->second.id != request.id) continue;
-          const int err = snd_seq_disconnect_from(seq_, input_port_, it->second.client, it->second.port);
+          const int err = seq_->disconnectFrom(input_port_, it->second.client, it->second.port);
           if (err < 0) spdlog::warn("MIDI source {} could not be disconnected (ALSA error {})", request.id, err);
           connected_.erase(it);
           break;
@@ -134,7 +139,7 @@ class AlsaMidiClient final : public MidiClient {
       existing->second.handler = wanted->second;
       return;
     }
-    const int err = snd_seq_connect_from(seq_, input_port_, port->client, port->port);
+    const int err = seq_->connectFrom(input_port_, port->client, port->port);
     if (err < 0) {
       spdlog::warn("MIDI source {} could not be connected (ALSA error {})", id, err);
       return;
@@ -172,8 +177,8 @@ class AlsaMidiClient final : public MidiClient {
     snd_seq_port_info_t* portInfo = nullptr;
     snd_seq_client_info_alloca(&clientInfo);
     snd_seq_port_info_alloca(&portInfo);
-    if (snd_seq_get_any_client_info(seq_, client, clientInfo) < 0) return std::nullopt;
-    if (snd_seq_get_any_port_info(seq_, client, port, portInfo) < 0) return std::nullopt;
+    if (seq_->getAnyClientInfo(client, clientInfo) < 0) return std::nullopt;
+    if (seq_->getAnyPortInfo(client, port, portInfo) < 0) return std::nullopt;
     return describe(clientInfo, portInfo);
   }
 
@@ -210,12 +215,12 @@ class AlsaMidiClient final : public MidiClient {
     snd_seq_client_info_alloca(&clientInfo);
     snd_seq_port_info_alloca(&portInfo);
     snd_seq_client_info_set_client(clientInfo, -1);
-    while (snd_seq_query_next_client(seq_, clientInfo) >= 0) {
+    while (seq_->queryNextClient(clientInfo) >= 0) {
       const int client = snd_seq_client_info_get_client(clientInfo);
       if (client == own_client_ || client == SND_SEQ_CLIENT_SYSTEM) continue;
       snd_seq_port_info_set_client(portInfo, client);
       snd_seq_port_info_set_port(portInfo, -1);
-      while (snd_seq_query_next_port(seq_, portInfo) >= 0) {
+      while (seq_->queryNextPort(portInfo) >= 0) {
         KnownPort known = describe(clientInfo, portInfo);
         ports_[addressKey(known.client, known.port)] = known;
       }
@@ -293,6 +298,8 @@ class AlsaMidiClient final : public MidiClient {
           std::lock_guard lock(mutex_);
           ports_[key] = *known;
         }
+        // A wanted source that was private when it was asked for connects once it is public.
+        if (!known->isPrivate()) connectWanted(known->id);
         if (previous == ports_.end() || wasPrivate != known->isPrivate()) {
           notify(MidiNotification::Type::PropertyChanged, *known, known->isPrivate() ? 1 : 0);
         }
@@ -319,10 +326,14 @@ class AlsaMidiClient final : public MidiClient {
   }
 
   // Reader thread. Handlers run here without any lock held: nothing the owner thread calls waits on them.
+  // Stops between two events once the client is going, however many are still waiting: a controller that
+  // keeps sending (a SysEx dump, a flood) must not hold up the owner's teardown.
   void drainEvents() {
     for (;;) {
+      if (stopping_.load()) return;
+      applyQueuedRequests();
       snd_seq_event_t* event = nullptr;
-      const int result = snd_seq_event_input(seq_, &event);
+      const int result = seq_->eventInput(&event);
       if (result == -ENOSPC) continue;  // the input buffer overran: events were lost, read on
       if (result < 0 || event == nullptr) break;
       if (event->source.client == SND_SEQ_CLIENT_SYSTEM && event->source.port == SND_SEQ_PORT_SYSTEM_ANNOUNCE) {
@@ -334,10 +345,10 @@ class AlsaMidiClient final : public MidiClient {
   }
 
   void readLoop() {
-    const int count = snd_seq_poll_descriptors_count(seq_, POLLIN);
+    const int count = seq_->pollDescriptorsCount(POLLIN);
     std::vector<pollfd> fds(static_cast<std::size_t>(count > 0 ? count : 0) + 1);
     fds[0] = pollfd{wake_fd_, POLLIN, 0};
-    if (count > 0) snd_seq_poll_descriptors(seq_, fds.data() + 1, static_cast<unsigned>(count), POLLIN);
+    if (count > 0) seq_->pollDescriptors(fds.data() + 1, static_cast<unsigned>(count), POLLIN);
     while (!stopping_.load()) {
       if (::poll(fds.data(), fds.size(), -1) < 0) {
         if (errno == EINTR) continue;
@@ -359,7 +370,7 @@ class AlsaMidiClient final : public MidiClient {
     }
   }
 
-  snd_seq_t* seq_;
+  std::unique_ptr<AlsaSequencer> seq_;
   int own_client_;
   int input_port_;
   int wake_fd_;
@@ -403,29 +414,33 @@ std::string alsaEndpointName(const std::string& clientName, const std::string& p
 
 std::unique_ptr<MidiClient> createAlsaMidiClient(const std::string& clientName, const std::string& inputPortName,
                                                  NotificationHandler notifications, int& status) {
-  snd_lib_error_set_handler(&silentAlsaErrors);
-  snd_seq_t* seq = nullptr;
-  status = snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
-  if (status < 0) return nullptr;
+  auto sequencer = openAlsaSequencer(status);
+  if (!sequencer) return nullptr;
+  return createAlsaMidiClientOn(std::move(sequencer), clientName, inputPortName, std::move(notifications), status);
+}
+
+std::unique_ptr<MidiClient> createAlsaMidiClientOn(std::unique_ptr<AlsaSequencer> sequencer,
+                                                   const std::string& clientName, const std::string& inputPortName,
+                                                   NotificationHandler notifications, int& status) {
+  // On failure the sequencer goes with this scope, which closes it.
   const auto fail = [&](int err) -> std::unique_ptr<MidiClient> {
     status = err < 0 ? err : -1;
-    snd_seq_close(seq);
     return nullptr;
   };
-  if (int err = snd_seq_set_client_name(seq, clientName.c_str()); err < 0) return fail(err);
-  const int port = snd_seq_create_simple_port(seq, inputPortName.c_str(),
-                                              SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
-                                              SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  if (int err = sequencer->setClientName(clientName.c_str()); err < 0) return fail(err);
+  const int port = sequencer->createSimplePort(inputPortName.c_str(),
+                                               SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                               SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
   if (port < 0) return fail(port);
-  if (int err = snd_seq_connect_from(seq, port, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE); err < 0) {
+  if (int err = sequencer->connectFrom(port, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE); err < 0) {
     return fail(err);
   }
-  const int ownClient = snd_seq_client_id(seq);
+  const int ownClient = sequencer->clientId();
   if (ownClient < 0) return fail(ownClient);
   const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) return fail(-errno);
   status = 0;
-  return std::make_unique<AlsaMidiClient>(seq, ownClient, port, wakeFd, std::move(notifications));
+  return std::make_unique<AlsaMidiClient>(std::move(sequencer), ownClient, port, wakeFd, std::move(notifications));
 }
 
 }  // namespace vexel::midi

@@ -12,10 +12,18 @@
 
 namespace vexel::midi {
 
-// Opens the sequencer. When it is unavailable (no kernel sequencer, no permission) answers null
+class AlsaSequencer;
+
+// Opens the system's sequencer. When it is unavailable (no kernel sequencer, no permission) answers null
 // with the negative errno in `status`; alsa-lib's own error printing is silenced.
 std::unique_ptr<MidiClient> createAlsaMidiClient(const std::string& clientName, const std::string& inputPortName,
                                                  NotificationHandler notifications, int& status);
+
+// The same client on a sequencer already open (tests hand in a scripted one); takes it over and closes it,
+// also when setting up the client fails (null, the negative errno in `status`).
+std::unique_ptr<MidiClient> createAlsaMidiClientOn(std::unique_ptr<AlsaSequencer> sequencer,
+                                                   const std::string& clientName, const std::string& inputPortName,
+                                                   NotificationHandler notifications, int& status);
 
 // The stable endpoint id for a port: FNV-1a over "client\nport\n<occurrence>", top bit cleared.
 std::int32_t alsaEndpointId(const std::string& clientName, const std::string& portName, int occurrence);

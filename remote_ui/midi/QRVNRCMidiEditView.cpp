@@ -36,6 +36,8 @@ QRVNRCMidiEditView::QRVNRCMidiEditView(const QRect& frame, std::shared_ptr<QRVNR
     refreshViews();
 }
 
+QRVNRCMidiEditView::~QRVNRCMidiEditView() { hide(); }
+
 void QRVNRCMidiEditView::refreshViews() {
     if (!viewModelQuery_)
         return;

@@ -25,6 +25,10 @@ public:
     QRVNRCMidiEditView(const QRect& frame, std::shared_ptr<QRVNRCTheme> theme, QRVNRCMidiEditViewModelQuery query,
                        std::shared_ptr<QRVNRCMidiEditController> controller,
                        std::weak_ptr<QRVNRCMidiEditControllerDirect> controllerDirect, QWidget* parent = nullptr);
+    // Hidden while still whole: hiding moves the focus out of a field being edited, and the field's
+    // finished edit comes back to this page as their controller (QWidget's destructor would hide the
+    // page only once the page's own part is gone).
+    ~QRVNRCMidiEditView() override;
 
     const std::shared_ptr<QRVNRCTheme>& theme() const { return theme_; }
     const std::optional<QRVNRCMidiEditViewModel>& viewModel() const { return viewModel_; }

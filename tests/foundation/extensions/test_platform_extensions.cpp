@@ -45,7 +45,7 @@ class Files : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        QRVNErrorPresenter::setPresenter([this](const QRVNError& e) { errors.push_back(e); });
+        QRVNErrorPresenter::setPresenter([this](const QRVNPresentedError& e) { errors.push_back(e); });
     }
     void TearDown() override { QRVNErrorPresenter::setPresenter({}); }
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -55,7 +55,7 @@ protected:
         f.write(bytes);
     }
     QTemporaryDir dir_{testTmp() + "/extensions-XXXXXX"};
-    std::vector<QRVNError> errors;
+    std::vector<QRVNPresentedError> errors;
 };
 
 } // namespace
