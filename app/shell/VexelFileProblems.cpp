@@ -38,8 +38,8 @@ struct VexelFileProblems::State {
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vexel"), message, QMessageBox::Ok, window);
         box->setObjectName(name);
         box->setInformativeText(details.join(QStringLiteral("\n\n")));
-        // Paths and texts from the file system are shown as they are, never as markup.
-        QRVNPlainText::makePlain(box);
+        // Paths and texts from the file system are shown whole, as they are, never as markup.
+        QRVNPlainText::makePlain(box, false);
         box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

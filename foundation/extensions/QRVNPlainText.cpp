@@ -46,16 +46,18 @@ void QRVNPlainText::setLabelText(QLabel* label, const QString& text, int maxWidt
     label->setText(elided(text, label->fontMetrics(), maxWidth));
 }
 
-void QRVNPlainText::makePlain(QMessageBox* box)
+void QRVNPlainText::makePlain(QMessageBox* box, bool elide)
 {
     if (!box)
         return;
     box->setTextFormat(Qt::PlainText);
-    box->setText(elided(box->text(), box->fontMetrics()));
+    if (elide)
+        box->setText(elided(box->text(), box->fontMetrics()));
     const QString informative = box->informativeText();
     if (informative.isEmpty())
         return;
-    box->setInformativeText(elided(informative, box->fontMetrics()));
+    if (elide)
+        box->setInformativeText(elided(informative, box->fontMetrics()));
     // The box makes its informative label itself, guessing its format.
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setTextFormat(Qt::PlainText);

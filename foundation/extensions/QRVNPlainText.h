@@ -29,9 +29,9 @@ public:
 
     // Shows the text on the label as plain text, elided in the label's font.
     static void setLabelText(QLabel* label, const QString& text, int maxWidth = kMaxWidth);
-    // Makes the box show its text and its informative text as plain text, both elided in the box's font; call it
-    // after both are set.
-    static void makePlain(QMessageBox* box);
+    // Makes the box show its text and its informative text as plain text, both elided in the box's font unless
+    // `elide` is false (paths the user has to find, which wrap in their own lines); call it after both are set.
+    static void makePlain(QMessageBox* box, bool elide = true);
     // A tool tip that shows the text as plain text, elided: text that looks like markup (tool tips take any text
     // with a tag for rich text) is written as the markup of itself, other text is left as it is.
     static QString toolTip(const QString& text);

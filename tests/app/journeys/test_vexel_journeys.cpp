@@ -1,6 +1,7 @@
 // A first-time user's journeys through the running program: each starts the built Vexel with a fresh home
 // under a real window manager and drives it only through the X server, with the pointer, the keys and the
 // window manager's own requests, reading back what the window system shows and what the program wrote.
+#include "engine/model/Patch.h"
 #include "engine/model/library/HZXDatabase.h"
 #include "engine/model/library/HZXDatabaseKeys.h"
 #include "engine/model/library/HZXDatabaseTransaction.h"
@@ -32,6 +33,7 @@ const QPoint kFilterField(300, 105);
 const QRect kFilterArea(16, 92, 622, 26);
 const QPoint kFirstPatch(300, 145);
 const QRect kFirstPatchArea(10, 125, 780, 42);
+const QRect kSecondPatchArea(10, 172, 780, 38);
 const QPoint kPatchButton(301, 45);
 const QPoint kOscillatorAOut(122, 348);
 const QRect kOscillatorAOutArea(100, 326, 44, 44);
@@ -46,11 +48,17 @@ class VexelJourney : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(VexelUserSession::startWindowManager()) << "openbox did not start"; }
 
-    // The patches in the library the program wrote, read after it ended.
+    // The user's own patches in the library the program wrote (the factory presets left out), read after it ended.
     std::size_t storedPatches() const {
         auto db = HZXDatabase::databaseWithURL(user.homePath(QStringLiteral("data/com.Quorvane.Vexel/Vexel.storedata")));
         std::size_t patches = 0;
-        if (db && db->isOpen()) db->read([&](HZXDatabaseTransaction& t) { patches = t.allKeys(kHZXCollectionPatches).size(); });
+        if (db && db->isOpen())
+            db->read([&](HZXDatabaseTransaction& t) {
+                for (const std::string& key : t.allKeys(kHZXCollectionPatches)) {
+                    const auto patch = t.objectForKey<Patch>(key, kHZXCollectionPatches);
+                    if (patch && !patch->presetPackID()) ++patches;
+                }
+            });
         return patches;
     }
 
@@ -98,6 +106,23 @@ protected:
     // Exports the first patch of the browse list through its context menu; the archive written.
     QString exportFirstPatch(const QString& desktop) {
         user.click(kBrowseButton);
+        // The factory presets are listed too: the filter narrows the list to the patch saved as "journey", so
+        // the first row is that patch (a preset's menu has no Rename) once the second row is empty.
+        const QImage empty = user.settledGrab(kFilterArea);
+        user.click(kFilterField);
+        EXPECT_TRUE(user.waitForChange(kFilterArea, empty)) << "the filter field does not show the focus";
+        const QImage focused = user.settledGrab(kFilterArea);
+        user.type(QStringLiteral("journey"));
+        EXPECT_TRUE(user.waitForChange(kFilterArea, focused)) << "the filter field does not show what was typed";
+        const auto plain = [](const QImage& image) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != image.pixel(0, 0)) return false;
+            return !image.isNull();
+        };
+        const bool alone = user.waitUntil([&] { return plain(user.grabInWindow(kSecondPatchArea)); });
+        if (!alone) VexelUserSession::keep(user.grabInWindow(QRect(0, 0, 1170, 609)), QStringLiteral("filtered_list"));
+        EXPECT_TRUE(alone) << "the filter does not leave the saved patch alone in the list";
         user.click(kFirstPatch);
         user.click(kFirstPatch, 3);
         EXPECT_TRUE(user.waitUntil([&] { return !user.popups(user.program()).empty(); })) << "no context menu";

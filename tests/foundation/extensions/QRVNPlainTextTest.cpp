@@ -116,7 +116,7 @@ TEST(QRVNPlainText, toolTipsAndTitlesShowNamesAsWritten)
 // The default presenter of errors (a reader's message quotes the file's name and what it holds).
 TEST(QRVNPlainText, presentedErrorsShowTheirDescriptionPlain)
 {
-    QRVNError error;
+    QRVNPresentedError error;
     error.domain = QStringLiteral("Vexel");
     error.description = QStringLiteral("The file \"%1.vexelPatch\" is not a patch.").arg(kMarkup);
     QRVNErrorPresenter::presentError(error);
