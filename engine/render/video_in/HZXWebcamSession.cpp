@@ -28,25 +28,40 @@ struct MappedVideoFrame {
   ~MappedVideoFrame() { frame.unmap(); }
 };
 
-std::shared_ptr<const HZXCameraFrame> cameraFrameOf(const QVideoFrame& videoFrame) {
-  auto mapped = std::make_shared<MappedVideoFrame>();
-  mapped->frame = videoFrame;
-  auto frame = std::make_shared<HZXCameraFrame>();
-  frame->format = hzxCameraPixelFormatOfQt(videoFrame.pixelFormat());
-  frame->width = videoFrame.width();
-  frame->height = videoFrame.height();
-  if (!mapped->frame.map(QVideoFrame::ReadOnly)) return frame;  // no planes: refused at upload
-  frame->planeCount = std::min(mapped->frame.planeCount(), 3);
-  for (int i = 0; i < frame->planeCount; ++i) {
-    frame->planes[size_t(i)] = {mapped->frame.bits(i), size_t(std::max(0, mapped->frame.bytesPerLine(i))),
-                                size_t(std::max(0, mapped->frame.mappedBytes(i)))};
+}  // namespace
+
+std::shared_ptr<const HZXCameraFrame> HZXWebcamSession::cameraFrameOf(const QVideoFrame& videoFrame,
+                                                                      HZXCameraFramePool& pool) {
+  HZXCameraFrame frame;
+  frame.format = hzxCameraPixelFormatOfQt(videoFrame.pixelFormat());
+  frame.width = videoFrame.width();
+  frame.height = videoFrame.height();
+  QVideoFrame mapped = videoFrame;
+  // No planes: refused at upload.
+  if (!mapped.map(QVideoFrame::ReadOnly)) return std::make_shared<HZXCameraFrame>(frame);
+  frame.planeCount = std::min(mapped.planeCount(), 3);
+  for (int i = 0; i < frame.planeCount; ++i) {
+    frame.planes[size_t(i)] = {mapped.bits(i), size_t(std::max(0, mapped.bytesPerLine(i))),
+                               size_t(std::max(0, mapped.mappedBytes(i)))};
   }
   const QVideoFrameFormat format = videoFrame.surfaceFormat();
-  frame->fullRange = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
-  frame->bt709 = format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709;
-  frame->keepAlive = mapped;
-  return frame;
+  frame.fullRange = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
+  frame.bt709 = format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709;
+  if (frame.problem()) {
+    // Refused at upload, which reads none of its pixels; it keeps the mapping it describes all the same.
+    auto kept = std::make_shared<MappedVideoFrame>();
+    kept->frame = mapped;
+    auto refused = std::make_shared<HZXCameraFrame>(frame);
+    refused->keepAlive = kept;
+    return refused;
+  }
+  // The mapping is the capture layer's and may be gone by the time the render queue uploads.
+  std::shared_ptr<const HZXCameraFrame> copy = pool.copyOf(frame);
+  mapped.unmap();
+  return copy;
 }
+
+namespace {
 
 // Session threads left behind stuck in the capture layer, each with the state its tasks still use, until
 // they end. Main thread.
@@ -113,6 +128,7 @@ struct HZXWebcamSession::Worker {
   std::atomic<uint64_t> busyWith{0};
   std::atomic<int64_t> busySinceMs{0};
   std::atomic<bool> abandoned{false};  // left behind stuck: whatever it still delivers goes nowhere
+  HZXCameraFramePool framePool;         // the memory frames are copied into as they arrive
 
   static int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -186,7 +202,7 @@ struct HZXWebcamSession::Worker {
         [this, request](const QVideoFrame& videoFrame) {
           // Frames reach the buffer only while the chosen camera is the active one.
           if (abandoned.load() || activeGeneration.load() != request || !videoFrame.isValid()) return;
-          if (auto owner = delegate.lock()) owner->sessionCapturedFrame(cameraFrameOf(videoFrame));
+          if (auto owner = delegate.lock()) owner->sessionCapturedFrame(cameraFrameOf(videoFrame, framePool));
         },
         Qt::DirectConnection);
     capture->setCamera(camera);  // may block this thread for long; the start timeout reports it

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "engine/render/video_in/HZXCameraFrame.h"
+#include "engine/render/video_in/HZXCameraFramePool.h"
 #include "engine/render/video_in/HZXCameraDeviceList.h"
 
 #include <QSizeF>
@@ -23,6 +24,7 @@
 
 class QThread;
 class QObject;
+class QVideoFrame;
 
 class HZXWebcamSessionDelegate {
  public:
@@ -50,6 +52,11 @@ class HZXWebcamSession {
   void setDimensions(QSizeF dimensions);
   // A camera is attached and delivering.
   bool isRunning() const;
+
+  // The camera frame of a captured video frame, its pixels copied into `pool`: the video frame's
+  // memory is the capture layer's, which can take it back while the copy waits for the render queue.
+  // A frame that cannot be uploaded is described as it is, with nothing copied.
+  static std::shared_ptr<const HZXCameraFrame> cameraFrameOf(const QVideoFrame& videoFrame, HZXCameraFramePool& pool);
 
   // Main thread: session threads left behind stuck in the capture layer that have not ended yet.
   static int threadsLeftBehind();

@@ -1,6 +1,8 @@
 // The camera's part of a frame allocates nothing once it runs: taking the newest frame from the
 // locked buffer, uploading it and handing the image on, over 100 frames of an unchanged size and
-// format, counted by the global operator new. Frames are put in as the capture thread does.
+// format, counted by the global operator new. Frames are put in as the capture thread does. The
+// capture thread's copy of each arriving frame into our own memory allocates nothing either.
+#include "engine/render/video_in/HZXCameraFramePool.h"
 #include "engine/render/video_in/HZXVideoInputManagerWebcam.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "tests/engine/render/video_in/CameraTestSupport.h"
@@ -11,6 +13,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -68,6 +71,33 @@ TEST(CameraFrameAllocations, takingUploadingAndHandingOnAFrameAllocatesNothing) 
     EXPECT_EQ(during, 0) << pwPixelFormatName(format) << ": allocations in 100 camera frames";
   }
   manager.reset();
+}
+
+TEST(CameraFrameAllocations, copyingArrivingFramesIntoTheBufferAllocatesNothingOnceItRuns) {
+  HZXCameraFramePool pool;
+  HZXLockedImageBuffer buffer;
+  for (PWPixelFormat format : {PWPixelFormat::BGRA, PWPixelFormat::NV12}) {
+    const std::shared_ptr<const HZXCameraFrame> frames[2] = {patternFrame(format, 64, 48, 0, 0),
+                                                             patternFrame(format, 64, 48, 0, 1)};
+    for (int i = 0; i < 3; ++i) buffer.setContents(pool.copyOf(*frames[i % 2]));  // the first make the memory
+    const uint64_t made = pool.allocations();
+    long during = 0;
+    for (int i = 0; i < 100; ++i) {
+      allocations = 0;
+      counting = true;
+      buffer.setContents(pool.copyOf(*frames[i % 2]));
+      counting = false;
+      during += allocations;
+    }
+    EXPECT_EQ(during, 0) << pwPixelFormatName(format) << ": allocations in copying 100 camera frames";
+    EXPECT_EQ(pool.allocations(), made) << pwPixelFormatName(format);
+    EXPECT_EQ(pool.slotCount(), 2u) << "the frame waiting in the buffer and the one being written";
+    bool same = false;
+    buffer.performActionIfFresh([&](const HZXLockedImageBuffer::Frame& frame) {
+      same = frame && std::memcmp(frame->planes[0].data, frames[1]->planes[0].data, frame->planes[0].mappedBytes) == 0;
+    });
+    EXPECT_TRUE(same) << pwPixelFormatName(format) << ": the buffer holds a copy of the newest frame";
+  }
 }
 
 }  // namespace

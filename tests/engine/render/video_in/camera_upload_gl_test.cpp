@@ -1,11 +1,17 @@
 // Camera frames onto the GPU: every pixel format we read arrives upright with the pattern's
 // colours, padded rows included; the upload image is reused while the size stays and made again
-// when it changes; a frame that does not hold what it states changes nothing.
+// when it changes; a frame that does not hold what it states changes nothing; a captured frame
+// uploads what it held after the capture layer has taken its memory back.
 #include "engine/render/video_in/HZXImageBufferToKXImageAdapter.h"
 #include "engine/render/video_in/HZXVideoInLog.h"
+#include "engine/render/video_in/HZXWebcamSession.h"
 #include "tests/engine/render/video_in/CameraTestSupport.h"
 
 #include <QDir>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +121,52 @@ TEST_F(CameraUpload, aNewFrameCostsOneConversionPassAndAnOldOneNothing) {
     reader->drawWithContext(*context);
     context->flush();
     EXPECT_EQ(context->passesDrawn(), again) << pwPixelFormatName(format) << ": no new frame, no pass";
+  }
+}
+
+// Writes the pattern's frame `frameIndex` into the planes of a mapped video frame, row by row.
+void writePattern(QVideoFrame& videoFrame, PWPixelFormat format, uint64_t frameIndex) {
+  const auto pattern = patternFrame(format, videoFrame.width(), videoFrame.height(), 0, frameIndex);
+  for (int i = 0; i < pattern->planeCount; ++i) {
+    const HZXCameraFrame::PlaneShape shape = pattern->planeShape(i);
+    const size_t rowBytes = size_t(shape.width) * size_t(shape.bytesPerSample);
+    for (int y = 0; y < shape.height; ++y) {
+      std::memcpy(videoFrame.bits(i) + size_t(y) * size_t(videoFrame.bytesPerLine(i)),
+                  pattern->planes[size_t(i)].data + size_t(y) * pattern->planes[size_t(i)].bytesPerRow, rowBytes);
+    }
+  }
+}
+
+TEST_F(CameraUpload, aCapturedFrameUploadsWhatItHeldAfterTheCaptureLayerTookItsMemoryBack) {
+  // A camera unplugged while its frame waits for the upload: PipeWire unmaps the stream's buffers
+  // whatever references to them remain. Here the capture layer's memory is overwritten with another
+  // picture and let go after the frame was made; the upload must still show the frame's own.
+  const std::pair<PWPixelFormat, QVideoFrameFormat::PixelFormat> formats[] = {
+      {PWPixelFormat::BGRA, QVideoFrameFormat::Format_BGRA8888},
+      {PWPixelFormat::NV12, QVideoFrameFormat::Format_NV12},
+  };
+  HZXCameraFramePool pool;
+  for (const auto& [format, qtFormat] : formats) {
+    const char* what = pwPixelFormatName(format);
+    QVideoFrame captured(QVideoFrameFormat(QSize(64, 48), qtFormat));
+    ASSERT_TRUE(captured.map(QVideoFrame::WriteOnly)) << what;
+    writePattern(captured, format, 3);
+    captured.unmap();
+
+    const std::shared_ptr<const HZXCameraFrame> frame = HZXWebcamSession::cameraFrameOf(captured, pool);
+    ASSERT_FALSE(frame->problem()) << what << ": " << *frame->problem();
+
+    ASSERT_TRUE(captured.map(QVideoFrame::ReadOnly)) << what;  // the capture layer's own way in
+    writePattern(captured, format, 11);
+    captured.unmap();
+    captured = QVideoFrame();
+
+    HZXImageBufferToKXImageAdapter adapter(context);
+    context->setDimensions({64, 48});
+    auto image = adapter.convert(*frame);
+    ASSERT_TRUE(image) << what;
+    EXPECT_LE(worstDifference(readBack(*context, image), 3), format == PWPixelFormat::BGRA ? 1 : 12)
+        << what << ": the upload read the capture layer's memory after it was taken back";
   }
 }
 
