@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -184,7 +186,21 @@ TEST_F(VexelJourney, saveVideoSourcesItemToggles) {
         ASSERT_TRUE(user.waitUntil([&] { return user.popups(user.program()).empty(); })) << "the menu did not close";
     };
     // The check box of the last item, "Save Video Sources With Patch", at the menu's bottom left.
-    const auto boxOf = [](const QImage& menu) { return menu.copy(QRect(0, menu.height() - 24, 24, 24)); };
+    // Ticked: the box holds a mark standing out from its background, whatever the row's state or palette
+    // (a window not yet active draws its menus in the inactive colours).
+    const auto ticked = [](const QImage& menu) {
+        const QImage box = menu.copy(QRect(0, menu.height() - 24, 24, 24));
+        const QRgb background = box.pixel(0, 0);
+        int mark = 0;
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x) {
+                const QRgb p = box.pixel(x, y);
+                if (std::max({std::abs(qRed(p) - qRed(background)), std::abs(qGreen(p) - qGreen(background)),
+                              std::abs(qBlue(p) - qBlue(background))}) > 60)
+                    ++mark;
+            }
+        return mark >= 8;
+    };
     // What is where the menu opens while it is closed (the window left of the moving preview).
     const QRect beside(0, 0, 800, 609);
     const QImage window = user.settledGrab(beside);
@@ -211,19 +227,20 @@ TEST_F(VexelJourney, saveVideoSourcesItemToggles) {
     };
     const QImage unchecked = drawnMenu([](const QImage&) { return true; });
     ASSERT_FALSE(unchecked.isNull()) << "the Patch menu is not drawn";
+    ASSERT_FALSE(ticked(unchecked)) << "the setting is on before it was chosen";
     chooseLastItem(*menu);
     const QImage checked =
-        drawnMenu([&](const QImage& shown) { return boxOf(shown) != boxOf(unchecked); });
+        drawnMenu([&](const QImage& shown) { return ticked(shown); });
     ASSERT_FALSE(checked.isNull()) << "choosing the item does not check it";
     user.key(XK_Escape);
 
     // The setting is the working patch's: it is still on in the next run.
     endProgram();
     ASSERT_TRUE(user.launchToSynthWindow());
-    EXPECT_FALSE(drawnMenu([&](const QImage& shown) { return boxOf(shown) == boxOf(checked); }).isNull())
+    EXPECT_FALSE(drawnMenu([&](const QImage& shown) { return ticked(shown); }).isNull())
         << "the setting chosen was not kept";
     chooseLastItem(*menu);
-    EXPECT_FALSE(drawnMenu([&](const QImage& shown) { return boxOf(shown) == boxOf(unchecked); }).isNull())
+    EXPECT_FALSE(drawnMenu([&](const QImage& shown) { return !ticked(shown); }).isNull())
         << "choosing it again does not clear it";
     user.key(XK_Escape);
 }
