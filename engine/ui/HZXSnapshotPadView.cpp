@@ -59,7 +59,9 @@ HZXSnapshotPadView::HZXSnapshotPadView(QWidget* parent) : QWidget(parent) {
     updateStateForNewEnabledness();
 }
 
-HZXSnapshotPadView::~HZXSnapshotPadView() = default;
+// Hidden while still whole: closing a window that is active ends its buttons' hover, and they tell their
+// delegate (this view), which by QWidget's destructor is no longer one.
+HZXSnapshotPadView::~HZXSnapshotPadView() { hide(); }
 
 void HZXSnapshotPadView::addCornerControlsForIndex(int i) {
     HZXControlLabelViewOptions options;

@@ -47,7 +47,10 @@ TEST(SettingsFile, oneThatDoesNotReadIsKeptAsideWholeAndOneThatReadsIsLeftAsItIs
         const char* reason;  // empty: the file reads and stays
     };
     const Case cases[] = {
-        {"garbage bytes", [](const QString& f) { writeFile(f, QByteArray("garbage\0\xff\xfe junk [[[\n", 22)); }, "does not read as settings"},
+        {"garbage bytes", [](const QString& f) {
+             static const char garbage[] = "garbage\0\xff\xfe junk [[[\n";
+             writeFile(f, QByteArray(garbage, sizeof garbage - 1));
+         }, "does not read as settings"},
         {"text without a single setting", [](const QString& f) { writeFile(f, "no equals here\njust text\n"); }, "does not read as settings"},
         {"50 MB", [](const QString& f) {
              QFile file(f);
