@@ -105,17 +105,29 @@ protected:
         return user.settledGrab(region);
     }
 
+    // Types into the browse page's filter field as a user does: a click, the focus shown, the text shown.
+    bool typeInTheFilter(const QString& text) {
+        const QImage empty = user.settledGrab(kFilterArea);
+        user.click(kFilterField);
+        if (!user.waitForChange(kFilterArea, empty)) {
+            ADD_FAILURE() << "the filter field does not show the focus";
+            return false;
+        }
+        const QImage focused = user.settledGrab(kFilterArea);
+        user.type(text);
+        if (!user.waitForChange(kFilterArea, focused)) {
+            ADD_FAILURE() << "the filter field does not show what was typed";
+            return false;
+        }
+        return true;
+    }
+
     // Exports the first patch of the browse list through its context menu; the archive written.
     QString exportFirstPatch(const QString& desktop) {
         user.click(kBrowseButton);
         // The factory presets are listed too: the filter narrows the list to the patch saved as "journey", so
         // the first row is that patch (a preset's menu has no Rename) once the second row is empty.
-        const QImage empty = user.settledGrab(kFilterArea);
-        user.click(kFilterField);
-        EXPECT_TRUE(user.waitForChange(kFilterArea, empty)) << "the filter field does not show the focus";
-        const QImage focused = user.settledGrab(kFilterArea);
-        user.type(QStringLiteral("journey"));
-        EXPECT_TRUE(user.waitForChange(kFilterArea, focused)) << "the filter field does not show what was typed";
+        EXPECT_TRUE(typeInTheFilter(QStringLiteral("journey")));
         const auto plain = [](const QImage& image) {
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
@@ -281,12 +293,7 @@ TEST_F(VexelJourney, backspaceAsksToDeleteTheSelectedPatch) {
 TEST_F(VexelJourney, undoReachesTheRackAfterTheBrowseFilter) {
     ASSERT_TRUE(user.launchToSynthWindow());
     user.click(kBrowseButton);
-    const QImage empty = user.settledGrab(kFilterArea);
-    user.click(kFilterField);
-    ASSERT_TRUE(user.waitForChange(kFilterArea, empty)) << "the filter field does not show the focus";
-    const QImage focused = user.settledGrab(kFilterArea);
-    user.type(QStringLiteral("zz"));
-    ASSERT_TRUE(user.waitForChange(kFilterArea, focused)) << "the filter field does not show what was typed";
+    ASSERT_TRUE(typeInTheFilter(QStringLiteral("zz")));
     const QImage knob = showPanel(kKnobsButton, kRotateKnobArea);
     user.drag(kRotateKnob, kRotateKnob - QPoint(0, 60));
     ASSERT_TRUE(user.waitForChange(kRotateKnobArea, knob)) << "the knob did not turn";

@@ -65,22 +65,26 @@ inline std::unique_ptr<KVConnection> connect(const std::shared_ptr<KVStore>& sto
   return connection;
 }
 
+// The leaf pages of a table or index of the library file, in page order, as SQLite's page statistics list them.
+inline void leafPages(const std::string& path, const std::string& name, std::vector<int>* pages) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' ORDER BY pageno", -1,
+                               &statement, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(statement) == SQLITE_ROW) pages->push_back(sqlite3_column_int(statement, 0));
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+}
+
 // Changes one character of the key inside many entries of the (collection, key) index, as flipped bits in the
 // index's pages would: the table still holds every row, the index no longer agrees with it.
 inline void damageTheKeyIndex(const std::string& path, const std::string& collection) {
   std::vector<int> pages;
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'sqlite_autoindex_kv_1' AND pagetype = 'leaf'",
-                                 -1, &statement, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    while (sqlite3_step(statement) == SQLITE_ROW) pages.push_back(sqlite3_column_int(statement, 0));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-  }
+  ASSERT_NO_FATAL_FAILURE(leafPages(path, "sqlite_autoindex_kv_1", &pages));
   ASSERT_FALSE(pages.empty());
   std::string contents = readFile(path);
   const size_t pageSize = 4096;
@@ -105,18 +109,7 @@ inline void damageTheKeyIndex(const std::string& path, const std::string& collec
 // a table page would: the key index still lists the row under `collection`, the table under another name.
 inline void damageARowsCollection(const std::string& path, const std::string& collection) {
   std::vector<int> pages;
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'kv' AND pagetype = 'leaf' ORDER BY pageno",
-                                 -1, &statement, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    while (sqlite3_step(statement) == SQLITE_ROW) pages.push_back(sqlite3_column_int(statement, 0));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-  }
+  ASSERT_NO_FATAL_FAILURE(leafPages(path, "kv", &pages));
   std::string contents = readFile(path);
   const size_t pageSize = 4096;
   for (int page : pages) {
