@@ -151,6 +151,18 @@ protected:
         return archive;
     }
 
+    // Starts the program with a desktop folder, saves the working patch and exports it; the archive written.
+    QString launchAndExportASavedPatch() {
+        user.setDesktopFolder(QStringLiteral("Desktop"));
+        QDir(user.home()).mkpath(QStringLiteral("Desktop"));
+        if (!user.launchToSynthWindow()) {
+            ADD_FAILURE() << "the synth window did not open";
+            return {};
+        }
+        saveWorkingPatch();
+        return exportFirstPatch(QStringLiteral("Desktop"));
+    }
+
     VexelUserSession user;
 };
 
@@ -328,11 +340,7 @@ TEST_F(VexelJourney, exportAndStillFramesReachTheDesktopFolder) {
 
 // 8. The archive an export wrote opens again: named on the command line, its patch joins the library.
 TEST_F(VexelJourney, anExportedArchiveImportsBack) {
-    user.setDesktopFolder(QStringLiteral("Desktop"));
-    QDir(user.home()).mkpath(QStringLiteral("Desktop"));
-    ASSERT_TRUE(user.launchToSynthWindow());
-    saveWorkingPatch();
-    const QString archive = exportFirstPatch(QStringLiteral("Desktop"));
+    const QString archive = launchAndExportASavedPatch();
     ASSERT_FALSE(archive.isEmpty());
     endProgram();
     ASSERT_EQ(storedPatches(), 1u);
@@ -346,11 +354,7 @@ TEST_F(VexelJourney, anExportedArchiveImportsBack) {
 // 9. Opening a file while the program runs hands it to the running one: the second copy ends at once, and
 // the running one imports it.
 TEST_F(VexelJourney, aSecondLaunchHandsItsFileToTheRunningOne) {
-    user.setDesktopFolder(QStringLiteral("Desktop"));
-    QDir(user.home()).mkpath(QStringLiteral("Desktop"));
-    ASSERT_TRUE(user.launchToSynthWindow());
-    saveWorkingPatch();
-    const QString archive = exportFirstPatch(QStringLiteral("Desktop"));
+    const QString archive = launchAndExportASavedPatch();
     ASSERT_FALSE(archive.isEmpty());
     ASSERT_TRUE(dialogs(user.program()).empty());
 
