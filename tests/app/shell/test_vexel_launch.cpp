@@ -77,6 +77,15 @@ protected:
         QPainter(&image).fillRect(QRect(1170 - 13 - 352, 26, 352, 264), Qt::gray);
         return image;
     }
+    // For telling a settled window: also the LFOs' LEDs on the cables panel, which blink with the LFOs
+    // for as long as the program runs (the reference comparison allows for them).
+    static QImage coverMoving(QImage image) {
+        image = cover(image);
+        QPainter painter(&image);
+        for (const QPoint led : {QPoint(790, 458), QPoint(997, 458), QPoint(1101, 458)})
+            painter.fillRect(QRect(led - QPoint(15, 15), QSize(30, 30)), Qt::gray);
+        return image;
+    }
     // The first three rows of the browse list show their previews (each thumbnail more than one flat colour).
     static bool thumbnailsShown(const QImage& shot) {
         for (int row = 0; row < 3; ++row) {
@@ -99,6 +108,7 @@ protected:
         };
         QImage shot;
         QImage previous;
+        bool settled = false;
         const auto drawn = [](const QImage& image) {
             const QRect toolbar(0, 0, 700, 90);  // left of the preview, above where the splash sits
             const QRgb first = image.pixel(0, 0);
@@ -122,10 +132,23 @@ protected:
                 previous = QImage();
                 continue;
             }
-            if (!previous.isNull() && cover(shot) == cover(previous)) break;
+            if (!previous.isNull() && coverMoving(shot) == coverMoving(previous)) {
+                settled = true;
+                break;
+            }
             previous = shot;
         }
         EXPECT_TRUE(splashSeen) << "the splash never showed";
+        if (!settled && !previous.isNull() && previous.size() == shot.size()) {
+            // Where the last two grabs still differed, to tell a window that keeps changing from a slow one.
+            const QImage a = coverMoving(shot), b = coverMoving(previous);
+            QRect changed;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    if (a.pixel(x, y) != b.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+            ADD_FAILURE() << "the window did not settle within 120 s; still changing in " << changed.x() << ","
+                          << changed.y() << " " << changed.width() << "x" << changed.height();
+        }
         return shot;
     }
 
