@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev openssl
   xvfb xauth libxcb1-dev libx11-dev libxtst-dev openbox libgl1-mesa-dri libegl-mesa0 libgl-dev mesa-utils fonts-dejavu-core
   zip python3 clang libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev binutils
+  desktop-file-utils appstream dpkg-dev binutils file unzip
   qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev libpipewire-0.3-dev
   pipewire wireplumber dbus-daemon dbus gstreamer1.0-plugins-base gstreamer1.0-pipewire gstreamer1.0-tools
 )
