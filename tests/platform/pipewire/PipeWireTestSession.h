@@ -83,6 +83,16 @@ class PipeWireTestSession {
       env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
       env.insert("XDG_CONFIG_HOME", runtime_.filePath("config"));
       env.insert("XDG_STATE_HOME", runtime_.filePath("state"));
+      // WirePlumber 0.4 quits at start when its Bluetooth monitor cannot watch logind's seats, which
+      // a machine without a running logind lacks (a container, a chroot, a first boot before
+      // dbus); the tests need no Bluetooth, so the monitor stays off.
+      const QString bluetooth = runtime_.filePath("config/wireplumber/bluetooth.lua.d");
+      QFile noBluetooth(bluetooth + "/51-no-bluetooth.lua");
+      if (!QDir().mkpath(bluetooth) || !noBluetooth.open(QIODevice::WriteOnly) ||
+          noBluetooth.write("bluez_monitor.enabled = false\n") < 0) {
+        return fail("cannot write WirePlumber's configuration");
+      }
+      noBluetooth.close();
       sessionManager_ = start(wireplumber, {}, env);
       if (!sessionManager_) return fail("WirePlumber did not start");
     }
