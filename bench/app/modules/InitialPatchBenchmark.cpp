@@ -358,8 +358,12 @@ void BM_InitialPatch(benchmark::State& state) {
         pad = saving;
         pad->padPositionUpdatesFromViewStarted();
     }
-    for (int i = 0; i < 10; ++i) {  // programs built, pools filled
+    // Programs built, pools filled, and past the frames after which the rack's fused programs specialised
+    // on its settings are asked for (KXContext::specialisationHoldFrames).
+    const int warming = 10 + int(context->specialisationHoldFrames());
+    for (int i = 0; i < warming; ++i) {
         rackFrame();
+        if (i >= 10) continue;
         referenceFrame(*reference);
         referenceFrame(*linearReference);
     }
