@@ -51,6 +51,18 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // (the reference path the fused one is tested against).
   void setFusionEnabled(bool enabled) { fusionEnabled_ = enabled; }
   bool isFusionEnabled() const { return fusionEnabled_; }
+  // A fused program keeps a stage's value as the driver would store it only where the value is stored
+  // or where that shows (KXFusion.h). Set, every stage rounds so, as its own pass stores it: the
+  // program that agrees with the unfused path to the bit, to measure the lighter one against. Off
+  // unless set.
+  void setFusedStagesRoundAsStored(bool rounds) { fusedStagesRoundAsStored_ = rounds; }
+  bool fusedStagesRoundAsStored() const { return fusedStagesRoundAsStored_; }
+  // Fused programs specialised on the settings that make code dead (KXFusion.h), asked for once those
+  // settings have held for `frames` frames; on, 30 frames, unless set.
+  void setSpecialisationEnabled(bool enabled) { specialisationEnabled_ = enabled; }
+  bool isSpecialisationEnabled() const { return specialisationEnabled_; }
+  void setSpecialisationHoldFrames(uint64_t frames) { specialisationHoldFrames_ = frames; }
+  uint64_t specialisationHoldFrames() const { return specialisationHoldFrames_; }
   // Format of filter outputs; RGBA16F unless set.
   void setWorkingFormat(KXPixelFormat format);
   KXPixelFormat workingFormat() const { return workingFormat_; }
@@ -196,6 +208,9 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   std::unique_ptr<KXTexturePool> pool_;
   bool cachingEnabled_ = true;
   bool fusionEnabled_ = true;
+  bool fusedStagesRoundAsStored_ = false;
+  bool specialisationEnabled_ = true;
+  uint64_t specialisationHoldFrames_ = 30;
   bool previousOk_ = false;
   bool warming_ = false;
   KXPixelFormat workingFormat_ = KXPixelFormat::RGBA16F;

@@ -1,5 +1,6 @@
 #include "platform/kestrix/KXFusion.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -49,7 +50,8 @@ std::string KXFusionPlan::halfStoreSource(bool truncates) {
   return truncates ? kHalfStoreTowardZero : kHalfStoreNearestEven;
 }
 
-std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat workingFormat, bool halfTruncates) {
+std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat workingFormat, bool halfTruncates,
+                                   bool roundEveryStage) {
   bool usesDimensions = false;
   // A remapping stage over a stage of the chain is told the context's size as its input's size.
   for (const auto& stage : plan.stages) {
@@ -76,8 +78,38 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
     f += kHalfStoreTail;
   }
   const size_t tail = plan.stages.size() - 1;
-  // The stages that run at `base` (the pixel, or a remapping stage's sample position), in order; every
-  // stage but the tail keeps its value rounded as its own pass would store it.
+  // Where a stage's value is kept as its own pass would store it (KXFusion.h): a kept picture's, as its
+  // readers read it stored, and those of the stages it is computed from; every stage's in an 8-bit
+  // working format, where the steps show; a stepping stage's inputs; every stage's when asked.
+  // feedsKept: the stages a kept picture is computed from, in every way (stages come after those they
+  // read); the tail's picture is a kept one when its filter keeps its own.
+  std::vector<bool> feedsKept(plan.stages.size(), false);
+  feedsKept[tail] = plan.stages[tail].filter->keepsItsOwnPicture_;
+  for (size_t s = plan.stages.size(); s-- > 0;) {
+    bool kept = feedsKept[s];
+    for (int k : plan.keptStages) kept |= k == int(s);
+    if (!kept) continue;
+    for (size_t i = 0; i < plan.stages[s].filter->inputs_.size(); ++i) {
+      const auto& slot = plan.inputSlots[plan.stages[s].firstSlot + i];
+      if (slot.kind == KXFusionPlan::Slot::Stage) feedsKept[size_t(slot.index)] = true;
+    }
+  }
+  auto rounds = [&](size_t s) {
+    if (roundEveryStage || workingFormat == KXPixelFormat::RGBA8 || feedsKept[s]) return true;
+    for (int kept : plan.keptStages) {
+      if (kept == int(s)) return true;
+    }
+    // Read by a stage that steps (KXKernel.h): as stored, so its steps fall where its own pass has them.
+    for (const auto& reader : plan.stages) {
+      if (!reader.filter->kernel_->steps) continue;
+      for (size_t i = 0; i < reader.filter->inputs_.size(); ++i) {
+        const auto& slot = plan.inputSlots[reader.firstSlot + i];
+        if (slot.kind == KXFusionPlan::Slot::Stage && slot.index == int(s)) return true;
+      }
+    }
+    return false;
+  };
+  // The stages that run at `base` (the pixel, or a remapping stage's sample position), in order.
   auto body = [&](int region, const std::string& base) {
     std::string b;
     for (size_t s = 0; s < plan.stages.size(); ++s) {
@@ -107,7 +139,10 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
         b += "  " + prefix + "fragCoord = vec4(" + base + ", 0.0, 1.0);\n  " + prefix + "inputSize = " + size + ";\n";
       }
       b += "  " + prefix + "output = vec3(0.0);\n  " + prefix + "main();\n";
-      if (s != tail) b += "  vec4 kx_v" + std::to_string(s) + " = kx_store(" + prefix + "output);\n";
+      if (s != tail) {
+        b += "  vec4 kx_v" + std::to_string(s) + (rounds(s) ? " = kx_store(" + prefix + "output);\n"
+                                                             : " = vec4(" + prefix + "output, 1.0);\n");
+      }
     }
     return b;
   };
@@ -127,7 +162,21 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
              ";\n}\n";
       }
     }
-    for (const auto& n : k.controls) f += "uniform float " + prefix + n + ";\n";
+    uint64_t comparedConstants = 0;
+    for (size_t c = 0; c < k.controls.size(); ++c) {
+      const Specialised* baked = nullptr;
+      for (const auto& candidate : plan.specialised) {
+        if (candidate.stage == int(s) && candidate.control == int(c)) baked = &candidate;
+      }
+      // Baked values are whole numbers (see deadMakingSettings), exact as literals.
+      const std::string literal = baked ? std::to_string(int(baked->value)) + ".0" : std::string();
+      if (baked && baked->comparisonsOnly) {
+        comparedConstants |= uint64_t(1) << c;
+        f += "const float " + prefix + k.controls[c] + "_compared = " + literal + ";\n";
+      }
+      f += baked && !baked->comparisonsOnly ? "const float " + prefix + k.controls[c] + " = " + literal + ";\n"
+                                            : "uniform float " + prefix + k.controls[c] + ";\n";
+    }
     for (const auto& n : k.vectors) f += "uniform vec2 " + prefix + n + ";\n";
     if (!k.remaps) {
       for (const auto& n : k.inputs) f += "vec4 " + prefix + n + ";\n";
@@ -139,7 +188,7 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
            (plan.stages[s].mapped ? "p * " + map + ".xy + " + map + ".zw" : std::string("p")) + "; }\n";
     }
     f += "vec3 " + prefix + "output;\n";
-    f += "#line 1\n" + k.stageText(int(s)) + "\n";
+    f += "#line 1\n" + k.stageText(int(s), comparedConstants) + "\n";
   }
   f += "void main() {\n" + body(-1, "gl_FragCoord.xy");
   f += "  kx_fragColor = vec4(" + KXKernelInfo::stagePrefix(int(tail)) + "output, 1.0);\n";
@@ -283,7 +332,7 @@ bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) 
     if (stage.region >= 0) stage.region = regionStages_[size_t(stage.region)];
   }
   signature.clear();
-  signature.push_back(uint64_t(context.workingFormat()));
+  signature.push_back(uint64_t(context.workingFormat()) | (context.fusedStagesRoundAsStored() ? uint64_t(1) << 32 : 0));
   for (size_t s = 0; s < stages.size(); ++s) {
     const Stage& stage = stages[s];
     uint64_t target = 0;  // its render target, 0 for none
@@ -297,6 +346,12 @@ bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) 
       uint64_t kind = slot.kind == Slot::Stage ? 1 : (leaves[size_t(slot.index)]->isConstantColor() ? 3 : 2);
       signature.push_back((kind << 32) | uint64_t(slot.index));
     }
+  }
+  specialised.clear();
+  if (context.isSpecialisationEnabled()) {
+    candidates_.clear();
+    deadMakingSettings(candidates_);
+    specialisationFor(context, candidates_);
   }
   signatureHash = hashWords(signature);
   key.clear();
@@ -314,6 +369,57 @@ bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) 
   }
   for (const auto& leaf : leaves) key.push_back(leaf->contentId());
   return true;
+}
+
+void KXFusionPlan::deadMakingSettings(std::vector<Specialised>& out) const {
+  for (size_t s = 0; s < stages.size(); ++s) {
+    const KXFilter& filter = *stages[s].filter;
+    const KXKernelInfo& k = *filter.kernel_;
+    for (size_t c = 0; c < filter.controls_.size() && c < k.controls.size(); ++c) {
+      // As the uniform would hold it; a negative zero stays a uniform (it is not the literal 0.0).
+      const float value = float(filter.controls_[c]);
+      if (value == 0.0f && std::signbit(value)) continue;
+      if (k.comparedControls[c]) {
+        if (c < 64 && value == std::floor(value) && std::fabs(value) <= 16.0f) {
+          out.push_back(Specialised{int(s), int(c), value, true});
+        }
+      } else if (value == 0.0f || value == 1.0f) {
+        out.push_back(Specialised{int(s), int(c), value, false});
+      }
+    }
+  }
+}
+
+void KXFusionPlan::specialisationFor(KXContext& context, const std::vector<Specialised>& candidates) {
+  specialised.clear();
+  if (candidates.empty()) {
+    heldSettings_ = 0;
+    return;
+  }
+  // The specialised signature: the general one and the baked values.
+  const size_t general = signature.size();
+  for (const auto& candidate : candidates) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &candidate.value, sizeof bits);
+    signature.push_back((uint64_t(0x5bec) << 48) | (uint64_t(candidate.comparisonsOnly) << 40) |
+                        (uint64_t(candidate.stage) << 16) | uint64_t(candidate.control));
+    signature.push_back(bits);
+  }
+  const uint64_t hash = hashWords(signature);
+  const uint64_t now = context.frameNumber();
+  if (hash != heldSettings_) {
+    heldSettings_ = hash;
+    heldSince_ = now;
+  }
+  // Built before: at once (a failed build leaves the general program drawing); otherwise once held.
+  const auto& cache = context.fusedPrograms();
+  const auto it = cache.find(hash);
+  const bool built = it != cache.end() && it->second->signature == signature;
+  if (built ? it->second->program != nullptr : now - heldSince_ >= context.specialisationHoldFrames()) {
+    specialised.assign(candidates.begin(), candidates.end());
+    return;
+  }
+  signature.resize(general);
 }
 
 void KXFusionPlan::reset() {
@@ -351,8 +457,9 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
   auto fused = std::make_unique<KXFusedProgram>();
   fused->signature = signature;
   fused->lastUsedFrame = context.frameNumber();
+  fused->bakedSettings = specialised.size();
   const bool halfTruncates = context.workingFormat() == KXPixelFormat::RGBA16F && context.halfFloatStoresTruncate();
-  const std::string source = generate(*this, context.workingFormat(), halfTruncates);
+  const std::string source = generate(*this, context.workingFormat(), halfTruncates, context.fusedStagesRoundAsStored());
   fused->program = KXProgram::build(context.functions(), source, "fused filter chain");
   if (!fused->program->isValid()) {
     // Once per chain shape: the failed program stays in the cache under its signature.

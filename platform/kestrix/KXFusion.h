@@ -5,16 +5,38 @@
 // tail's output. Each stage reads its inputs where its own pass would: at the pixel, or, when its
 // first picture input is a leaf of another size, at that leaf's input coordinates (the stage's
 // scaler map, as kx_toInputCoords gives it). Such a stage reads every input through that map, so
-// the filters feeding it are drawn as leaves rather than fused into it. Where the unfused chain stores a stage's result in a working-format texture the
-// fused program rounds the same way the driver does (8 bits for RGBA8; half floats to nearest or,
-// where the driver truncates, toward zero), so both paths agree to the bit wherever the kernels
-// compute alike.
+// the filters feeding it are drawn as leaves rather than fused into it. Where a fused program keeps a
+// stage's value as stored (see below) it rounds the same way the driver does (8 bits for RGBA8; half
+// floats to nearest or, where the driver truncates, toward zero).
 // A remapping stage (KXKernel.h) opens a region: the stages walked behind it run inside a function of
 // the position it samples, called where its kernel samples its input; a stage is read only by stages
 // of its own region (a chain read both at the pixel and at sampled positions does not fuse).
 // A stage whose filter keeps its own picture (KXFilter::setKeepsItsOwnPicture) runs at the pixel and
 // is written too: the program has one more render target per such stage (`kx_keptColor<N>`, location
 // N + 1), its value as the filter's own pass would write it.
+//
+// Rounding between stages: a stage's value is kept as the driver would store it only where it is
+// stored or where skipping that would show. Stored: the output and a kept picture (the driver writes
+// them), and the value a kept stage's readers see (its own pass's readers read the stored picture). Where
+// it would show: every stage a kept picture is computed from, so that picture is the unfused one to the
+// bit (it comes back next frame, and a loop through a kernel that wraps or keys widens a last-bit
+// difference frame after frame until whole regions differ); an 8-bit working format (a step of 1/255, clamped to 0..1, which steeper stages after
+// it widen into visible bands); and a value read by a kernel that steps (compares, wraps, truncates:
+// KXKernelInfo::steps), where a value between two stored steps could fall on the other side of its
+// step. Between the other stages of a half-float chain a fused program carries full float values:
+// within a half's precision of the stored ones (2^-11 of the value), under 1/255 in the pictures drawn. KXContext::setFusedStagesRoundAsStored brings back rounding at
+// every stage, to the bit of the unfused path.
+//
+// Specialised programs: a control at a value that makes code dead can be written into the program as
+// a constant, so the compiler drops what it decides: a factor of exactly 0 or 1 wherever the kernel
+// reads it (x * 1, x * 0, mix at 0 come out as they would at run time); a control the kernel compares
+// (a mode, a switch, a count) at a whole number in its comparisons only, so the branches it decides
+// fold away while its arithmetic still reads the uniform (folded arithmetic, `2pi / floor(count)`,
+// could round otherwise than the run-time one and move a sample or a key's edge by a pixel). Such a program is a program of its own (the
+// baked values are part of its signature); the general one, every control a uniform, stays in the
+// cache and draws while a setting moves. The plan asks for the specialised program once the set of
+// such settings has held for KXContext::specialisationHoldFrames frames, or at once when it exists
+// already (specialisationFor).
 #pragma once
 
 #include <array>
@@ -39,6 +61,7 @@ struct KXFusedProgram {
   std::vector<std::vector<KXGLint>> controlLocations;
   std::vector<std::vector<KXGLint>> vectorLocations;
   KXGLint contextDimensions = -1;
+  size_t bakedSettings = 0;  // controls written in as constants (0: the general program)
   uint64_t lastUsedFrame = 0;
 };
 
@@ -71,6 +94,14 @@ struct KXFusionPlan {
   // the textures a draw writes them into.
   std::vector<int> keptStages;
   std::vector<std::shared_ptr<KXImage>> keptTargets;
+  // A control written into the program as a constant (see above).
+  struct Specialised {
+    int stage;
+    int control;
+    float value;
+    bool comparisonsOnly;  // a compared control: its comparisons read the value, its arithmetic the uniform
+  };
+  std::vector<Specialised> specialised;  // this frame's, in stage and control order
   std::vector<uint64_t> signature;
   std::vector<uint64_t> key;
   uint64_t signatureHash = 0;
@@ -92,10 +123,22 @@ struct KXFusionPlan {
  private:
   int visit(KXFilter& filter, KXContext& context, KXSize outputSize);
   int currentRegion() const { return openRegions_.empty() ? -1 : openRegions_.back(); }
-  static std::string generate(const KXFusionPlan& plan, KXPixelFormat workingFormat, bool halfTruncates);
+  static std::string generate(const KXFusionPlan& plan, KXPixelFormat workingFormat, bool halfTruncates,
+                              bool roundEveryStage);
+  // The stages' controls whose values make code dead this frame (see above).
+  void deadMakingSettings(std::vector<Specialised>& out) const;
+  // The one place that decides whether this frame asks for the program specialised on `candidates`
+  // (the general signature in `signature`): answers the settings to bake in, or none. A build that
+  // moves off the frame asks here; the general program draws until the specialised one is ready.
+  void specialisationFor(KXContext& context, const std::vector<Specialised>& candidates);
   std::vector<KXFilter*> visited_;
   std::vector<const KXDrawable*> leafSources_;  // the drawable each leaf was drawn from
   std::vector<int> openRegions_;  // regions being walked, innermost last (indices into regionStages_)
   std::vector<int> regionStages_;  // per region: its remapping stage, -1 while being walked
   bool failed_ = false;
+  // Across frames (reset() keeps them): the last set of dead-making settings seen and the frame since
+  // which it has held.
+  uint64_t heldSettings_ = 0;
+  uint64_t heldSince_ = 0;
+  std::vector<Specialised> candidates_;
 };

@@ -73,6 +73,16 @@ const std::set<std::string>& nonPointwiseNames() {
   return words;
 }
 
+// Functions and operators whose result jumps where their argument moves a little.
+const std::set<std::string>& steppingNames() {
+  static const std::set<std::string> words = {
+      "step", "floor", "ceil", "fract", "mod", "modf", "round", "roundEven", "trunc", "sign", "int", "uint",
+      "ivec2", "ivec3", "ivec4", "uvec2", "uvec3", "uvec4", "bool", "bvec2", "bvec3", "bvec4", "atan",
+      "floatBitsToInt", "floatBitsToUint", "lessThan", "lessThanEqual", "greaterThan", "greaterThanEqual",
+      "equal", "notEqual", "<", ">", "<=", ">=", "==", "!=", "?", "%"};
+  return words;
+}
+
 int indexOf(const std::vector<std::string>& names, const std::string& kxName) {
   for (size_t i = 0; i < names.size(); ++i) {
     if (kxName.size() == names[i].size() + 3 && kxName.compare(3, std::string::npos, names[i]) == 0) return int(i);
@@ -179,6 +189,7 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
   info->controls = controls;
   info->vectors = vectors;
   info->usesContextDimensions = usesContextDimensions;
+  info->comparedControls.assign(controls.size(), false);
   std::vector<Token> t = tokenize(source);
 
   // Drop `#version` lines: the layer writes its own.
@@ -238,6 +249,7 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
   for (size_t i = 0; i < t.size(); ++i) {
     const Token& tok = t[i];
     const std::string before = previousSignificant;
+    if (tok.kind != Token::Comment && steppingNames().count(tok.text)) info->steps = true;
     if (tok.kind != Token::Space && tok.kind != Token::Comment) previousSignificant = tok.text;
     if (tok.kind != Token::Identifier) {
       if (tok.text == "{") {
@@ -357,7 +369,13 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
         continue;
       }
       if (int control = indexOf(controls, name); control >= 0) {
-        pieces.push_back({KXKernelInfo::Piece::Control, control, name});
+        auto comparison = [](const std::string& op) {
+          return op == "==" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=";
+        };
+        const size_t after = nextSignificant(t, i + 1);
+        const bool compared = comparison(before) || (after < t.size() && comparison(t[after].text));
+        if (compared) info->comparedControls[size_t(control)] = true;
+        pieces.push_back({KXKernelInfo::Piece::Control, control, name, compared});
         continue;
       }
       if (int vector = indexOf(vectors, name); vector >= 0) {
@@ -414,7 +432,7 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
 
 std::string KXKernelInfo::stagePrefix(int stage) { return "kx_s" + std::to_string(stage) + "_"; }
 
-std::string KXKernelInfo::stageText(int stage) const {
+std::string KXKernelInfo::stageText(int stage, uint64_t comparedConstants) const {
   const std::string prefix = stagePrefix(stage);
   std::string out;
   for (const auto& piece : pieces) {
@@ -429,7 +447,10 @@ std::string KXKernelInfo::stageText(int stage) const {
       case Piece::ToInputCoords: out += prefix + "toInputCoords"; break;
       case Piece::InputSize: out += prefix + "inputSize"; break;
       case Piece::Output: out += prefix + "output"; break;
-      case Piece::Control: out += prefix + controls[size_t(piece.index)]; break;
+      case Piece::Control:
+        out += prefix + controls[size_t(piece.index)];
+        if (piece.compared && piece.index < 64 && (comparedConstants >> piece.index) & 1) out += "_compared";
+        break;
       case Piece::Vector: out += prefix + vectors[size_t(piece.index)]; break;
       case Piece::Main: out += prefix + "main"; break;
       case Piece::Helper: out += piece.text + "_kxs" + std::to_string(stage); break;

@@ -31,12 +31,21 @@ struct KXKernelInfo {
     Kind kind = Text;
     int index = 0;     // input, control or vector index
     std::string text;  // the literal text, or the original text of the substituted name
+    bool compared = false;  // a Control read by a comparison (`kx_mode == 2.0`)
   };
 
   uint32_t id = 0;  // unique per kernel text and names
   std::vector<std::string> inputs;
   std::vector<std::string> controls;
   std::vector<std::string> vectors;
+  // Per control: the kernel compares it (`kx_sync == 2.0`, `kx_count < 1.0`), so it is a mode or a
+  // switch whose whole-number values decide which code runs.
+  std::vector<bool> comparedControls;
+  // The kernel may turn a small change of a value into a large change of its output: it compares,
+  // steps, wraps or truncates (`<`, `?`, step, floor, mod, fract, int(), atan, ...), judged from its
+  // text alone. A fused program gives such a kernel its inputs as stored (KXFusion.h): a value between
+  // two stored steps could land on the other side of its step.
+  bool steps = false;
   bool usesContextDimensions = false;
   bool pointwise = false;
   // Samples its one input away from the pixel, otherwise pointwise (see above).
@@ -56,7 +65,9 @@ struct KXKernelInfo {
   // `kx_s<N>_main`, and the kernel's own top-level names get a stage suffix. A remapping kernel reads
   // its input through `vec4 kx_s<N>_sample_<input>(vec2)` instead, at the pixel too, and its position
   // names become `kx_s<N>_fragCoord`, `kx_s<N>_toInputCoords` and `kx_s<N>_inputSize`.
-  std::string stageText(int stage) const;
+  // Controls in `comparedConstants` (bit per control index) read `kx_s<N>_<name>_compared` in their
+  // comparisons instead, a constant a specialised program defines (KXFusion.h).
+  std::string stageText(int stage, uint64_t comparedConstants = 0) const;
   static std::string stagePrefix(int stage);
 
   static std::shared_ptr<const KXKernelInfo> intern(const std::string& source, const std::vector<std::string>& inputs,

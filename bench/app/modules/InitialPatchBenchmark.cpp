@@ -9,6 +9,9 @@
 // the next frame reads back. A second reference, drawn in blocks of its own, writes only the linear
 // picture (one target, nothing shown): the cost of the oscillators, kaleidoscope and trails alone.
 //
+// With VEXEL_BENCH_STAGE_EXACT set, the rack's fused programs are the general ones rounding every stage
+// as stored (KXContext::setFusedStagesRoundAsStored), as they were before specialisation.
+//
 // Every frame is finished with glFinish before the next starts (no display link). Reported per case,
 // as medians over the blocks: the rack's and the references' frames per second and the ratios (rack
 // over reference), the rack's fused and unfused passes per frame and its time outside GL (share of the
@@ -294,6 +297,13 @@ void BM_InitialPatch(benchmark::State& state) {
 
     auto queue = rack->renderQueue();
     auto context = renderer->kestrixContext();
+    if (qEnvironmentVariableIsSet("VEXEL_BENCH_STAGE_EXACT")) {
+        // The rack's programs as they were before specialisation: general, every stage rounded as stored.
+        queue->dispatchSyncToQueue([&] {
+            context->setFusedStagesRoundAsStored(true);
+            context->setSpecialisationEnabled(false);
+        });
+    }
     if (padDrag) {  // the LFOs' modulation heard by the oscillators
         for (const char* osc : {"oscA", "oscB", "oscC"}) setKnob(patch, osc, "fmAmount", 0.5);
     }
@@ -358,8 +368,12 @@ void BM_InitialPatch(benchmark::State& state) {
         pad = saving;
         pad->padPositionUpdatesFromViewStarted();
     }
-    for (int i = 0; i < 10; ++i) {  // programs built, pools filled
+    // Programs built, pools filled, and past the frames after which the rack's fused programs specialised
+    // on its settings are asked for (KXContext::specialisationHoldFrames).
+    const int warming = 10 + int(context->specialisationHoldFrames());
+    for (int i = 0; i < warming; ++i) {
         rackFrame();
+        if (i >= 10) continue;
         referenceFrame(*reference);
         referenceFrame(*linearReference);
     }

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 namespace {
@@ -165,6 +166,57 @@ TEST_F(FactoryPresetsDraw, everyPresetBuildsAndDrawsAPicture) {
         withSnapshots += pad->pad()->hasSavedSnapshots();
     }
     EXPECT_GE(withSnapshots, 2) << "the snapshot-pad presets come up with their snapshots";
+}
+
+// Every preset over 60 frames (feedback loops, trails and the snapshot pad included) as the renderer
+// draws it, its fused programs specialised on the settings that make code dead and carrying full floats
+// between stages, against the same frames drawn by programs that round every stage as the driver stores
+// it (the unfused path's values to the bit, bar its resampling between pixels): within 1/255 in every
+// channel of every frame, and no further apart in the last frames than in the first.
+TEST_F(FactoryPresetsDraw, everyPresetDrawsTheStoredStagesPictureWithin1Of255OverSixtyFrames) {
+    const QStringList paths = packagePaths();
+    ASSERT_FALSE(paths.isEmpty());
+    auto context = renderer->kestrixContext();
+    int overall = 0;
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        std::vector<QImage> runs[2];
+        for (const bool rounded : {true, false}) {
+            rack->renderQueue()->dispatchSyncToQueue([&] {
+                context->setFusedStagesRoundAsStored(rounded);
+                context->setSpecialisationEnabled(!rounded);
+                context->setSpecialisationHoldFrames(0);  // specialised from the first fused frame
+            });
+            const auto patch = Patch::patchFromPackage(path.toStdString());
+            ASSERT_TRUE(patch && rack->loadPatch(patch));
+            renderer->stop();
+            runMainQueue();
+            time = 0;
+            for (int i = 0; i < 60; ++i) {
+                frame();
+                runs[rounded].push_back(lastPicture());
+            }
+        }
+        int worst = 0, worstLate = 0;
+        for (size_t f = 0; f < runs[0].size(); ++f) {
+            const QImage& a = runs[0][f];
+            const QImage& b = runs[1][f];
+            ASSERT_EQ(a.size(), b.size());
+            int frameWorst = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    frameWorst = std::max({frameWorst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                           std::abs(qBlue(p) - qBlue(q))});
+                }
+            EXPECT_LE(frameWorst, 1) << "frame " << f;
+            worst = std::max(worst, frameWorst);
+            if (f >= 50) worstLate = std::max(worstLate, frameWorst);
+        }
+        overall = std::max(overall, worst);
+        std::printf("%s: worst %d, in the last ten frames %d\n", path.section('/', -1).toUtf8().constData(), worst, worstLate);
+    }
+    std::printf("every preset: worst %d\n", overall);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererRackLink.h"
 #include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXFusion.h"
 #include "platform/kestrix/KXImageConversion.h"
 #include "tests/app/modules/ModuleTestSupport.h"
 
@@ -27,10 +28,24 @@ namespace {
 struct Frames {
     std::vector<QImage> pictures;
     KXContext::FramePasses passes;  // of the last frame, once the mixer's warming is over
+    size_t specialisedPrograms = 0;  // fused programs with settings written in, built in the run
 };
 
-// Six frames of the factory rack at 320x240 with the effects on, fusion on or off.
-Frames drawFactoryRack(bool fusion) {
+// How the frames are drawn: fused or not; with fused programs that round every stage as stored (the
+// unfused values to the bit) or not; specialised on the settings that hold (from the first frame) or
+// only general programs; the rack with the effects on (kaleidoscope, trails, transform turned) or as
+// it ships.
+struct Way {
+    bool fusion = true;
+    bool roundEveryStage = false;
+    bool specialised = true;
+    bool effects = true;
+    int frames = 6;
+};
+
+// Frames of the factory rack at 320x240.
+Frames drawFactoryRack(Way way) {
+    const bool fusion = way.fusion;
     // The patch renders at the renderer's size only with the HD flag; otherwise at 640x480, scaled.
     const bool hd = feature_check_hd();
     feature_set_hd(1);
@@ -58,13 +73,18 @@ Frames drawFactoryRack(bool fusion) {
         std::dynamic_pointer_cast<HZXParamScalar>(modules.at(module)->params().at(name))
             ->setValueImmediatelyDuringCreateInitPatch(value);
     };
-    set("kaleidoscope", "divisions", 4.25);
-    set("trails", "controlFbk", 0.5);
-    set("transform", "angle", 30.0);
+    if (way.effects) {
+        set("kaleidoscope", "divisions", 4.25);
+        set("trails", "controlFbk", 0.5);
+        set("transform", "angle", 30.0);
+    }
     auto queue = rack->renderQueue();
-    for (int n = 0; n < 6; ++n) {
+    for (int n = 0; n < way.frames; ++n) {
         queue->dispatchSyncToQueue([&] {
             context->setFusionEnabled(fusion);
+            context->setFusedStagesRoundAsStored(way.roundEveryStage);
+            context->setSpecialisationEnabled(way.specialised);
+            context->setSpecialisationHoldFrames(0);
             renderer->runOneFrameAt(n / 60.0, 1.0 / 60.0);
             frames.pictures.push_back(imageWithKXImage(*context, renderer->lastSynthImage()));
             frames.passes = context->passesInLastFrame();
@@ -72,12 +92,15 @@ Frames drawFactoryRack(bool fusion) {
     }
     // The mixer warms one route combination a frame after its first: the passes counted are those of a
     // frame after that, once only the picture is drawn.
-    for (int n = 6; n < 60 && fusion && frames.passes.fused > 1; ++n) {
+    for (int n = way.frames; n < way.frames + 60 && fusion && frames.passes.fused > 1; ++n) {
         queue->dispatchSyncToQueue([&] {
             renderer->runOneFrameAt(n / 60.0, 1.0 / 60.0);
             frames.passes = context->passesInLastFrame();
         });
     }
+    queue->dispatchSyncToQueue([&] {
+        for (const auto& [hash, program] : context->fusedPrograms()) frames.specialisedPrograms += program->bakedSettings > 0;
+    });
     rack.reset();
     renderer.reset();
     return frames;
@@ -86,8 +109,10 @@ Frames drawFactoryRack(bool fusion) {
 }  // namespace
 
 TEST(InitialPatchFusionTest, theFactoryRackWithEffectsOnDrawsTheUnfusedPicturesInOnePass) {
-    const Frames unfused = drawFactoryRack(false);
-    const Frames fused = drawFactoryRack(true);
+    Way unfusedWay;
+    unfusedWay.fusion = false;
+    const Frames unfused = drawFactoryRack(unfusedWay);
+    const Frames fused = drawFactoryRack(Way{});
     ASSERT_EQ(unfused.pictures.size(), 6u) << "no OpenGL 3.3 core context or no factory rack";
     ASSERT_EQ(fused.pictures.size(), 6u);
     EXPECT_EQ(fused.passes.fused, 1u)
@@ -117,5 +142,47 @@ TEST(InitialPatchFusionTest, theFactoryRackWithEffectsOnDrawsTheUnfusedPicturesI
         // resampling it and the fused rack keeps hard) do the two differ by more than a step; the
         // feedback loops carry those edges on from frame to frame.
         EXPECT_LT(beyondOne, pixels / 50) << "frame " << f << ": worst " << worst;
+    }
+}
+
+// Sixty frames of the factory rack, as it ships and with the effects on (the trails' picture and the
+// output fed back every frame): the rack's programs, carrying full floats where no stored picture needs
+// the stored value and specialised on its settings, or general, draw within 1/255 of the programs that
+// round every stage as the driver stores it (the unfused values to the bit, bar the unfused rack's
+// resampling between pixels), and no further off in the last frames than in the first.
+TEST(InitialPatchFusionTest, overSixtyFramesTheRacksProgramsDrawTheStoredStagesPictureWithin1Of255) {
+    for (const bool effects : {false, true}) {
+        const std::string scene = effects ? "effects on" : "as shipped";
+        Way exact;
+        exact.roundEveryStage = true;
+        exact.specialised = false;
+        exact.effects = effects;
+        exact.frames = 60;
+        const Frames reference = drawFactoryRack(exact);
+        ASSERT_EQ(reference.pictures.size(), 60u) << "no OpenGL 3.3 core context or no factory rack";
+        for (const bool specialised : {true, false}) {
+            Way way;
+            way.specialised = specialised;
+            way.effects = effects;
+            way.frames = 60;
+            const Frames frames = drawFactoryRack(way);
+            ASSERT_EQ(frames.pictures.size(), 60u);
+            const std::string what = scene + (specialised ? ", specialised" : ", general");
+            EXPECT_EQ(frames.specialisedPrograms > 0, specialised) << what;
+            for (size_t f = 0; f < frames.pictures.size(); ++f) {
+                const QImage& a = reference.pictures[f];
+                const QImage& b = frames.pictures[f];
+                ASSERT_EQ(a.size(), b.size());
+                int worst = 0;
+                for (int y = 0; y < a.height(); ++y) {
+                    for (int x = 0; x < a.width(); ++x) {
+                        const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                        worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                          std::abs(qBlue(p) - qBlue(q))});
+                    }
+                }
+                EXPECT_LE(worst, 1) << what << ", frame " << f;
+            }
+        }
     }
 }

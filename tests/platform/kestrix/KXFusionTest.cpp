@@ -703,6 +703,80 @@ TEST_F(FusionTest, aFusedChainRoundsBetweenItsStagesAsTheDriverStores) {
   }
 }
 
+namespace {
+
+// The fused program the last frame drew with (the most recently used).
+const KXFusedProgram* lastFusedProgram(KXContext& context) {
+  const KXFusedProgram* last = nullptr;
+  for (const auto& [hash, fused] : context.fusedPrograms()) {
+    if (!last || fused->lastUsedFrame > last->lastUsedFrame) last = fused.get();
+  }
+  return last;
+}
+
+}  // namespace
+
+// Settings that make code dead (a mode the kernel compares, a factor of exactly 0) are written into
+// the chain's program once they have held for the hold frames; until then, and again as soon as one
+// moves, the general program draws, built once: moving a setting builds nothing. What holds is the set
+// of such settings and their values (a control moving between values that make nothing dead does not
+// restart the count); one whose program exists already is drawn at once.
+// Specialised and general programs draw the unfused picture within 1/255.
+TEST_F(FusionTest, aChainIsSpecialisedOnSettingsThatHoldAndTheGeneralProgramDrawsWhileOneMoves) {
+  constexpr uint64_t kHold = 5;
+  context->setSpecialisationHoldFrames(kHold);
+  auto modal = makeFilter(context,
+                          "void main() {\n"
+                          "  vec3 c = texture(kx_input, kx_location).rgb;\n"
+                          "  if (kx_mode == 2.0) c = c.bgr;\n"
+                          "  kx_output = mix(c, sin(c * 6.0) * 0.5 + 0.5, kx_amount);\n"
+                          "}\n",
+                          {"input"}, {"mode", "amount"});
+  modal->setInput("input", pattern(context));
+  auto tail = fader(context, modal, 0.8);
+  auto picture = [&](double mode, double amount, bool fusion) {
+    context->setFusionEnabled(fusion);
+    modal->setControl("mode", mode);
+    modal->setControl("amount", amount);
+    QImage image = read(tail);
+    context->flush();
+    return image;
+  };
+  picture(2, 0, true);  // a first draw takes the filters' own passes
+  struct Step {
+    const char* what;
+    double amount;
+    int frames;
+    size_t baked;   // the settings baked into the program drawing at the end of the step
+    size_t built;   // fused programs built during the step
+    int general;    // frames in it drawn by the general program, at least
+  };
+  const Step steps[] = {
+      {"held from the start", 0, int(kHold) + 4, 2, 2, int(kHold) - 1},
+      {"the amount moving", 0.3, 1, 0, 0, 1},
+      {"still moving", 0.35, 1, 0, 0, 1},
+      // The mode alone has held since the amount left 0, two fused and two unfused frames ago.
+      {"held at 0.35: the mode alone, once held", 0.35, int(kHold) + 2, 1, 1, int(kHold) - 4},
+      {"back to 0: built before, drawn at once", 0, 1, 2, 0, 0},
+  };
+  for (const auto& step : steps) {
+    const size_t before = context->fusedPrograms().size();
+    int general = 0;
+    QImage fused;
+    for (int f = 0; f < step.frames; ++f) {
+      fused = picture(2, step.amount, true);
+      const KXFusedProgram* last = lastFusedProgram(*context);
+      ASSERT_TRUE(last) << step.what;
+      general += last->bakedSettings == 0;
+    }
+    EXPECT_EQ(lastFusedProgram(*context)->bakedSettings, step.baked) << step.what;
+    EXPECT_EQ(context->fusedPrograms().size() - before, step.built) << step.what;
+    EXPECT_GE(general, step.general) << step.what;
+    const QImage unfused = picture(2, step.amount, false);
+    EXPECT_LE(maxDifference(unfused, fused), 1) << step.what << " " << g_worstAt;
+  }
+}
+
 // The half store the fused stages run, both roundings, against a plain reference worked out on the
 // CPU in double precision: a value with 11 significant bits kept (toward zero, or to nearest with ties
 // to even), and under 2^-14 a multiple of 2^-24. The values cover both signs, exponents from below

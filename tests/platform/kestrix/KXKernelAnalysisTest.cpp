@@ -157,3 +157,35 @@ TEST(KXKernelAnalysis, aKernelSamplingItsOneInputAtComputedPositionsRemaps) {
   EXPECT_NE(placed->unfusedFragment.find("kx_toInputCoords(gl_FragCoord.xy) / vec2(textureSize(kx_input))"),
             std::string::npos);
 }
+
+// What a specialised program may write in (a control the kernel compares) and where a fused program
+// gives a kernel its inputs as stored (a kernel that steps), read from the text; comments do not count,
+// and a compared control's comparisons read the constant in a stage that asks for it.
+TEST(KXKernelAnalysis, comparedControlsAndSteppingKernelsAreFoundInTheText) {
+  struct Case {
+    const char* kernel;
+    bool compared;
+    bool steps;
+  };
+  const Case cases[] = {
+      {"void main() { kx_output = texture(kx_input, kx_location).rgb * kx_amount; }", false, false},
+      {"void main() { kx_output = max(texture(kx_input, kx_location).rgb, vec3(kx_amount)); }", false, false},
+      {"void main() { vec3 c = texture(kx_input, kx_location).rgb; if (kx_amount == 2.0) c = c.bgr; kx_output = c; }",
+       true, true},
+      {"void main() { kx_output = vec3(1.0 < kx_amount ? 1.0 : 0.0); }", true, true},
+      {"void main() { kx_output = step(0.5, texture(kx_input, kx_location).rgb); }", false, true},
+      {"void main() { kx_output = fract(texture(kx_input, kx_location).rgb * kx_amount); }", false, true},
+      {"void main() { kx_output = vec3(float(int(kx_amount * 4.0)) / 4.0); }", false, true},
+      {"// not if (x < 1.0), nor step\nvoid main() { kx_output = texture(kx_input, kx_location).rgb; }", false, false},
+  };
+  for (const auto& c : cases) {
+    const auto info = analyse(c.kernel);
+    ASSERT_EQ(info->comparedControls.size(), 1u);
+    EXPECT_EQ(info->comparedControls[0], c.compared) << c.kernel;
+    EXPECT_EQ(info->steps, c.steps) << c.kernel;
+  }
+  const auto modal = analyse(cases[2].kernel);
+  const std::string baked = modal->stageText(1, 1);
+  EXPECT_NE(baked.find("kx_s1_amount_compared == 2.0"), std::string::npos) << baked;
+  EXPECT_EQ(modal->stageText(1).find("_compared"), std::string::npos);
+}

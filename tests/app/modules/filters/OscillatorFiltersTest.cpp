@@ -6,11 +6,13 @@
 
 #include "app/modules/filters/VexelFilterColorizer.h"
 #include "app/modules/filters/VexelFilterColorizerHueMod.h"
+#include "app/modules/filters/VexelFilterKaleidoscope.h"
 #include "app/modules/filters/VexelFilterKeyer.h"
 #include "app/modules/filters/VexelFilterOscillator.h"
 #include "app/modules/filters/VexelFilterShaper.h"
 #include "engine/render/HZXFilterComponentSeparator.h"
 #include "platform/kestrix/KXColor.h"
+#include "platform/kestrix/KXFusion.h"
 #include "tests/app/modules/filters/FilterTestSupport.h"
 
 namespace {
@@ -294,5 +296,76 @@ TEST_F(OscillatorFiltersTest, oscillatorChainsAgreeFusedAndUnfusedWithin1Of255) 
       EXPECT_LE(worst, 1.0f / 255.0f) << what << ", sync " << sync;
       EXPECT_LE(edgePixels, 4) << what << ", sync " << sync << ": too many pixels on the keyer's edge";
     }
+  }
+}
+
+// The oscillator's chain (ramp, shaper over a modulation picture, colorizer) folded by the kaleidoscope,
+// at settings its fused program is specialised on (a sync mode, shaper and colorizer factors of 0 or
+// 1, no modulation, no or whole divisions) and a few that stay uniforms: the specialised program draws
+// the general one's picture within 1/255.
+TEST_F(OscillatorFiltersTest, specialisedProgramsDrawTheGeneralProgramsPicture) {
+  context->setDimensions(KXSize{48, 32});
+  context->setSpecialisationHoldFrames(0);
+  struct Case {
+    const char* what;
+    double sync, sawTri, triSin, phaseMod, r, g, b, count;
+  };
+  const Case cases[] = {
+      {"as the factory rack ships", 1, 1, 0, 0, 1, 0, 0, 0},
+      {"line sync and a sine", 2, 0, 1, 0, 0, 1, 1, 0},
+      {"no sync, modulated, folded in four", 0, 1, 0, 1, 1, 1, 0, 4},
+      {"halfway sync, a blend, one division", 1.5, 0.3, 0.6, 0, 1, 0.5, 0, 1},
+      {"every factor 0", 0, 0, 0, 0, 0, 0, 1, 0},
+      {"nothing to specialise but the colour", 1.25, 0.4, 0.7, 0.3, 0.9, 0.8, 1, 4.25},
+  };
+  auto ramp = make<VexelFilterOscillator>();
+  ramp->setPhaseOffset(0.1);
+  ramp->setFrameTime(1.0 / 60.0);
+  ramp->setFrequency(150);
+  ramp->setOldFrequency(150);
+  auto shaper = make<VexelFilterShaper>();
+  shaper->setInput(ramp);
+  shaper->setInputPhaseMod(flat(0.3, 0.7, 0.2));
+  auto tint = make<VexelFilterColorizer>();
+  tint->setInput(shaper);
+  auto fold = make<VexelFilterKaleidoscope>();
+  fold->setInput(tint);
+  fold->setAngle(0.3);
+  fold->setCenter(24, 16);
+  auto lastProgram = [&] {
+    const KXFusedProgram* last = nullptr;
+    for (const auto& [hash, fused] : context->fusedPrograms()) {
+      if (!last || fused->lastUsedFrame > last->lastUsedFrame) last = fused.get();
+    }
+    return last;
+  };
+  draw(fold);  // first draws take the filters' own passes
+  context->flush();
+  for (const auto& c : cases) {
+    ramp->setSync(c.sync);
+    shaper->setSawTriFactor(c.sawTri);
+    shaper->setTriSinFactor(c.triSin);
+    shaper->setPhaseModAmount(c.phaseMod);
+    tint->setRFactor(c.r);
+    tint->setGFactor(c.g);
+    tint->setBFactor(c.b);
+    fold->setCount(c.count);
+    Floats pictures[2];
+    size_t baked[2] = {0, 0};
+    for (const bool specialised : {false, true}) {
+      context->setSpecialisationEnabled(specialised);
+      fold->setNeedsRedraw(true);
+      const uint64_t fusedBefore = context->fusedPassesDrawn();
+      pictures[specialised] = draw(fold);
+      context->flush();
+      EXPECT_EQ(context->fusedPassesDrawn() - fusedBefore, 1u) << c.what << ": one pass";
+      ASSERT_TRUE(lastProgram()) << c.what;
+      baked[specialised] = lastProgram()->bakedSettings;
+    }
+    EXPECT_EQ(baked[0], 0u) << c.what << ": the general program";
+    EXPECT_GT(baked[1], 0u) << c.what << ": a specialised program";
+    float worst = 0;
+    for (size_t i = 0; i < pictures[0].rgba.size(); ++i) worst = std::max(worst, std::fabs(pictures[0].rgba[i] - pictures[1].rgba[i]));
+    EXPECT_LE(worst, 1.0f / 255.0f) << c.what;
   }
 }
