@@ -66,6 +66,11 @@ void KXFilter::ensureLayout() {
   }
   kernel_ = KXKernelInfo::intern(source, inputNames_, controlNames_, vectorNames_,
                                  automaticallyCreatesContextDimensionsUniform());
+  // Set up well before the first draw (modules set a filter's inputs and controls as they make it):
+  // its own pass's program is built ahead, as that pass reads pictures of the working format.
+  if (auto context = context_.lock()) {
+    context->prepareProgram(kernel_->unfusedIdentityFragment, name_, inputUniforms_, !kernel_->pointwise);
+  }
 }
 
 int KXFilter::indexOf(const std::vector<std::string>& names, std::string_view name, const char* what) {

@@ -277,6 +277,7 @@ void KXFusionPlan::refuseForThisFrame(const KXContext& context) {
 
 bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) {
   failed_ = false;
+  outputSize_ = outputSize;
   if (visit(tail, context, outputSize) < 0 || stages.size() < 2) return false;
   // Regions were numbered as they opened; from here on a stage names its remapping stage.
   for (auto& stage : stages) {
@@ -335,8 +336,14 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
   auto& cache = context.fusedPrograms();
   auto it = cache.find(signatureHash);
   if (it != cache.end() && it->second->signature == signature) {
-    it->second->lastUsedFrame = context.frameNumber();
-    return it->second->program ? it->second.get() : nullptr;
+    KXFusedProgram& fused = *it->second;
+    fused.lastUsedFrame = context.frameNumber();
+    if (fused.pending) {
+      std::unique_ptr<KXProgram> built;
+      if (!context.takeBuiltProgram(fused.buildTicket, built)) return nullptr;
+      adoptProgram(fused, std::move(built));
+    }
+    return fused.program ? &fused : nullptr;
   }
   if (it == cache.end() && cache.size() >= context.fusedProgramLimit()) {
     auto oldest = cache.begin();
@@ -345,40 +352,31 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
     }
     context.gl().useProgram(0);  // GL may hand the deleted program's name to the next one
     if (oldest->second->program) context.forgetDrawnProgram(oldest->second->program->name());
+    if (oldest->second->pending) context.abandonProgram(oldest->second->buildTicket);
     cache.erase(oldest);
     it = cache.end();
+  } else if (it != cache.end() && it->second->pending) {
+    context.abandonProgram(it->second->buildTicket);  // another signature of the same hash replaces it
   }
   auto fused = std::make_unique<KXFusedProgram>();
   fused->signature = signature;
   fused->lastUsedFrame = context.frameNumber();
   const bool halfTruncates = context.workingFormat() == KXPixelFormat::RGBA16F && context.halfFloatStoresTruncate();
-  const std::string source = generate(*this, context.workingFormat(), halfTruncates);
-  fused->program = KXProgram::build(context.functions(), source, "fused filter chain");
-  if (!fused->program->isValid()) {
-    // Once per chain shape: the failed program stays in the cache under its signature.
-    std::string names;
-    for (const auto& stage : stages) names += (names.empty() ? "" : ", ") + stage.filter->name_;
-    kxLog(KXLogLevel::Warning, "Kestrix: a chain of pointwise filters (" + names +
-                                   ") did not fuse: its fused program did not build; its filters draw one pass each");
-    fused->program.reset();
-  } else {
-    KXProgram& p = *fused->program;
-    for (size_t i = 0; i < leaves.size(); ++i) fused->leafLocations.push_back(p.uniformLocation("kx_leaf" + std::to_string(i)));
-    for (size_t s = 0; s < stages.size(); ++s) {
-      const KXKernelInfo& k = *stages[s].filter->kernel_;
-      const std::string prefix = KXKernelInfo::stagePrefix(int(s));
-      std::vector<KXGLint> controls;
-      for (const auto& n : k.controls) controls.push_back(p.uniformLocation(prefix + n));
-      std::vector<KXGLint> vectors;
-      for (const auto& n : k.vectors) vectors.push_back(p.uniformLocation(prefix + n));
-      fused->controlLocations.push_back(std::move(controls));
-      fused->vectorLocations.push_back(std::move(vectors));
-    }
-    fused->contextDimensions = p.uniformLocation("kx_contextDimensions");
-    for (size_t s = 0; s < stages.size(); ++s) {
-      fused->coordMapLocations.push_back(stages[s].mapped ? p.uniformLocation("kx_coordMap" + std::to_string(s)) : -1);
-    }
+  KXProgramBuilder::Job job;
+  job.fragmentSource = generate(*this, context.workingFormat(), halfTruncates);
+  job.what = "fused filter chain";
+  // The pass as drawFused draws it: the tail's output and the kept pictures, the leaves' textures.
+  job.targets.push_back(stages.back().filter->outputFormat(context));
+  for (int s : keptStages) job.targets.push_back(stages[size_t(s)].filter->outputFormat(context));
+  job.targetSize = outputSize_;
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    if (leaves[i]->isConstantColor()) continue;
+    job.textures.push_back({"kx_leaf" + std::to_string(i), leaves[i]->dimensions(), leaves[i]->format(), bool(leafLinear[i])});
   }
+  const std::string source = job.fragmentSource;
+  fused->buildTicket = context.requestProgram(std::move(job));
+  fused->pending = fused->buildTicket != 0;
+  if (!fused->pending) adoptProgram(*fused, KXProgram::build(context.functions(), source, "fused filter chain"));
   KXFusedProgram* result = fused->program ? fused.get() : nullptr;
   if (it != cache.end()) {
     it->second = std::move(fused);
@@ -386,4 +384,33 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
     cache.emplace(signatureHash, std::move(fused));
   }
   return result;
+}
+
+void KXFusionPlan::adoptProgram(KXFusedProgram& fused, std::unique_ptr<KXProgram> program) const {
+  fused.pending = false;
+  fused.program = program && program->isValid() ? std::move(program) : nullptr;
+  if (!fused.program) {
+    // Once per chain shape: the failed program stays in the cache under its signature.
+    std::string names;
+    for (const auto& stage : stages) names += (names.empty() ? "" : ", ") + stage.filter->name_;
+    kxLog(KXLogLevel::Warning, "Kestrix: a chain of pointwise filters (" + names +
+                                   ") did not fuse: its fused program did not build; its filters draw one pass each");
+    return;
+  }
+  KXProgram& p = *fused.program;
+  for (size_t i = 0; i < leaves.size(); ++i) fused.leafLocations.push_back(p.uniformLocation("kx_leaf" + std::to_string(i)));
+  for (size_t s = 0; s < stages.size(); ++s) {
+    const KXKernelInfo& k = *stages[s].filter->kernel_;
+    const std::string prefix = KXKernelInfo::stagePrefix(int(s));
+    std::vector<KXGLint> controls;
+    for (const auto& n : k.controls) controls.push_back(p.uniformLocation(prefix + n));
+    std::vector<KXGLint> vectors;
+    for (const auto& n : k.vectors) vectors.push_back(p.uniformLocation(prefix + n));
+    fused.controlLocations.push_back(std::move(controls));
+    fused.vectorLocations.push_back(std::move(vectors));
+  }
+  fused.contextDimensions = p.uniformLocation("kx_contextDimensions");
+  for (size_t s = 0; s < stages.size(); ++s) {
+    fused.coordMapLocations.push_back(stages[s].mapped ? p.uniformLocation("kx_coordMap" + std::to_string(s)) : -1);
+  }
 }
