@@ -319,7 +319,7 @@ KXProgram* KXContext::program(const std::string& fragmentSource, const std::stri
 }
 
 void KXContext::prepareProgram(const std::string& fragmentSource, const std::string& what,
-                               const std::vector<std::string>& inputs, bool linear) {
+                               const std::vector<std::string>& inputs, bool linear, bool ahead) {
   if (!builder_) return;
   std::lock_guard<std::mutex> lock(preparedMutex_);
   if (preparedSources_.count(fragmentSource)) return;
@@ -331,6 +331,7 @@ void KXContext::prepareProgram(const std::string& fragmentSource, const std::str
   job.what = what;
   job.targets.push_back(format);
   job.targetSize = size;
+  job.ahead = ahead;
   for (const auto& input : inputs) job.textures.push_back({input, size, format, linear});
   const uint64_t ticket = builder_->enqueue(std::move(job));
   preparedSources_.emplace(fragmentSource, ticket);

@@ -149,9 +149,10 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // fall back on it (and it is asked for when the filter is set up, long before its first draw).
   KXProgram* program(const std::string& fragmentSource, const std::string& what);
   // Any thread: queues the program of a filter's own pass on the builder, once per source, for a pass
-  // of the context's size and working format reading `inputs` (sampler uniforms) of the same.
+  // of the context's size and working format reading `inputs` (sampler uniforms) of the same; `ahead`
+  // queues it behind the programs frames wait for (KXProgramBuilder::Job::ahead).
   void prepareProgram(const std::string& fragmentSource, const std::string& what,
-                      const std::vector<std::string>& inputs, bool linear);
+                      const std::vector<std::string>& inputs, bool linear, bool ahead = false);
   // Render thread: queues `job` on the builder and answers its ticket; 0 when nothing is built ahead.
   uint64_t requestProgram(KXProgramBuilder::Job job);
   // Render thread: whether ticket's build finished, and then its program (null for a failed build,
@@ -159,6 +160,24 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   bool takeBuiltProgram(uint64_t ticket, std::unique_ptr<KXProgram>& program);
   // Render thread: the ticket's program is no longer wanted; deleted when it arrives.
   void abandonProgram(uint64_t ticket);
+  // While a filter whose fused program is being built draws its own pass: the chains feeding it fuse
+  // only where their programs exist (none is queued for a part of a chain met only meanwhile).
+  class FusedProgramFallback {
+   public:
+    FusedProgramFallback(KXContext& context, bool on) : context_(context), on_(on) {
+      if (on_) ++context_.fallbackDepth_;
+    }
+    ~FusedProgramFallback() {
+      if (on_) --context_.fallbackDepth_;
+    }
+    FusedProgramFallback(const FusedProgramFallback&) = delete;
+    FusedProgramFallback& operator=(const FusedProgramFallback&) = delete;
+
+   private:
+    KXContext& context_;
+    bool on_;
+  };
+  bool isInFusedProgramFallback() const { return fallbackDepth_ > 0; }
   KXGLuint sampler(bool linear) const { return linear ? linearSampler_ : nearestSampler_; }
   // Accumulators that take their picture when the frame ends (KXImageAccumulator::setImageAtFrameEnd),
   // held weakly: one let go before then (on any thread) is passed over.
@@ -249,6 +268,7 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   std::unordered_set<KXGLuint> drawnPrograms_;  // programs that have run here (warming skips them)
   uint64_t programsBuilt_ = 0;
   uint64_t programsBuiltInFrames_ = 0;
+  int fallbackDepth_ = 0;
   // The dimensions and working format packed, for jobs queued from other threads.
   std::atomic<uint64_t> passHint_{0};
   size_t fusedProgramLimit_ = 128;

@@ -332,7 +332,8 @@ void KXFusionPlan::reset() {
   failed_ = false;
 }
 
-KXFusedProgram* KXFusionPlan::program(KXContext& context) {
+KXFusedProgram* KXFusionPlan::program(KXContext& context, bool* pending) {
+  if (pending) *pending = false;
   auto& cache = context.fusedPrograms();
   auto it = cache.find(signatureHash);
   if (it != cache.end() && it->second->signature == signature) {
@@ -340,10 +341,17 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
     fused.lastUsedFrame = context.frameNumber();
     if (fused.pending) {
       std::unique_ptr<KXProgram> built;
-      if (!context.takeBuiltProgram(fused.buildTicket, built)) return nullptr;
+      if (!context.takeBuiltProgram(fused.buildTicket, built)) {
+        if (pending) *pending = true;
+        return nullptr;
+      }
       adoptProgram(fused, std::move(built));
     }
     return fused.program ? &fused : nullptr;
+  }
+  if (context.isInFusedProgramFallback() && context.buildsProgramsAhead()) {
+    if (pending) *pending = true;
+    return nullptr;
   }
   if (it == cache.end() && cache.size() >= context.fusedProgramLimit()) {
     auto oldest = cache.begin();
@@ -365,6 +373,8 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
   KXProgramBuilder::Job job;
   job.fragmentSource = generate(*this, context.workingFormat(), halfTruncates);
   job.what = "fused filter chain";
+  // Drawn ahead (warming) it waits behind what a frame is drawing without.
+  job.ahead = context.isWarming();
   // The pass as drawFused draws it: the tail's output and the kept pictures, the leaves' textures.
   job.targets.push_back(stages.back().filter->outputFormat(context));
   for (int s : keptStages) job.targets.push_back(stages[size_t(s)].filter->outputFormat(context));
@@ -376,6 +386,7 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
   const std::string source = job.fragmentSource;
   fused->buildTicket = context.requestProgram(std::move(job));
   fused->pending = fused->buildTicket != 0;
+  if (pending) *pending = fused->pending;
   if (!fused->pending) adoptProgram(*fused, KXProgram::build(context.functions(), source, "fused filter chain"));
   KXFusedProgram* result = fused->program ? fused.get() : nullptr;
   if (it != cache.end()) {

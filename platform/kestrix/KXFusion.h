@@ -89,8 +89,10 @@ struct KXFusionPlan {
   void reset();
   // The cached fused program for this plan's signature. The first time a signature is met its program is
   // queued on the context's builder and null is answered until it is ready (or, with no builder, it is
-  // built now); null also for a program that failed to build.
-  KXFusedProgram* program(KXContext& context);
+  // built now); null also for a program that failed to build. `pending`, when given, tells the first
+  // case from the second. Under a fallback (KXContext::FusedProgramFallback) a signature not met before
+  // is not queued: null, pending.
+  KXFusedProgram* program(KXContext& context, bool* pending = nullptr);
   // GLSL of `float kx_half(float)`: a value as a half-float texture stores it (toward zero, or to
   // nearest even), for values a half can hold.
   static std::string halfStoreSource(bool truncates);

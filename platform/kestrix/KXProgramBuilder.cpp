@@ -89,7 +89,11 @@ uint64_t KXProgramBuilder::enqueue(Job job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     id = nextId_++;
-    jobs_.emplace_back(id, std::move(job));
+    auto at = jobs_.end();
+    if (!job.ahead) {
+      at = std::find_if(jobs_.begin(), jobs_.end(), [](const std::pair<uint64_t, Job>& queued) { return queued.second.ahead; });
+    }
+    jobs_.emplace(at, id, std::move(job));
     outstanding_.fetch_add(1, std::memory_order_acq_rel);
   }
   wake_.notify_one();

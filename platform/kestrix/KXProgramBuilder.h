@@ -47,6 +47,9 @@ class KXProgramBuilder {
     std::vector<KXPixelFormat> targets;
     KXSize targetSize;
     std::vector<Texture> textures;
+    // Wanted ahead of need: queued behind every job a frame waits for (built in the order asked among
+    // each kind).
+    bool ahead = false;
   };
   struct Built {
     uint64_t id = 0;

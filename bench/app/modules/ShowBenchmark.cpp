@@ -202,7 +202,10 @@ int main(int argc, char** argv) {
         double longest = 0;
         for (std::size_t i = from; i < all.size(); ++i) longest = std::max(longest, all[i]);
         afterChange.push_back(longest);
-        std::printf("  %-26s longest interval %7.1f ms\n", kShow[c].what, longest);
+        KXContext::FramePasses passes;
+        rack->renderQueue()->dispatchSyncToQueue([&] { passes = context->passesInLastFrame(); });
+        std::printf("  %-26s longest interval %7.1f ms  (at its end a frame draws %llu fused and %llu other passes)\n", kShow[c].what,
+                    longest, static_cast<unsigned long long>(passes.fused), static_cast<unsigned long long>(passes.unfused));
     }
     clock->end();
     const auto intervals = clock->intervals();

@@ -122,6 +122,47 @@ TEST_F(ProgramBuilderTest, aChainWhoseFusedProgramIsHeldBackDrawsItsOwnPassesUnt
   EXPECT_NEAR(corner.r, 0.5 * (31.5 / 32.0) * 255.0, 1.5);
 }
 
+// While a longer chain's program is being built, the part of it whose fused program exists still draws
+// in one pass: only the new filter at its end draws on its own, and the picture is the fused one.
+TEST_F(ProgramBuilderTest, whileAChainGrowsThePartWhoseProgramExistsStillDrawsFused) {
+  auto pattern = makeFilter(context, kPatternKernel);
+  pattern->contextDimensions = true;
+  auto fader = KXFilter::filterWithContext<KXFilterFader>(context);
+  fader->setInput(pattern);
+  fader->setControl(0.5);
+  auto brightest = KXFilter::filterWithContext<KXFilterMaxComponent>(context);
+  brightest->setInput(fader);
+  auto dimmer = KXFilter::filterWithContext<KXFilterFader>(context);
+  dimmer->setInput(brightest);
+  dimmer->setControl(0.8);
+  ASSERT_TRUE(pattern->isPointwise());
+  ASSERT_TRUE(awaitBuilder());
+  frame(brightest);
+  fader->setControl(0.5 + 1e-7);
+  frame(brightest);  // queues the three filters' program
+  ASSERT_TRUE(awaitBuilder());
+  fader->setControl(0.5 + 2e-7);
+  frame(brightest);
+  ASSERT_EQ(context->passesInLastFrame().fused, 1u);
+
+  context->setProgramBuilderHeld(true);
+  frame(dimmer);  // its first draw, a pass of its own
+  std::vector<QImage> held;
+  for (int i = 0; i < 4; ++i) {
+    fader->setControl(0.5 + 1e-7 * (i + 3));
+    held.push_back(frame(dimmer));
+    EXPECT_EQ(context->passesInLastFrame().fused, 1u) << "frame " << i << ": the three filters' program";
+    EXPECT_EQ(context->passesInLastFrame().unfused, 1u) << "frame " << i << ": the new filter at the end";
+  }
+  context->setProgramBuilderHeld(false);
+  ASSERT_TRUE(awaitBuilder());
+  fader->setControl(0.5 + 1e-7 * 8);
+  const QImage fused = frame(dimmer);
+  EXPECT_EQ(context->passesInLastFrame().fused, 1u);
+  EXPECT_EQ(context->passesInLastFrame().unfused, 0u) << "the four filters in one pass";
+  for (size_t i = 0; i < held.size(); ++i) EXPECT_LE(largestDifference(held[i], fused), 1) << "held frame " << i;
+}
+
 // Failed builds on the builder's thread: logged once when they arrive, kept as failed (never built again
 // in a frame), the filter drawing black; a chain whose fused program fails keeps drawing its own passes,
 // right, and says so once.
@@ -147,7 +188,8 @@ TEST_F(ProgramBuilderTest, failedBuildsAreLoggedOnceAndKeptAsFailed) {
     EXPECT_FALSE(broken->hasWorkingProgram());
     expectNear(pixelAt(out, 0, 0), 0, 0, 0, 0, "the broken filter draws black");
   }
-  EXPECT_EQ(linesWith("failed to compile"), 1u);
+  // Once for each of its two programs (at the pixel, and through its scaler), whatever the frames.
+  EXPECT_EQ(linesWith("failed to compile"), 2u);
 
   frame(second);  // first draws: own passes
   for (int i = 0; i < 4; ++i) {
