@@ -313,6 +313,7 @@ KXProgram* KXContext::program(const std::string& fragmentSource, const std::stri
     }
     ++programsBuilt_;
     ++programsBuiltInFrames_;
+    if (builder_) kxLog(KXLogLevel::Info, "Kestrix: " + what + ": a program not built ahead is built in the frame that needs it");
     it = programs_.emplace(fragmentSource, KXProgram::build(*functions_, fragmentSource, what)).first;
   }
   return it->second->isValid() ? it->second.get() : nullptr;

@@ -8,7 +8,8 @@
 // makeCurrentContext() on the render thread takes it. Everything else runs on the thread that has
 // it current. Release the last reference on the GUI thread after releaseThread() on the render
 // thread, so its GL objects are deleted with the context current. The frame loop calls flush()
-// once per frame.
+// once per frame. With setBuildsProgramsAhead on, programs are built on a thread of their own
+// (KXProgramBuilder) and no frame waits for a fused program.
 #pragma once
 
 #include <array>
@@ -223,7 +224,7 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   std::unordered_map<uint64_t, std::unique_ptr<KXFusedProgram>>& fusedPrograms() { return fusedPrograms_; }
   // Whether the driver rounds a value it stores in a half-float target toward zero (llvmpipe does)
   // rather than to nearest: fused programs round their stages' values the same way. Found once, by
-  // drawing a pixel the first time it is asked (with the context current).
+  // drawing a pixel when the context is made.
   bool halfFloatStoresTruncate();
   // Fused programs kept; re-patching for hours makes new chains, and beyond this many the least
   // recently used go. 128 unless set.
