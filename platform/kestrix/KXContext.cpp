@@ -347,7 +347,7 @@ void KXContext::collectBuiltPrograms() {
   if (!builder_ || !builder_->take(builtScratch_)) return;
   for (auto& built : builtScratch_) {
     ++programsBuilt_;
-    if (!built.program) kxLog(KXLogLevel::Error, built.failure);
+    const bool failed = built.program == 0;
     auto program = KXProgram::adopt(*functions_, built.program, std::move(built.locations), std::move(built.errorLog));
     std::string source;
     {
@@ -358,10 +358,12 @@ void KXContext::collectBuiltPrograms() {
         preparedJobs_.erase(prepared);
       }
     }
+    // Logged only when kept: a duplicate of a program built here meanwhile, or an abandoned ticket's,
+    // goes unsaid (with `program`).
     if (!source.empty()) {
-      // A filter's own program; one built here meanwhile stays (this one goes with `program`).
-      programs_.emplace(std::move(source), std::move(program));
+      if (programs_.emplace(std::move(source), std::move(program)).second && failed) kxLog(KXLogLevel::Error, built.failure);
     } else if (abandonedTickets_.erase(built.id) == 0) {
+      if (failed) kxLog(KXLogLevel::Error, built.failure);
       builtTickets_[built.id] = std::move(program);
     }
   }
