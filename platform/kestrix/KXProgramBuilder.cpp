@@ -5,6 +5,10 @@
 #include <map>
 #include <tuple>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -15,6 +19,9 @@
 #include "platform/kestrix/KXProgram.h"
 
 namespace {
+
+// How much lower than the program the worker runs (Linux nice steps, per thread).
+constexpr int kWorkerNiceness = 10;
 
 // The corner a build's trial pass draws: enough for the driver to run the program as drawn.
 constexpr int kTrialPassSize = 4;
@@ -136,6 +143,9 @@ bool KXProgramBuilder::isHeld() const {
 }
 
 void KXProgramBuilder::run() {
+  // Behind the frame loop and the driver's rasterizer threads for the machine's cores: a compile is
+  // never what a frame waits for.
+  setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNiceness);
   context_->moveToThread(QThread::currentThread());
   const bool current = context_->makeCurrent(surface_.get());
   QOpenGLFunctions_3_3_Core* gl =
