@@ -1,5 +1,7 @@
 #include "app/shell/VexelSynthWindowController.h"
 
+#include "app/shell/VexelFrameTimesLog.h"
+
 #include "app/look/VexelResources.h"
 #include "app/modules/filters/VexelFilterOutputLCD.h"
 #include "app/modules/patch/VexelPatch.h"
@@ -269,6 +271,7 @@ void VexelSynthWindowController::construct() {
     mainOutput_ = HZXPipeWireOutput::create(HZXGlobalSettings::appName() + " " + kMainOutputName);
     renderer_->connectDestination(mainOutput_);
     step(QStringLiteral("mainOutput"));
+    if (auto frameTimes = VexelFrameTimesLog::fromEnvironment()) renderer_->connectDestination(frameTimes);
 
     window_->winId();
     displayManager_ = std::make_unique<HZXDisplayManager>(this, window_->windowHandle(), std::make_shared<HZXQtScreens>());

@@ -113,7 +113,36 @@ bool KXContext::setUp(KXSize dimensions, QOpenGLContext* shareContext) {
   functions_->glDisable(GL_BLEND);
   functions_->glDisable(GL_DEPTH_TEST);
   functions_->glDisable(GL_SCISSOR_TEST);
+  updatePassHint();
+  // Found now rather than in the frame that first generates a fused program.
+  halfFloatStoresTruncate();
   return true;
+}
+
+void KXContext::setBuildsProgramsAhead(bool ahead) {
+  if (ahead == (builder_ != nullptr) || !context_) return;
+  if (!ahead) {
+    builder_.reset();
+    // What was queued is built where it is needed from now on.
+    for (auto it = fusedPrograms_.begin(); it != fusedPrograms_.end();) {
+      it = it->second->pending ? fusedPrograms_.erase(it) : std::next(it);
+    }
+    builtTickets_.clear();
+    abandonedTickets_.clear();
+    std::lock_guard<std::mutex> lock(preparedMutex_);
+    preparedJobs_.clear();
+    preparedSources_.clear();
+    return;
+  }
+  builder_ = KXProgramBuilder::create(*context_);
+  // The layer's own copy pass (readback of flipped pictures, outside textures).
+  prepareProgram(kCopySource, "image copy", {"kx_source"}, false);
+}
+
+void KXContext::updatePassHint() {
+  passHint_.store(uint64_t(uint32_t(dimensions_.width) & 0xFFFFFFu) | (uint64_t(uint32_t(dimensions_.height) & 0xFFFFFFu) << 24) |
+                      (uint64_t(workingFormat_) << 48),
+                  std::memory_order_relaxed);
 }
 
 KXContext::~KXContext() { tearDown(); }
@@ -125,6 +154,9 @@ void KXContext::tearDown() {
                                "objects are left to the driver");
     return;
   }
+  // The worker first: it deletes the programs it built that were never taken.
+  builder_.reset();
+  builtTickets_.clear();
   colors_.clear();
   blackPicture_.reset();
   fusedPrograms_.clear();
@@ -144,12 +176,14 @@ void KXContext::setWorkingFormat(KXPixelFormat format) {
   if (format == workingFormat_) return;
   workingFormat_ = format;
   ++dimensionsVersion_;
+  updatePassHint();
 }
 
 void KXContext::setDimensions(KXSize dimensions) {
   if (dimensions == dimensions_) return;
   dimensions_ = dimensions;
   ++dimensionsVersion_;
+  updatePassHint();
 }
 
 bool KXContext::makeCurrentContext() {
@@ -191,6 +225,8 @@ void KXContext::flush() {
   }
   deferredPictures_.clear();
   functions_->glFlush();
+  // Programs finished during the frame serve from the next one on.
+  collectBuiltPrograms();
   for (KXPerformanceMonitor* monitor : monitors_) monitor->frameFlushed();
   ++frame_;
   lastFramePasses_ = framePasses_;
@@ -257,11 +293,97 @@ std::shared_ptr<KXImage> KXContext::blackPicture() {
 
 KXProgram* KXContext::program(const std::string& fragmentSource, const std::string& what) {
   auto it = programs_.find(fragmentSource);
+  if (it == programs_.end() && builder_ && builder_->hasResults()) {
+    collectBuiltPrograms();
+    it = programs_.find(fragmentSource);
+  }
   if (it == programs_.end()) {
+    // Not queued, or queued and not ready: built here. A job the worker has not started is taken
+    // back; one under way finishes there and is let go when it arrives.
+    uint64_t queued = 0;
+    {
+      std::lock_guard<std::mutex> lock(preparedMutex_);
+      auto prepared = preparedSources_.find(fragmentSource);
+      if (prepared != preparedSources_.end()) queued = prepared->second;
+    }
+    KXProgramBuilder::Job job;
+    if (queued && builder_ && builder_->withdraw(queued, job)) {
+      std::lock_guard<std::mutex> lock(preparedMutex_);
+      preparedJobs_.erase(queued);
+    }
     ++programsBuilt_;
+    ++programsBuiltInFrames_;
+    if (builder_) kxLog(KXLogLevel::Info, "Kestrix: " + what + ": a program not built ahead is built in the frame that needs it");
     it = programs_.emplace(fragmentSource, KXProgram::build(*functions_, fragmentSource, what)).first;
   }
   return it->second->isValid() ? it->second.get() : nullptr;
+}
+
+void KXContext::prepareProgram(const std::string& fragmentSource, const std::string& what,
+                               const std::vector<std::string>& inputs, bool linear, bool ahead) {
+  if (!builder_) return;
+  std::lock_guard<std::mutex> lock(preparedMutex_);
+  if (preparedSources_.count(fragmentSource)) return;
+  const uint64_t hint = passHint();
+  const KXSize size{int(hint & 0xFFFFFFu), int((hint >> 24) & 0xFFFFFFu)};
+  const auto format = KXPixelFormat((hint >> 48) & 0xFFu);
+  KXProgramBuilder::Job job;
+  job.fragmentSource = fragmentSource;
+  job.what = what;
+  job.targets.push_back(format);
+  job.targetSize = size;
+  job.ahead = ahead;
+  for (const auto& input : inputs) job.textures.push_back({input, size, format, linear});
+  const uint64_t ticket = builder_->enqueue(std::move(job));
+  preparedSources_.emplace(fragmentSource, ticket);
+  preparedJobs_.emplace(ticket, fragmentSource);
+}
+
+uint64_t KXContext::requestProgram(KXProgramBuilder::Job job) {
+  return builder_ ? builder_->enqueue(std::move(job)) : 0;
+}
+
+void KXContext::collectBuiltPrograms() {
+  if (!builder_ || !builder_->take(builtScratch_)) return;
+  for (auto& built : builtScratch_) {
+    ++programsBuilt_;
+    const bool failed = built.program == 0;
+    auto program = KXProgram::adopt(*functions_, built.program, std::move(built.locations), std::move(built.errorLog));
+    std::string source;
+    {
+      std::lock_guard<std::mutex> lock(preparedMutex_);
+      auto prepared = preparedJobs_.find(built.id);
+      if (prepared != preparedJobs_.end()) {
+        source = std::move(prepared->second);
+        preparedJobs_.erase(prepared);
+      }
+    }
+    // Logged only when kept: a duplicate of a program built here meanwhile, or an abandoned ticket's,
+    // goes unsaid (with `program`).
+    if (!source.empty()) {
+      if (programs_.emplace(std::move(source), std::move(program)).second && failed) kxLog(KXLogLevel::Error, built.failure);
+    } else if (abandonedTickets_.erase(built.id) == 0) {
+      if (failed) kxLog(KXLogLevel::Error, built.failure);
+      builtTickets_[built.id] = std::move(program);
+    }
+  }
+  builtScratch_.clear();
+}
+
+bool KXContext::takeBuiltProgram(uint64_t ticket, std::unique_ptr<KXProgram>& program) {
+  auto it = builtTickets_.find(ticket);
+  if (it == builtTickets_.end()) {
+    collectBuiltPrograms();
+    it = builtTickets_.find(ticket);
+    if (it == builtTickets_.end()) return false;
+  }
+  program = it->second && it->second->isValid() ? std::move(it->second) : nullptr;
+  builtTickets_.erase(it);
+  return true;
+}
+
+void KXContext::abandonProgram(uint64_t ticket) {
+  if (builtTickets_.erase(ticket) == 0) abandonedTickets_.insert(ticket);
 }
 
 bool KXContext::warmingPassRanBefore() const {

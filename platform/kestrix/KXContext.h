@@ -8,12 +8,15 @@
 // makeCurrentContext() on the render thread takes it. Everything else runs on the thread that has
 // it current. Release the last reference on the GUI thread after releaseThread() on the render
 // thread, so its GL objects are deleted with the context current. The frame loop calls flush()
-// once per frame.
+// once per frame. With setBuildsProgramsAhead on, programs are built on a thread of their own
+// (KXProgramBuilder) and no frame waits for a fused program.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,6 +25,7 @@
 #include <QSurfaceFormat>
 
 #include "platform/kestrix/KXGLState.h"
+#include "platform/kestrix/KXProgramBuilder.h"
 #include "platform/kestrix/KXTexturePool.h"
 #include "platform/kestrix/KXTypes.h"
 
@@ -118,7 +122,25 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // Those of the frame the last flush() ended, and those of the frame under way.
   FramePasses passesInLastFrame() const { return lastFramePasses_; }
   FramePasses passesInThisFrame() const { return framePasses_; }
+  // Programs built since creation, on the builder's thread or the render thread; and of them those
+  // the render thread built itself (a filter's own pass whose program was not ready: see program()).
   uint64_t programsBuilt() const { return programsBuilt_; }
+  uint64_t programsBuiltInFrames() const { return programsBuiltInFrames_; }
+
+  // ----- Programs built ahead (KXProgramBuilder) -----
+  // Programs built on a thread of their own, so that no frame waits for a compile: a chain whose fused
+  // program is not ready draws its filters' own passes meanwhile. Off unless set (every program is
+  // then built where it is first needed, as an offline or test drawing wants); set it on the thread
+  // that created the context, before handing it to the render thread. Stays off when no context
+  // sharing objects with this one can be made (logged).
+  void setBuildsProgramsAhead(bool ahead);
+  bool buildsProgramsAhead() const { return builder_ != nullptr; }
+  // Builds jobs queued or under way.
+  size_t programBuildsOutstanding() const { return builder_ ? builder_->outstanding() : 0; }
+  // Test hook: while held, the builder starts no job, as a compile that takes long would.
+  void setProgramBuilderHeld(bool held) {
+    if (builder_) builder_->setHeld(held);
+  }
   KXTexturePool& texturePool() { return *pool_; }
 
   // ----- Layer internals (filters, images, readers) -----
@@ -134,8 +156,41 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   std::shared_ptr<KXImage> uprightCopy(const KXImage& image);
   // A pooled copy of `image` in `format` (pictures of outside textures that may change later).
   std::shared_ptr<KXImage> copyImage(const KXImage& image, KXPixelFormat format);
-  // The program of a fragment source, built once; null for a source that failed to build.
+  // The program of a fragment source, built once; null for a source that failed to build. One queued
+  // ahead (prepareProgram) and not ready yet is built here and now: a filter's own pass is the one
+  // thing allowed to wait for a compile, since the passes of a chain whose fused program is not ready
+  // fall back on it (and it is asked for when the filter is set up, long before its first draw).
   KXProgram* program(const std::string& fragmentSource, const std::string& what);
+  // Any thread: queues the program of a filter's own pass on the builder, once per source, for a pass
+  // of the context's size and working format reading `inputs` (sampler uniforms) of the same; `ahead`
+  // queues it behind the programs frames wait for (KXProgramBuilder::Job::ahead).
+  void prepareProgram(const std::string& fragmentSource, const std::string& what,
+                      const std::vector<std::string>& inputs, bool linear, bool ahead = false);
+  // Render thread: queues `job` on the builder and answers its ticket; 0 when nothing is built ahead.
+  uint64_t requestProgram(KXProgramBuilder::Job job);
+  // Render thread: whether ticket's build finished, and then its program (null for a failed build,
+  // logged once here). Never waits.
+  bool takeBuiltProgram(uint64_t ticket, std::unique_ptr<KXProgram>& program);
+  // Render thread: the ticket's program is no longer wanted; deleted when it arrives.
+  void abandonProgram(uint64_t ticket);
+  // While a filter whose fused program is being built draws its own pass: the chains feeding it fuse
+  // only where their programs exist (none is queued for a part of a chain met only meanwhile).
+  class FusedProgramFallback {
+   public:
+    FusedProgramFallback(KXContext& context, bool on) : context_(context), on_(on) {
+      if (on_) ++context_.fallbackDepth_;
+    }
+    ~FusedProgramFallback() {
+      if (on_) --context_.fallbackDepth_;
+    }
+    FusedProgramFallback(const FusedProgramFallback&) = delete;
+    FusedProgramFallback& operator=(const FusedProgramFallback&) = delete;
+
+   private:
+    KXContext& context_;
+    bool on_;
+  };
+  bool isInFusedProgramFallback() const { return fallbackDepth_ > 0; }
   KXGLuint sampler(bool linear) const { return linear ? linearSampler_ : nearestSampler_; }
   // Accumulators that take their picture when the frame ends (KXImageAccumulator::setImageAtFrameEnd),
   // held weakly: one let go before then (on any thread) is passed over.
@@ -181,7 +236,7 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   std::unordered_map<uint64_t, std::unique_ptr<KXFusedProgram>>& fusedPrograms() { return fusedPrograms_; }
   // Whether the driver rounds a value it stores in a half-float target toward zero (llvmpipe does)
   // rather than to nearest: fused programs round their stages' values the same way. Found once, by
-  // drawing a pixel the first time it is asked (with the context current).
+  // drawing a pixel when the context is made.
   bool halfFloatStoresTruncate();
   // Fused programs kept; re-patching for hours makes new chains, and beyond this many the least
   // recently used go. 128 unless set.
@@ -200,6 +255,10 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   QOpenGLContext* beginExecute();
   void endExecute(QOpenGLContext* previous);
   void tearDown();
+  // Takes the builder's finished programs into this context's own (render thread).
+  void collectBuiltPrograms();
+  uint64_t passHint() const { return passHint_.load(std::memory_order_relaxed); }
+  void updatePassHint();
 
   std::unique_ptr<QOpenGLContext> context_;
   std::unique_ptr<QOffscreenSurface> surface_;
@@ -224,6 +283,10 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   std::unordered_set<uint64_t> reportedChains_;
   std::unordered_set<KXGLuint> drawnPrograms_;  // programs that have run here (warming skips them)
   uint64_t programsBuilt_ = 0;
+  uint64_t programsBuiltInFrames_ = 0;
+  int fallbackDepth_ = 0;
+  // The dimensions and working format packed, for jobs queued from other threads.
+  std::atomic<uint64_t> passHint_{0};
   size_t fusedProgramLimit_ = 128;
   KXGLuint vertexArray_ = 0;
   // The framebuffer of passes with several render targets, the textures attached to it (attached
@@ -240,6 +303,16 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   KXGLuint linearSampler_ = 0;
   std::unordered_map<std::string, std::unique_ptr<KXProgram>> programs_;
   std::unordered_map<uint64_t, std::unique_ptr<KXFusedProgram>> fusedPrograms_;
+  // Last of the members that own GL objects but the context: goes first, its worker stopped.
+  std::unique_ptr<KXProgramBuilder> builder_;
+  std::vector<KXProgramBuilder::Built> builtScratch_;  // capacity kept
+  // Programs queued by prepareProgram: job ticket to source, and the sources queued (any thread).
+  std::mutex preparedMutex_;
+  std::unordered_map<uint64_t, std::string> preparedJobs_;
+  std::unordered_map<std::string, uint64_t> preparedSources_;
+  // Finished builds of requestProgram tickets not taken yet, and tickets abandoned before they finished.
+  std::unordered_map<uint64_t, std::unique_ptr<KXProgram>> builtTickets_;
+  std::unordered_set<uint64_t> abandonedTickets_;
   struct CachedColor {
     std::array<float, 4> rgba;
     std::shared_ptr<KXImage> image;

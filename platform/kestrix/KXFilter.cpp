@@ -66,6 +66,14 @@ void KXFilter::ensureLayout() {
   }
   kernel_ = KXKernelInfo::intern(source, inputNames_, controlNames_, vectorNames_,
                                  automaticallyCreatesContextDimensionsUniform());
+  // Set up well before the first draw (modules set a filter's inputs and controls as they make it):
+  // its own pass's programs are built ahead, for pictures of the working format at the pixel and
+  // through its scaler (which a filter that samples away from the pixel often needs; others rarely).
+  if (auto context = context_.lock()) {
+    const bool samples = !kernel_->pointwise;
+    context->prepareProgram(kernel_->unfusedIdentityFragment, name_, inputUniforms_, samples, false);
+    context->prepareProgram(kernel_->unfusedFragment, name_, inputUniforms_, true, !samples);
+  }
 }
 
 int KXFilter::indexOf(const std::vector<std::string>& names, std::string_view name, const char* what) {
@@ -201,9 +209,12 @@ std::shared_ptr<KXImage> KXFilter::drawWithContext(KXContext& context) {
 
 std::shared_ptr<KXImage> KXFilter::drawFramework(KXContext& context) {
   ensureLayout();
+  fusedProgramPending_ = false;
   if (fusionCandidate(context)) {
     if (auto fused = drawFused(context)) return fused;
   }
+  // Under a chain whose fused program is being built, only programs that exist are used.
+  KXContext::FusedProgramFallback fallback(context, fusedProgramPending_);
   if (auto cached = validCachedOutputForContext(context)) return cached;
   return applyProgramWithContext(context);
 }
@@ -385,7 +396,15 @@ std::shared_ptr<KXImage> KXFilter::drawFused(KXContext& context) {
   if (context.isCachingEnabled() && output_ && output_->texture() && plan.key == cachedKey_ &&
       (!outputIsWarming_ || context.isWarming()))
     return output_;
-  KXFusedProgram* fused = plan.program(context);
+  bool pending = false;
+  KXFusedProgram* fused = plan.program(context, &pending);
+  if (!fused && pending) {
+    // Its program is being built: this filter draws its own pass, and the chains feeding it may still
+    // fuse with programs that exist already (the parts of the chain that did not change).
+    fusionRefusedFrame_ = context.frameNumber();
+    fusedProgramPending_ = true;
+    return nullptr;
+  }
   if (!fused) {
     plan.refuseForThisFrame(context);
     return nullptr;

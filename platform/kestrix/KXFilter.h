@@ -184,6 +184,7 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   bool drawing_ = false;
   bool visiting_ = false;   // on the path of a fusion walk
   uint64_t fusionRefusedFrame_ = 0;  // a frame in which a fusion walk through this filter failed
+  bool fusedProgramPending_ = false;  // this draw's fused program is being built
   bool preloading_ = false;  // drawing its inputs
   bool preloaded_ = false;
   uint64_t preloadFrame_ = 0;  // the context frame whose input pictures inputImages_ holds

@@ -326,6 +326,7 @@ void KXFusionPlan::refuseForThisFrame(const KXContext& context) {
 
 bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) {
   failed_ = false;
+  outputSize_ = outputSize;
   if (visit(tail, context, outputSize) < 0 || stages.size() < 2) return false;
   // Regions were numbered as they opened; from here on a stage names its remapping stage.
   for (auto& stage : stages) {
@@ -411,14 +412,28 @@ void KXFusionPlan::specialisationFor(KXContext& context, const std::vector<Speci
     heldSettings_ = hash;
     heldSince_ = now;
   }
-  // Built before: at once (a failed build leaves the general program drawing); otherwise once held.
-  const auto& cache = context.fusedPrograms();
+  // Built before: at once (a failed build leaves the general program drawing). Otherwise asked for once
+  // held, and drawn from the first frame it is ready; the general program draws meanwhile.
+  auto& cache = context.fusedPrograms();
   const auto it = cache.find(hash);
-  const bool built = it != cache.end() && it->second->signature == signature;
-  if (built ? it->second->program != nullptr : now - heldSince_ >= context.specialisationHoldFrames()) {
+  KXFusedProgram* entry = it != cache.end() && it->second->signature == signature ? it->second.get() : nullptr;
+  if (!entry && now - heldSince_ >= context.specialisationHoldFrames()) {
+    specialised.assign(candidates.begin(), candidates.end());  // what the program is generated from
+    entry = requestBuild(context, hash);
+  }
+  if (entry && entry->pending) {
+    std::unique_ptr<KXProgram> built;
+    if (context.takeBuiltProgram(entry->buildTicket, built)) {
+      specialised.assign(candidates.begin(), candidates.end());
+      adoptProgram(*entry, std::move(built));
+    }
+  }
+  if (entry && !entry->pending && entry->program) {
     specialised.assign(candidates.begin(), candidates.end());
+    entry->lastUsedFrame = now;
     return;
   }
+  specialised.clear();
   signature.resize(general);
 }
 
@@ -437,13 +452,35 @@ void KXFusionPlan::reset() {
   failed_ = false;
 }
 
-KXFusedProgram* KXFusionPlan::program(KXContext& context) {
+KXFusedProgram* KXFusionPlan::program(KXContext& context, bool* pending) {
+  if (pending) *pending = false;
   auto& cache = context.fusedPrograms();
   auto it = cache.find(signatureHash);
   if (it != cache.end() && it->second->signature == signature) {
-    it->second->lastUsedFrame = context.frameNumber();
-    return it->second->program ? it->second.get() : nullptr;
+    KXFusedProgram& fused = *it->second;
+    fused.lastUsedFrame = context.frameNumber();
+    if (fused.pending) {
+      std::unique_ptr<KXProgram> built;
+      if (!context.takeBuiltProgram(fused.buildTicket, built)) {
+        if (pending) *pending = true;
+        return nullptr;
+      }
+      adoptProgram(fused, std::move(built));
+    }
+    return fused.program ? &fused : nullptr;
   }
+  if (context.isInFusedProgramFallback() && context.buildsProgramsAhead()) {
+    if (pending) *pending = true;
+    return nullptr;
+  }
+  KXFusedProgram* fused = requestBuild(context, signatureHash);
+  if (pending) *pending = fused->pending;
+  return fused->program ? fused : nullptr;
+}
+
+KXFusedProgram* KXFusionPlan::requestBuild(KXContext& context, uint64_t hash) {
+  auto& cache = context.fusedPrograms();
+  auto it = cache.find(hash);
   if (it == cache.end() && cache.size() >= context.fusedProgramLimit()) {
     auto oldest = cache.begin();
     for (auto candidate = cache.begin(); candidate != cache.end(); ++candidate) {
@@ -451,46 +488,68 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context) {
     }
     context.gl().useProgram(0);  // GL may hand the deleted program's name to the next one
     if (oldest->second->program) context.forgetDrawnProgram(oldest->second->program->name());
+    if (oldest->second->pending) context.abandonProgram(oldest->second->buildTicket);
     cache.erase(oldest);
     it = cache.end();
+  } else if (it != cache.end() && it->second->pending) {
+    context.abandonProgram(it->second->buildTicket);  // another signature of the same hash replaces it
   }
   auto fused = std::make_unique<KXFusedProgram>();
   fused->signature = signature;
   fused->lastUsedFrame = context.frameNumber();
   fused->bakedSettings = specialised.size();
   const bool halfTruncates = context.workingFormat() == KXPixelFormat::RGBA16F && context.halfFloatStoresTruncate();
-  const std::string source = generate(*this, context.workingFormat(), halfTruncates, context.fusedStagesRoundAsStored());
-  fused->program = KXProgram::build(context.functions(), source, "fused filter chain");
-  if (!fused->program->isValid()) {
+  KXProgramBuilder::Job job;
+  job.fragmentSource = generate(*this, context.workingFormat(), halfTruncates, context.fusedStagesRoundAsStored());
+  job.what = "fused filter chain";
+  // Drawn ahead (warming) it waits behind what a frame is drawing without.
+  job.ahead = context.isWarming();
+  // The pass as drawFused draws it: the tail's output and the kept pictures, the leaves' textures.
+  job.targets.push_back(stages.back().filter->outputFormat(context));
+  for (int s : keptStages) job.targets.push_back(stages[size_t(s)].filter->outputFormat(context));
+  job.targetSize = outputSize_;
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    if (leaves[i]->isConstantColor()) continue;
+    job.textures.push_back({"kx_leaf" + std::to_string(i), leaves[i]->dimensions(), leaves[i]->format(), bool(leafLinear[i])});
+  }
+  const std::string source = job.fragmentSource;
+  fused->buildTicket = context.requestProgram(std::move(job));
+  fused->pending = fused->buildTicket != 0;
+  if (!fused->pending) adoptProgram(*fused, KXProgram::build(context.functions(), source, "fused filter chain"));
+  KXFusedProgram* result = fused.get();
+  if (it != cache.end()) {
+    it->second = std::move(fused);
+  } else {
+    cache.emplace(hash, std::move(fused));
+  }
+  return result;
+}
+
+void KXFusionPlan::adoptProgram(KXFusedProgram& fused, std::unique_ptr<KXProgram> program) const {
+  fused.pending = false;
+  fused.program = program && program->isValid() ? std::move(program) : nullptr;
+  if (!fused.program) {
     // Once per chain shape: the failed program stays in the cache under its signature.
     std::string names;
     for (const auto& stage : stages) names += (names.empty() ? "" : ", ") + stage.filter->name_;
     kxLog(KXLogLevel::Warning, "Kestrix: a chain of pointwise filters (" + names +
                                    ") did not fuse: its fused program did not build; its filters draw one pass each");
-    fused->program.reset();
-  } else {
-    KXProgram& p = *fused->program;
-    for (size_t i = 0; i < leaves.size(); ++i) fused->leafLocations.push_back(p.uniformLocation("kx_leaf" + std::to_string(i)));
-    for (size_t s = 0; s < stages.size(); ++s) {
-      const KXKernelInfo& k = *stages[s].filter->kernel_;
-      const std::string prefix = KXKernelInfo::stagePrefix(int(s));
-      std::vector<KXGLint> controls;
-      for (const auto& n : k.controls) controls.push_back(p.uniformLocation(prefix + n));
-      std::vector<KXGLint> vectors;
-      for (const auto& n : k.vectors) vectors.push_back(p.uniformLocation(prefix + n));
-      fused->controlLocations.push_back(std::move(controls));
-      fused->vectorLocations.push_back(std::move(vectors));
-    }
-    fused->contextDimensions = p.uniformLocation("kx_contextDimensions");
-    for (size_t s = 0; s < stages.size(); ++s) {
-      fused->coordMapLocations.push_back(stages[s].mapped ? p.uniformLocation("kx_coordMap" + std::to_string(s)) : -1);
-    }
+    return;
   }
-  KXFusedProgram* result = fused->program ? fused.get() : nullptr;
-  if (it != cache.end()) {
-    it->second = std::move(fused);
-  } else {
-    cache.emplace(signatureHash, std::move(fused));
+  KXProgram& p = *fused.program;
+  for (size_t i = 0; i < leaves.size(); ++i) fused.leafLocations.push_back(p.uniformLocation("kx_leaf" + std::to_string(i)));
+  for (size_t s = 0; s < stages.size(); ++s) {
+    const KXKernelInfo& k = *stages[s].filter->kernel_;
+    const std::string prefix = KXKernelInfo::stagePrefix(int(s));
+    std::vector<KXGLint> controls;
+    for (const auto& n : k.controls) controls.push_back(p.uniformLocation(prefix + n));
+    std::vector<KXGLint> vectors;
+    for (const auto& n : k.vectors) vectors.push_back(p.uniformLocation(prefix + n));
+    fused.controlLocations.push_back(std::move(controls));
+    fused.vectorLocations.push_back(std::move(vectors));
   }
-  return result;
+  fused.contextDimensions = p.uniformLocation("kx_contextDimensions");
+  for (size_t s = 0; s < stages.size(); ++s) {
+    fused.coordMapLocations.push_back(stages[s].mapped ? p.uniformLocation("kx_coordMap" + std::to_string(s)) : -1);
+  }
 }

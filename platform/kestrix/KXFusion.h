@@ -55,7 +55,11 @@ class KXProgram;
 
 struct KXFusedProgram {
   std::vector<uint64_t> signature;
-  std::unique_ptr<KXProgram> program;  // null when the fused text failed to build
+  std::unique_ptr<KXProgram> program;  // null while being built and when the fused text failed to build
+  // Being built on the context's program builder (its ticket); the chain's filters draw their own
+  // passes meanwhile.
+  bool pending = false;
+  uint64_t buildTicket = 0;
   std::vector<KXGLint> leafLocations;
   std::vector<KXGLint> coordMapLocations;  // per stage; -1 for a stage read at the pixel
   std::vector<std::vector<KXGLint>> controlLocations;
@@ -114,8 +118,12 @@ struct KXFusionPlan {
   void refuseForThisFrame(const KXContext& context);
   // Drops the leaves' pictures and the walk's marks.
   void reset();
-  // The cached fused program for this plan's signature, generated on first use.
-  KXFusedProgram* program(KXContext& context);
+  // The cached fused program for this plan's signature. The first time a signature is met its program is
+  // queued on the context's builder and null is answered until it is ready (or, with no builder, it is
+  // built now); null also for a program that failed to build. `pending`, when given, tells the first
+  // case from the second. Under a fallback (KXContext::FusedProgramFallback) a signature not met before
+  // is not queued: null, pending.
+  KXFusedProgram* program(KXContext& context, bool* pending = nullptr);
   // GLSL of `float kx_half(float)`: a value as a half-float texture stores it (toward zero, or to
   // nearest even), for values a half can hold.
   static std::string halfStoreSource(bool truncates);
@@ -131,6 +139,13 @@ struct KXFusionPlan {
   // (the general signature in `signature`): answers the settings to bake in, or none. A build that
   // moves off the frame asks here; the general program draws until the specialised one is ready.
   void specialisationFor(KXContext& context, const std::vector<Specialised>& candidates);
+  // A fused program that just arrived from the builder: its uniforms' locations for this plan's layout
+  // (the same for every plan of its signature), or the line saying it failed.
+  void adoptProgram(KXFusedProgram& fused, std::unique_ptr<KXProgram> program) const;
+  KXSize outputSize_;
+  // Asks for the program of the current signature (hashed `hash`), general or specialised: a new cache
+  // entry, built on the builder's thread where the context has one, else here and now.
+  KXFusedProgram* requestBuild(KXContext& context, uint64_t hash);
   std::vector<KXFilter*> visited_;
   std::vector<const KXDrawable*> leafSources_;  // the drawable each leaf was drawn from
   std::vector<int> openRegions_;  // regions being walked, innermost last (indices into regionStages_)

@@ -51,22 +51,21 @@ GLuint compile(QOpenGLFunctions_3_3_Core& gl, GLenum stage, const std::string& s
 
 const char* KXProgram::vertexSource() { return kVertexSource; }
 
-std::unique_ptr<KXProgram> KXProgram::build(QOpenGLFunctions_3_3_Core& gl, const std::string& fragmentSource,
-                                            const std::string& what) {
-  std::unique_ptr<KXProgram> result(new KXProgram(gl));
+KXGLuint KXProgram::compileAndLink(QOpenGLFunctions_3_3_Core& gl, const std::string& fragmentSource,
+                                   const std::string& what, std::string& failure, std::string& errorLog) {
   std::string log;
   GLuint vertex = compile(gl, GL_VERTEX_SHADER, kVertexSource, log);
   if (!vertex) {
-    result->errorLog_ = "vertex stage: " + log;
-    kxLog(KXLogLevel::Error, what + ": the vertex stage failed to compile: " + log);
-    return result;
+    errorLog = "vertex stage: " + log;
+    failure = what + ": the vertex stage failed to compile: " + log;
+    return 0;
   }
   GLuint fragment = compile(gl, GL_FRAGMENT_SHADER, fragmentSource, log);
   if (!fragment) {
     gl.glDeleteShader(vertex);
-    result->errorLog_ = log;
-    kxLog(KXLogLevel::Error, what + ": kernel failed to compile: " + log);
-    return result;
+    errorLog = log;
+    failure = what + ": kernel failed to compile: " + log;
+    return 0;
   }
   GLuint program = gl.glCreateProgram();
   gl.glAttachShader(program, vertex);
@@ -81,12 +80,52 @@ std::unique_ptr<KXProgram> KXProgram::build(QOpenGLFunctions_3_3_Core& gl, const
   GLint linked = 0;
   gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (linked != GL_TRUE) {
-    result->errorLog_ = programLog(gl, program);
-    kxLog(KXLogLevel::Error, what + ": kernel failed to link: " + result->errorLog_);
+    errorLog = programLog(gl, program);
+    failure = what + ": kernel failed to link: " + errorLog;
     gl.glDeleteProgram(program);
-    return result;
+    return 0;
   }
+  return program;
+}
+
+std::unordered_map<std::string, KXGLint> KXProgram::activeUniforms(QOpenGLFunctions_3_3_Core& gl, KXGLuint program) {
+  std::unordered_map<std::string, KXGLint> locations;
+  GLint count = 0, longest = 0;
+  gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+  gl.glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+  std::string name(size_t(longest > 1 ? longest : 1), '\0');
+  for (GLint i = 0; i < count; ++i) {
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    gl.glGetActiveUniform(program, GLuint(i), GLsizei(name.size()), &length, &size, &type, name.data());
+    std::string uniform(name.data(), size_t(length));
+    const GLint location = gl.glGetUniformLocation(program, uniform.c_str());
+    if (location < 0) continue;  // in a uniform block
+    if (uniform.size() > 3 && uniform.compare(uniform.size() - 3, 3, "[0]") == 0) {
+      locations.emplace(uniform.substr(0, uniform.size() - 3), location);
+    }
+    locations.emplace(std::move(uniform), location);
+  }
+  return locations;
+}
+
+std::unique_ptr<KXProgram> KXProgram::build(QOpenGLFunctions_3_3_Core& gl, const std::string& fragmentSource,
+                                            const std::string& what) {
+  std::unique_ptr<KXProgram> result(new KXProgram(gl));
+  std::string failure;
+  result->program_ = compileAndLink(gl, fragmentSource, what, failure, result->errorLog_);
+  if (!result->program_) kxLog(KXLogLevel::Error, failure);
+  return result;
+}
+
+std::unique_ptr<KXProgram> KXProgram::adopt(QOpenGLFunctions_3_3_Core& gl, KXGLuint program,
+                                            std::unordered_map<std::string, KXGLint> locations, std::string errorLog) {
+  std::unique_ptr<KXProgram> result(new KXProgram(gl));
   result->program_ = program;
+  result->errorLog_ = std::move(errorLog);
+  result->locations_ = std::move(locations);
+  result->locationsComplete_ = true;
   return result;
 }
 
@@ -98,6 +137,7 @@ KXGLint KXProgram::uniformLocation(const std::string& name) {
   if (!program_) return -1;
   auto it = locations_.find(name);
   if (it != locations_.end()) return it->second;
+  if (locationsComplete_) return -1;  // not active: the compiler dropped it or it was never declared
   KXGLint location = gl_.glGetUniformLocation(program_, name.c_str());
   locations_.emplace(name, location);
   return location;

@@ -1,8 +1,9 @@
 // A linked GL program of the layer: the full-screen vertex stage and one generated fragment stage,
 // with uniform locations looked up once per name and float/int writes skipped when the value is
-// already set. Built and used on the render thread with the context current. A program whose
-// compile or link failed is kept as invalid (so it is not rebuilt and logged every frame); filters
-// using it draw nothing.
+// already set. Used on the render thread with the context current; built there (build) or on the
+// program builder's thread in a context sharing with it and handed over finished (adopt). A program
+// whose compile or link failed is kept as invalid (so it is not rebuilt and logged every frame);
+// filters using it draw nothing.
 #pragma once
 
 #include <array>
@@ -21,6 +22,17 @@ class KXProgram {
   // Compiles and links; on failure logs "<what>: <info log>" once and answers an invalid program.
   static std::unique_ptr<KXProgram> build(QOpenGLFunctions_3_3_Core& gl, const std::string& fragmentSource,
                                           const std::string& what);
+  // A program linked elsewhere in a context sharing objects with this one (finished there), with the
+  // locations of all its active uniforms; names not among them answer -1 without asking GL. Program 0
+  // with `errorLog` is an invalid program.
+  static std::unique_ptr<KXProgram> adopt(QOpenGLFunctions_3_3_Core& gl, KXGLuint program,
+                                          std::unordered_map<std::string, KXGLint> locations, std::string errorLog);
+  // Compiles and links on whatever context is current; 0 on failure, with the line to log in `failure`
+  // ("<what>: ...") and the compile or link log in `errorLog`. Logs nothing.
+  static KXGLuint compileAndLink(QOpenGLFunctions_3_3_Core& gl, const std::string& fragmentSource,
+                                 const std::string& what, std::string& failure, std::string& errorLog);
+  // The locations of every active uniform of `program` (an array also under its name without "[0]").
+  static std::unordered_map<std::string, KXGLint> activeUniforms(QOpenGLFunctions_3_3_Core& gl, KXGLuint program);
   ~KXProgram();
   KXProgram(const KXProgram&) = delete;
   KXProgram& operator=(const KXProgram&) = delete;
@@ -50,6 +62,7 @@ class KXProgram {
   KXGLuint program_ = 0;
   std::string errorLog_;
   std::unordered_map<std::string, KXGLint> locations_;
+  bool locationsComplete_ = false;  // every active uniform is in locations_
   struct Cached {
     std::array<float, 4> value;
     uint8_t kind = 0;  // 0 nothing written yet

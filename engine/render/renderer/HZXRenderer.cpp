@@ -128,6 +128,8 @@ void HZXRenderer::kestrixSetup() {
         return;
     }
     context->setCachingEnabled(true);
+    // No frame waits for a compile: programs are built on a thread of their own.
+    context->setBuildsProgramsAhead(true);
     sRGBConverter_ = KXFilter::filterWithContext<KXFilterConvertToSRGB>(context);
     warmingReader_ = KXFilter::filterWithContext<KXFilterConvertToSRGB>(context);
     perfMonitor_ = std::make_unique<KXPerformanceMonitor>(context);

@@ -17,6 +17,9 @@
 
 #include <QImage>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,9 +93,14 @@ Frames drawFactoryRack(Way way) {
             frames.passes = context->passesInLastFrame();
         });
     }
-    // The mixer warms one route combination a frame after its first: the passes counted are those of a
-    // frame after that, once only the picture is drawn.
-    for (int n = way.frames; n < way.frames + 60 && fusion && frames.passes.fused > 1; ++n) {
+    // The mixer warms one route combination a frame after its first, and fused programs are built on the
+    // layer's own thread (the frames meanwhile draw the chains' own passes, compared above too): the passes
+    // counted are those of a frame after both, once only the picture is drawn.
+    for (int n = way.frames; n < way.frames + 60 && fusion && (frames.passes.fused > 1 || frames.passes.unfused > 0); ++n) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (context->programBuildsOutstanding() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
         queue->dispatchSyncToQueue([&] {
             renderer->runOneFrameAt(n / 60.0, 1.0 / 60.0);
             frames.passes = context->passesInLastFrame();

@@ -423,13 +423,14 @@ TEST_F(RackEndToEnd, withTheKaleidoscopeAndTrailsOnARouteChangeBuildsNoProgramIn
     ASSERT_EQ(mixer->warmedRouteCombinations(), 27);
     frameWith(0);
     auto context = renderer->kestrixContext();
-    const auto programs = context->programsBuilt();
+    // Programs built on the layer's own thread may still arrive; none is built by a frame.
+    const auto programs = context->programsBuiltInFrames();
     const auto fused = context->fusedPrograms().size();
     // Two or three oscillators changing at once (combination digits: A, B, C; 0 Shape, 1 Key, 2 Hue).
     for (int combination : {4, 0, 8, 0, 26, 0, 13, 0, 5, 0, 22, 16}) {
         frameWith(combination);
         EXPECT_EQ(context->fusedPrograms().size(), fused) << "changing to combination " << combination << " built a program";
-        EXPECT_EQ(context->programsBuilt(), programs) << "combination " << combination;
+        EXPECT_EQ(context->programsBuiltInFrames(), programs) << "combination " << combination;
     }
 }
 
