@@ -10,7 +10,7 @@
 #                                            WIDGETS: Qt widgets on the offscreen platform.
 #                                            CORE: the core libraries' tests (label `core`, target
 #                                            vexel_core_tests), for a quick run by hand.
-#                                            WEBENGINE: starts Qt WebEngine (see webengine_asan below).
+#                                            WEBENGINE: starts Qt WebEngine (see VEXEL_ASAN_OPTIONS_WEBENGINE).
 #                                            NOT_UNDER_ASAN / NOT_UNDER_TSAN: the test cannot run under
 #                                            that sanitizer, for the reason given; that build disables it
 #                                            (ctest names it as not run) and lists it with the reason in
@@ -48,13 +48,14 @@ if(NOT TARGET vexel_core_tests)
   add_custom_target(vexel_core_tests)
 endif()
 
-# Why some GL tests are not run under AddressSanitizer (NOT_UNDER_ASAN "${VEXEL_ASAN_GL_THREAD_RECORD}"):
-# LeakSanitizer finds a thread's record of its current GL context (8 bytes from
-# QOpenGLContextPrivate::setCurrentContext, the context hanging off it) unreachable at exit. Qt frees that
-# record when the thread ends; whether a queue thread of ours still ends while the program exits, or Qt
-# leaves the record, is not sorted out, so the report is neither suppressed nor taken for Qt's.
-set(VEXEL_ASAN_GL_THREAD_RECORD
-    "a thread's current-GL-context record (QOpenGLContextPrivate::setCurrentContext) is reported lost at exit, and whether a queue thread of ours or Qt leaves it is not sorted out")
+# The sanitizers' options, for every test and the programs a test starts (they inherit them). Chromium inside
+# Qt WebEngine frees objects through a base of another size (new-delete-type-mismatch in
+# libQt6WebEngineCore); AddressSanitizer cannot suppress that check by library, so whatever starts WebEngine
+# runs with it off and every other check on.
+set(VEXEL_ASAN_OPTIONS "detect_leaks=1")
+set(VEXEL_ASAN_OPTIONS_WEBENGINE "detect_leaks=1:new_delete_type_mismatch=0")
+set(VEXEL_SANITIZER_OPTIONS
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1 history_size=4 allocator_may_return_null=1")
 set(VEXEL_SANITIZER_EXCLUSIONS ${CMAKE_BINARY_DIR}/sanitizer-exclusions.txt)
 file(REMOVE ${VEXEL_SANITIZER_EXCLUSIONS})
 
@@ -91,12 +92,9 @@ function(vexel_test name)
   # Under the sanitizers, offscreen tests make no GLX context: the GL driver that Qt WebEngine's start-up
   # loads for it is not instrumented and keeps allocations of its own past exit, which the leak check
   # would report against every test that starts a Qt application.
-  # Chromium inside Qt WebEngine frees objects through a base of another size (new-delete-type-mismatch in
-  # libQt6WebEngineCore); AddressSanitizer cannot suppress that check by library, so the tests that start
-  # WebEngine run with it off and every other check on.
-  set(webengine_asan "")
+  set(asan_options ${VEXEL_ASAN_OPTIONS})
   if(ARG_WEBENGINE)
-    set(webengine_asan ":new_delete_type_mismatch=0")
+    set(asan_options ${VEXEL_ASAN_OPTIONS_WEBENGINE})
   endif()
   set(sanitizer_env "")
   if(VEXEL_SANITIZE OR VEXEL_TSAN)
@@ -105,7 +103,7 @@ function(vexel_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${labels}"
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=detect_leaks=1${webengine_asan};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1 history_size=4 allocator_may_return_null=1${sanitizer_env}")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=${asan_options};${VEXEL_SANITIZER_OPTIONS}${sanitizer_env}")
   set(excluded_because "")
   if(VEXEL_SANITIZE AND ARG_NOT_UNDER_ASAN)
     set(excluded_because "not run under AddressSanitizer: ${ARG_NOT_UNDER_ASAN}")

@@ -278,8 +278,11 @@ void VexelSynthWindowController::construct() {
     if (QMenu* patch = menu_->patchMenu()) {
         const QList<QAction*> items = patch->actions();
         QAction* before = items.value(2);
-        patch->insertMenu(before, displayManager_->createFullscreenMenuItem());
-        patch->insertMenu(before, displayManager_->createFullscreenScalingMenuItem());
+        // Inserting a menu does not hand it over: the Patch menu owns the two, and they go with it.
+        for (QMenu* fullscreen : {displayManager_->createFullscreenMenuItem(), displayManager_->createFullscreenScalingMenuItem()}) {
+            fullscreen->setParent(patch, fullscreen->windowFlags());
+            patch->insertMenu(before, fullscreen);
+        }
     }
     step(QStringLiteral("displayManager"));
     menu_->resize(menu_->sizeHint().width(), VexelWindowContentView::kTitleBarHeight);

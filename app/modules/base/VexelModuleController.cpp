@@ -198,7 +198,8 @@ QWidget* VexelModuleController::controlView(const std::shared_ptr<HZXProperty>& 
 }
 
 QRVNLEDView* VexelModuleController::addLEDToPort(const std::shared_ptr<HZXPort>& port) {
-    QWidget* portView = port ? port->defaultView() : nullptr;
+    // The view the port shows already: one made here would sit in no view, owned by nobody.
+    QWidget* portView = port ? port->view() : nullptr;
     QWidget* superview = portView ? portView->parentWidget() : nullptr;
     if (!superview) return nullptr;
     auto* led = QRVNLEDView::LEDWithColor(HZXTheme::color(QString::fromLatin1(kHZXThemeBlue)));

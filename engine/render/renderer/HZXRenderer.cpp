@@ -47,11 +47,10 @@ HZXRenderer::~HZXRenderer() {
     }
     // The GL objects go on the thread that holds the context (the render queue once a frame ran).
     auto release = [this] {
-        if (auto context = kestrixContext_.load()) {
-            context->makeCurrentContext();
-        }
-        if (frameFence_ && kestrixContext_.load()) {
-            kestrixContext_.load()->functions().glDeleteSync(static_cast<GLsync>(frameFence_));
+        auto context = kestrixContext_.load();
+        const bool held = context && context->makeCurrentContext();
+        if (frameFence_ && held) {
+            context->functions().glDeleteSync(static_cast<GLsync>(frameFence_));
         }
         frameFence_ = nullptr;
         outputFilter_.reset();
@@ -61,6 +60,12 @@ HZXRenderer::~HZXRenderer() {
         lastSynthImage_.reset();
         lastScaledImage_.reset();
         capture_.store(nullptr);
+        // Whoever still holds the context takes it on its own thread; the render thread, which may end
+        // now, keeps nothing current.
+        if (held) {
+            context->releaseThread();
+        }
+        context.reset();
         kestrixContext_.store(nullptr);
     };
     if (queue_ && !queue_->queue()->isCurrent()) {

@@ -1,11 +1,28 @@
 #include "engine/render/renderer/HZXRendererDestinations.h"
 
+#include <QOpenGLContext>
+
 #include <algorithm>
 
 HZXRendererDestinations::HZXRendererDestinations(HZXRenderer* renderer)
     : destinations_(std::make_shared<const List>()),
       queue_(QRVNDispatch::dispatchWithSerialQueue("HZXRendererDestinations Queue")),
       renderer_(renderer) {}
+
+HZXRendererDestinations::~HZXRendererDestinations() {
+    // A thread that ends with a context current loses Qt's record of it: Qt's clean-up at the thread's end
+    // makes the context not current through a second record, which it then drops.
+    auto letGo = [] {
+        if (QOpenGLContext* current = QOpenGLContext::currentContext()) {
+            current->doneCurrent();
+        }
+    };
+    if (queue_->queue()->isCurrent()) {
+        letGo();
+    } else {
+        queue_->dispatchSyncToQueue(letGo);
+    }
+}
 
 std::size_t HZXRendererDestinations::count() const {
     return destinations_.load()->size();

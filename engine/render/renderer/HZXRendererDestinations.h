@@ -14,6 +14,11 @@ public:
     using List = std::vector<std::shared_ptr<HZXRendererDestination>>;
 
     explicit HZXRendererDestinations(HZXRenderer* renderer = nullptr);
+    // The views leave their contexts current on the queue's thread between frames; the last task lets go
+    // of the one still current, so that the thread does not end with it.
+    ~HZXRendererDestinations();
+    HZXRendererDestinations(const HZXRendererDestinations&) = delete;
+    HZXRendererDestinations& operator=(const HZXRendererDestinations&) = delete;
 
     std::size_t count() const;
     // Ignores none and a destination already in the set; else appends it and sends connectRenderer.

@@ -25,6 +25,7 @@
 #include "engine/model/patch/HZXRackController.h"
 #include "engine/model/runtime/properties/HZXParamNotifications.h"
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
+#include "engine/render/display/HZXDisplayManager.h"
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererDestination.h"
 #include "engine/ui/HZXTheme.h"
@@ -185,6 +186,19 @@ TEST_F(Shell, buildsInOrderShowsTheSplashThenTheWindowAndShutsDownInOrder) {
     EXPECT_FALSE(controller->sidePanelsManager()->sidePanelLeft()->isVisible());
     EXPECT_FALSE(QSettings().value("VexelHideSidePanels").toBool()) << "closing hides the cheeks without storing it";
     EXPECT_EQ(QSettings().value("main_window_frame").toRect().size(), QSize(1170, 609));
+}
+
+TEST_F(Shell, theFullscreenMenusInThePatchMenuGoWithTheWindow) {
+    launch();
+    ASSERT_TRUE(controller->menu()->patchMenu());
+    QPointer<QMenu> fullscreen = controller->displayManager()->menuItem();
+    QPointer<QMenu> options = controller->displayManager()->fullscreenScaleModeMenuItem();
+    ASSERT_TRUE(fullscreen && options);
+    const QList<QAction*> items = controller->menu()->patchMenu()->actions();
+    EXPECT_TRUE(items.contains(fullscreen->menuAction()) && items.contains(options->menuAction()));
+    controller->closeWithoutAsking();
+    controller.reset();
+    EXPECT_TRUE(waitFor([&] { return !fullscreen && !options; })) << "left behind, owned by nobody";
 }
 
 // Runs a script in the browse panel's page and answers its result.

@@ -1,6 +1,6 @@
 // An overlay made through the rack's overlay makers belongs to its control node and, while shown, to its
-// host view as a child: whichever goes first, it is freed exactly once (run under ASan by the sanitizer
-// build).
+// host view as a child: whichever goes first, it is freed exactly once, also when it is hidden after its
+// node went (run under ASan by the sanitizer build).
 #include "engine/model/runtime/rc/HZXRCLegacyNodeAdapter.h"
 #include "engine/model/runtime/views/HZXRCOverlayViews.h"
 #include "remote_ui/midi/QRVNRCMidiOverlayMakers.h"
@@ -38,8 +38,8 @@ TEST_F(Makers, parametersGetTheOverlaysTheyAskFor) {
 }
 
 TEST_F(Makers, theOverlayIsFreedOnceWhicheverOwnerGoesFirst) {
-    enum class First { node, hostWhileShown, nodeAfterHiding };
-    for (const First first : {First::node, First::hostWhileShown, First::nodeAfterHiding}) {
+    enum class First { node, hostWhileShown, nodeAfterHiding, nodeThenHiding };
+    for (const First first : {First::node, First::hostWhileShown, First::nodeAfterHiding, First::nodeThenHiding}) {
         SCOPED_TRACE(int(first));
         auto* host = new QWidget;
         host->resize(80, 80);
@@ -53,11 +53,18 @@ TEST_F(Makers, theOverlayIsFreedOnceWhicheverOwnerGoesFirst) {
         gateway.show();
         ASSERT_EQ(overlay->parentWidget(), host);
         switch (first) {
-        case First::node:   // shown: the host holds it, the node leaves it to the host
+        case First::node:   // shown: the host holds it until the node's deferred deletion
             node.reset();
             EXPECT_TRUE(overlay);
             delete host;
             EXPECT_FALSE(overlay);
+            break;
+        case First::nodeThenHiding:   // a patch loaded in remote-control mode: its nodes go, then the mode
+            node.reset();
+            gateway.hide();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(overlay) << "given back to nobody by the hiding";
+            delete host;
             break;
         case First::hostWhileShown:   // Qt's child deletion frees it; the node's reference clears
             delete host;

@@ -10,6 +10,10 @@ HZXRCLegacyNodeAdapter::~HZXRCLegacyNodeAdapter() {
     }
     if (overlayView_ && !overlayView_->parent()) {
         delete overlayView_.data();
+    } else if (overlayView_) {
+        // Shown over its host: it goes from there on the GUI thread, unless the host takes it first. Left to
+        // the host it would be given back to nobody when the overlays are hidden.
+        overlayView_->deleteLater();
     }
 }
 

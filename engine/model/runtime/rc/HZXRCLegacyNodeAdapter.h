@@ -62,8 +62,8 @@ public:
     // Returns how many messages were delivered. Render queue; allocates nothing.
     std::size_t checkRecursivelyForMessages();
 
-    // The overlay drawn over the control in remote-control mode; owned (deleted with the node unless a
-    // view hierarchy has taken it).
+    // The overlay drawn over the control in remote-control mode; owned (deleted with the node, later on the
+    // GUI thread while a view hierarchy holds it).
     void setOverlayView(QWidget* view);
     QWidget* overlayView() const { return overlayView_.data(); }
     // The control view the overlay belongs to; weak.

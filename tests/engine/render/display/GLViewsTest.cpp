@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -174,7 +175,12 @@ class GLViewsTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    if (!renderer) return;
     renderer->disconnectAllDestinations();
+    releaseRenderer();
+  }
+  // Lets the renderer go (the rack's texture first) with whatever is still connected to it.
+  void releaseRenderer() {
     queue->dispatchSyncToQueue([&] {
       rack->image.reset();
       if (renderer->kestrixContext()->makeCurrentContext()) {
@@ -182,6 +188,12 @@ class GLViewsTest : public ::testing::Test {
       }
     });
     renderer.reset();
+  }
+  // The context current on the thread of `queue`.
+  static QOpenGLContext* currentContextOn(QRVNDispatch& queue) {
+    QOpenGLContext* current = nullptr;
+    queue.dispatchSyncToQueue([&] { current = QOpenGLContext::currentContext(); });
+    return current;
   }
   void frame() {
     queue->dispatchSyncToQueue([&] { renderer->runOneFrameAt(0.0, 1.0 / 60.0); });
@@ -213,6 +225,21 @@ TEST_F(GLViewsTest, thePreviewShowsTheSynthImageOverTheWholeView) {
       << "the synth image stretched over the preview, right side up";
   checkScreenshot(grab(preview.get()), QStringLiteral("preview"));
   EXPECT_EQ(preview->settings.load(), 1) << "settings applied once";
+}
+
+// At the program's end the renderer goes with the preview still connected: the thread the views draw on
+// ends then, and it must not end with the preview's context current (Qt would lose its record of it).
+TEST_F(GLViewsTest, theDrawingThreadKeepsNoContextCurrentOnceTheRendererHasGone) {
+  auto preview = HZXOpenGLView::create<ProbedPreview>();
+  preview->resize(160, 120);
+  preview->show();
+  ASSERT_TRUE(waitFor([&] { return preview->isExposed(); }));
+  renderer->connectDestination(preview);
+  ASSERT_TRUE(framesUntil(preview.get(), [](const QImage& shot) { return showsQuadrants(shot, {0, 0, 160, 120}); }));
+  const std::shared_ptr<QRVNDispatch> drawing = renderer->destinations()->queue();
+  ASSERT_EQ(currentContextOn(*drawing), preview->openGLContext()) << "current between frames, as it draws";
+  releaseRenderer();
+  EXPECT_EQ(currentContextOn(*drawing), nullptr);
 }
 
 TEST_F(GLViewsTest, withThePreviewControlsTheOutputAreaIsHighlightedAndTheButtonShowsTheOutputImage) {

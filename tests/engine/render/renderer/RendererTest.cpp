@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QOpenGLContext>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,7 @@ protected:
         renderer->setRack(rack);
     }
     void TearDown() override {
+        if (!renderer) return;
         renderer->stop();
         renderer.reset();
     }
@@ -317,6 +319,19 @@ TEST_F(RendererTest, destinationsAreSetsInConnectionOrder) {
     renderer->disconnectAllDestinations();
     EXPECT_EQ(renderer->destinations()->count(), 0u);
     EXPECT_FALSE(HZXRendererDestinations().shouldConfirmQuit());
+}
+
+TEST_F(RendererTest, aKestrixContextKeptPastTheRendererIsLetGoByTheRenderThread) {
+    frame();  // the context is current on the render queue from now on
+    auto context = renderer->kestrixContext();
+    renderer->stop();
+    renderer.reset();
+    QOpenGLContext* left = nullptr;
+    queue->dispatchSyncToQueue([&] { left = QOpenGLContext::currentContext(); });
+    EXPECT_EQ(left, nullptr) << "the render thread, which may end now, keeps no context current";
+    EXPECT_TRUE(context->makeCurrentContext()) << "the last holder takes the context on its own thread";
+    context.reset();  // its GL objects go here, with it current
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
 }
 
 TEST(SingleFrameCapture, beforeAnyFrameBothCapturesAreBlack640By480) {
