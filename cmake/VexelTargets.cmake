@@ -55,17 +55,33 @@ endif()
 # leaves the record, is not sorted out, so the report is neither suppressed nor taken for Qt's.
 set(VEXEL_ASAN_GL_THREAD_RECORD
     "a thread's current-GL-context record (QOpenGLContextPrivate::setCurrentContext) is reported lost at exit, and whether a queue thread of ours or Qt leaves it is not sorted out")
+# ThreadSanitizer's options for every test (and the programs it starts). Accesses made inside libraries
+# that are not instrumented (Qt, Mesa, GStreamer, PipeWire, glib) are not checked: TSan sees only half of
+# each such race and reports noise; the locks those libraries take through pthreads still order our code.
+set(VEXEL_TSAN_OPTIONS
+    "suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1 history_size=7 ignore_noninstrumented_modules=1 allocator_may_return_null=1")
 set(VEXEL_SANITIZER_EXCLUSIONS ${CMAKE_BINARY_DIR}/sanitizer-exclusions.txt)
 file(REMOVE ${VEXEL_SANITIZER_EXCLUSIONS})
+
+# What an executable that runs under a sanitizer links in that build only (tests/support): under
+# AddressSanitizer a dlclose that keeps libraries loaded, under ThreadSanitizer a clone that starts
+# programs through fork() (see each file for why). The executable exports the stand-in, so that it is the
+# one every library calls.
+function(vexel_sanitizer_support name)
+  if(VEXEL_SANITIZE)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/LibrariesStayLoaded.cpp)
+    target_link_options(${name} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+  elseif(VEXEL_TSAN)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/VforkCloneAsFork.cpp)
+    target_link_options(${name} PRIVATE -Wl,--export-dynamic-symbol=clone)
+  endif()
+endfunction()
 
 function(vexel_test name)
   cmake_parse_arguments(ARG "GL;WIDGETS;CORE;OWN_DISPLAY;WEBENGINE" "TIMEOUT;NOT_UNDER_ASAN;NOT_UNDER_TSAN" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
-  if(VEXEL_SANITIZE)
-    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/LibrariesStayLoaded.cpp)
-    target_link_options(${name} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
-  endif()
+  vexel_sanitizer_support(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -105,7 +121,7 @@ function(vexel_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${labels}"
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=detect_leaks=1${webengine_asan};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1 history_size=4 allocator_may_return_null=1${sanitizer_env}")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=detect_leaks=1${webengine_asan};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=${VEXEL_TSAN_OPTIONS}${sanitizer_env}")
   set(excluded_because "")
   if(VEXEL_SANITIZE AND ARG_NOT_UNDER_ASAN)
     set(excluded_because "not run under AddressSanitizer: ${ARG_NOT_UNDER_ASAN}")
