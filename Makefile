@@ -2,8 +2,8 @@
 # make install  builds and installs, stripped, under PREFIX (/usr/local unless set; DESTDIR is honoured)
 # make package  builds the Debian package (build/vexel_<version>_<arch>.deb)
 # make test     installs what is missing, builds, runs every test (SANITIZE=1: everything under ASan/UBSan with
-#               leak detection, the tests it cannot run listed with their reasons after the run; TSAN=1: the
-#               core libraries' tests under ThreadSanitizer)
+#               leak detection; TSAN=1: everything under ThreadSanitizer; either lists the tests it cannot run,
+#               with their reasons, after the run)
 
 JOBS      ?= $(shell nproc)
 BUILD_DIR ?= build
@@ -24,8 +24,8 @@ ifeq ($(SANITIZE),1)
 else ifeq ($(TSAN),1)
   BUILD_DIR   := build-tsan
   CMAKE_FLAGS := -DVEXEL_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
-  BUILD_WHAT  := --target vexel_core_tests
-  CTEST_WHAT  := -L core
+  BUILD_WHAT  :=
+  CTEST_WHAT  :=
 else
   CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
   BUILD_WHAT  :=

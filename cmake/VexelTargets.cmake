@@ -54,19 +54,35 @@ endif()
 # runs with it off and every other check on.
 set(VEXEL_ASAN_OPTIONS "detect_leaks=1")
 set(VEXEL_ASAN_OPTIONS_WEBENGINE "detect_leaks=1:new_delete_type_mismatch=0")
+# ThreadSanitizer's: accesses made inside libraries that are not instrumented (Qt, Mesa, GStreamer, PipeWire,
+# glib) are not checked: TSan sees only half of each such race and reports noise; the locks those libraries
+# take through pthreads still order our code.
+set(VEXEL_TSAN_OPTIONS
+    "suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1 history_size=7 ignore_noninstrumented_modules=1 allocator_may_return_null=1")
 set(VEXEL_SANITIZER_OPTIONS
-    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1 history_size=4 allocator_may_return_null=1")
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=${VEXEL_TSAN_OPTIONS}")
 set(VEXEL_SANITIZER_EXCLUSIONS ${CMAKE_BINARY_DIR}/sanitizer-exclusions.txt)
 file(REMOVE ${VEXEL_SANITIZER_EXCLUSIONS})
+
+# What an executable that runs under a sanitizer links in that build only (tests/support): under
+# AddressSanitizer a dlclose that keeps libraries loaded, under ThreadSanitizer a clone that starts
+# programs through fork() (see each file for why). The executable exports the stand-in, so that it is the
+# one every library calls.
+function(vexel_sanitizer_support name)
+  if(VEXEL_SANITIZE)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/LibrariesStayLoaded.cpp)
+    target_link_options(${name} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+  elseif(VEXEL_TSAN)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/VforkCloneAsFork.cpp)
+    target_link_options(${name} PRIVATE -Wl,--export-dynamic-symbol=clone)
+  endif()
+endfunction()
 
 function(vexel_test name)
   cmake_parse_arguments(ARG "GL;WIDGETS;CORE;OWN_DISPLAY;WEBENGINE" "TIMEOUT;NOT_UNDER_ASAN;NOT_UNDER_TSAN" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
-  if(VEXEL_SANITIZE)
-    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/LibrariesStayLoaded.cpp)
-    target_link_options(${name} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
-  endif()
+  vexel_sanitizer_support(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

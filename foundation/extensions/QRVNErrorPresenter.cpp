@@ -1,10 +1,10 @@
 #include "foundation/extensions/QRVNErrorPresenter.h"
 
 #include "foundation/extensions/QRVNPlainText.h"
+#include "foundation/utils/QRVNPostedCall.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QThread>
 #include <QtGlobal>
 
@@ -30,7 +30,7 @@ void presentByDefault(const QRVNPresentedError& error) {
     if (QThread::currentThread() == app->thread())
         show();
     else
-        QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+        QRVNPostedCall::post(app, show);
 }
 } // namespace
 

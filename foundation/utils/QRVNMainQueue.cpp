@@ -1,6 +1,7 @@
 #include "foundation/utils/QRVNMainQueue.h"
 
 #include "foundation/utils/QRVNFatal.h"
+#include "foundation/utils/QRVNPostedCall.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -12,55 +13,14 @@
 #include <memory>
 #include <mutex>
 
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
-
 namespace {
 
-// Qt's event queue orders a posted call after everything its poster did (postEvent takes the receiving
-// thread's queue lock), but Qt is not built with the thread sanitizer, so that order is invisible to it.
-// The main queue states it: the poster releases this one sync point once the call it posts is built (the
-// last move of the call is into Qt's own record of it), and the call acquires it before it runs or is
-// destroyed. Nothing outside a ThreadSanitizer build.
-#if defined(__SANITIZE_THREAD__)
-char qtEventQueueHandOff;
-#endif
-inline void handOffPosted()
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_release(&qtEventQueueHandOff);
-#endif
-}
-inline void handOffReceived()
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_acquire(&qtEventQueueHandOff);
-#endif
-}
-
-// What travels through the event queue: the call, which takes the hand-off before it runs and before
-// its captures go (Qt destroys posted calls on the receiving thread, also those it never ran).
-template <class Body>
-struct PostedCall {
-    explicit PostedCall(Body&& call) : body(std::move(call)) { handOffPosted(); }
-    PostedCall(PostedCall&& other) noexcept : body(std::move(other.body)) { handOffPosted(); }
-    PostedCall(const PostedCall&) = delete;
-    PostedCall& operator=(const PostedCall&) = delete;
-    ~PostedCall() { handOffReceived(); }
-    void operator()() const
-    {
-        handOffReceived();
-        body();
-    }
-    Body body;
-};
-
+// Qt's event queue orders a posted call after everything its poster did; QRVNPostedCall states that order
+// to the thread sanitizer, for the call and its captures.
 template <class Body>
 void post(QCoreApplication* application, Body&& body)
 {
-    QMetaObject::invokeMethod(application, PostedCall<std::decay_t<Body>>(std::forward<Body>(body)),
-                              Qt::QueuedConnection);
+    QRVNPostedCall::post(application, std::forward<Body>(body));
 }
 
 // Set once a QCoreApplication has been seen: a missing application after that means the program is quitting.

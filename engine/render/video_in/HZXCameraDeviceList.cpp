@@ -1,5 +1,7 @@
 #include "engine/render/video_in/HZXCameraDeviceList.h"
 
+#include "foundation/utils/QRVNPostedCall.h"
+
 #include <QCameraFormat>
 #include <QMediaDevices>
 #include <QObject>
@@ -96,7 +98,7 @@ class HZXQtCameraDeviceList : public HZXCameraDeviceList {
     // again when the directory learns of it. Called on PipeWire's thread: queued to ours.
     QMediaDevices* devices = &devices_;
     auto queued = [devices](const PWSourceInfo&) {
-      QMetaObject::invokeMethod(devices, [devices] { Q_EMIT devices->videoInputsChanged(); }, Qt::QueuedConnection);
+      QRVNPostedCall::post(devices, [devices] { Q_EMIT devices->videoInputsChanged(); });
     };
     subscription_ = PWSourceDirectory::subscribe(directory_, queued, queued);
   }

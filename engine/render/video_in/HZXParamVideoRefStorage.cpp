@@ -3,6 +3,7 @@
 #include "engine/model/patch/HZXModuleController.h"
 #include "engine/model/runtime/properties/HZXParamChoice.h"
 #include "engine/model/runtime/properties/HZXParamString.h"
+#include "foundation/utils/QRVNDispatch.h"
 
 HZXParamVideoRefStorage::HZXParamVideoRefStorage(const std::shared_ptr<HZXModuleController>& module,
                                                  QString idParamName, QString nameParamName, QString typeParamName)
@@ -18,16 +19,33 @@ HZXParamVideoRefStorage::HZXParamVideoRefStorage(const std::shared_ptr<HZXModule
   module->addParam(HZXParam::paramWithName<HZXParamChoice>(paramNameType_, module));
 }
 
+namespace {
+
+// The params are written on the render queue (setReference, a patch loading): they are read there too. The
+// main thread asks when a source comes or goes; the render queue never waits for it.
+template <class Read>
+auto readOnRenderQueue(const HZXModuleController& module, Read read) -> decltype(read()) {
+  const std::shared_ptr<QRVNDispatch> queue = module.renderQueue();
+  if (!queue || queue->queue()->isCurrent()) return read();
+  decltype(read()) value{};
+  queue->dispatchSyncToQueue([&] { value = read(); });
+  return value;
+}
+
+}  // namespace
+
 std::optional<HZXVideoIOReference> HZXParamVideoRefStorage::reference() const {
   auto module = module_.lock();
   if (!module) return HZXVideoIOReference::reference();
-  return HZXVideoIOReference(module->stringValue(paramNameId_), module->stringValue(paramNameName_),
-                             module->choiceValue(paramNameType_));
+  return readOnRenderQueue(*module, [&]() -> std::optional<HZXVideoIOReference> {
+    return HZXVideoIOReference(module->stringValue(paramNameId_), module->stringValue(paramNameName_),
+                               module->choiceValue(paramNameType_));
+  });
 }
 
 bool HZXParamVideoRefStorage::isReferenceStored() const {
   auto module = module_.lock();
-  return module && module->stringValue(paramNameId_).has_value();
+  return module && readOnRenderQueue(*module, [&] { return module->stringValue(paramNameId_).has_value(); });
 }
 
 void HZXParamVideoRefStorage::setReference(const std::optional<HZXVideoIOReference>& reference) {

@@ -1,6 +1,7 @@
 #include "engine/render/video_in/HZXWebcamSession.h"
 
 #include "engine/render/video_in/HZXVideoInLog.h"
+#include "foundation/utils/QRVNPostedCall.h"
 
 #include <QCamera>
 #include <QCameraFormat>
@@ -8,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
-#include <QMetaObject>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
@@ -238,7 +238,7 @@ void HZXWebcamSession::startThread(std::weak_ptr<HZXWebcamSessionDelegate> deleg
   worker_->context = new QObject();
   worker_->context->moveToThread(thread_);
   thread_->start();
-  QMetaObject::invokeMethod(worker_->context, [worker = worker_] { worker->makeSession(); }, Qt::QueuedConnection);
+  QRVNPostedCall::post(worker_->context, [worker = worker_] { worker->makeSession(); });
 }
 
 void HZXWebcamSession::abandonStuckThread() {
@@ -247,7 +247,7 @@ void HZXWebcamSession::abandonStuckThread() {
   HZXVideoInLog::error("A camera session is stuck starting a camera; a new session takes over.");
   worker_->abandoned.store(true);
   // Once the capture layer lets it go, it stops its camera, frees its session and ends its thread.
-  QMetaObject::invokeMethod(worker_->context, [worker = worker_] { worker->retire(); }, Qt::QueuedConnection);
+  QRVNPostedCall::post(worker_->context, [worker = worker_] { worker->retire(); });
   leaveThreadBehind();
   startThread(delegate_, dimensions_);
 }
@@ -281,7 +281,7 @@ bool HZXWebcamSession::waitForThreadsLeftBehind(int milliseconds) {
 HZXWebcamSession::~HZXWebcamSession() {
   delete guard_;
   worker_->abandoned.store(true);  // the owner is going: deliver nothing more
-  QMetaObject::invokeMethod(worker_->context, [worker = worker_] { worker->retire(); }, Qt::QueuedConnection);
+  QRVNPostedCall::post(worker_->context, [worker = worker_] { worker->retire(); });
   // Stopping takes a moment, bounded; a thread stuck in the capture layer is not waited for but left
   // behind, freed once it ends.
   if (worker_->busyWith.load() == 0 && thread_->wait(3000)) {
@@ -310,9 +310,9 @@ void HZXWebcamSession::updateForNewSelectedInput(const std::optional<HZXCameraDe
           QStringLiteral("The camera \"%1\" went away before it could start.").arg(device->name).toStdString());
     }
   }
-  QMetaObject::invokeMethod(
-      worker_->context, [worker = worker_, device, camera, request] { worker->attach(device, camera, request); },
-      Qt::QueuedConnection);
+  QRVNPostedCall::post(worker_->context, [worker = worker_, device, camera, request] {
+    worker->attach(device, camera, request);
+  });
   if (!camera) return;
   std::weak_ptr<Worker> weakWorker = worker_;
   const QString name = device->name;
@@ -338,12 +338,9 @@ void HZXWebcamSession::updateForNewSelectedInput(const std::optional<HZXCameraDe
 
 void HZXWebcamSession::setDimensions(QSizeF dimensions) {
   dimensions_ = dimensions;
-  QMetaObject::invokeMethod(
-      worker_->context,
-      [worker = worker_, dimensions] {
-        worker->dimensions = dimensions;  // not applied by a session left behind
-        worker->applyBestFormat();
-      },
-      Qt::QueuedConnection);
+  QRVNPostedCall::post(worker_->context, [worker = worker_, dimensions] {
+    worker->dimensions = dimensions;  // not applied by a session left behind
+    worker->applyBestFormat();
+  });
 }
 bool HZXWebcamSession::isRunning() const { return worker_->running.load(); }

@@ -88,4 +88,24 @@ TEST_F(ParamStorageTest, aModuleThatWentAwayIsNotWritten) {
   EXPECT_FALSE(storage.isReferenceStored());
 }
 
+// The main thread asks for the choice (a source came or went) while the render queue writes new ones: each
+// answer is one whole choice, never a mix (under the thread sanitizer: no race is reported).
+TEST_F(ParamStorageTest, aChoiceReadWhileAnotherIsWrittenIsOneWholeChoice) {
+  auto module = moduleFor(std::make_shared<HZXModelModule>());
+  HZXParamVideoRefStorage storage(module, "videoSourceId", "videoSourceName", "videoSourceType");
+  const HZXVideoIOReference choices[] = {HZXVideoIOReference("cam-1", QString(40, 'a'), 1),
+                                         HZXVideoIOReference("pw-22", QString(40, 'b'), 2)};
+  storage.setReference(choices[0]);
+  drain();
+  for (int round = 0; round < 200; ++round) {
+    storage.setReference(choices[(round + 1) % 2]);
+    ASSERT_TRUE(storage.isReferenceStored());
+    const std::optional<HZXVideoIOReference> read = storage.reference();
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(*read == choices[0] || *read == choices[1])
+        << "round " << round << ": " << read->identifier().value_or("-").toStdString() << " / "
+        << read->name().value_or("-").toStdString() << " / " << read->type();
+  }
+}
+
 }  // namespace
