@@ -177,6 +177,9 @@ TEST_F(FactoryPresetsDraw, everyPresetDrawsTheStoredStagesPictureWithin1Of255Ove
     const QStringList paths = packagePaths();
     ASSERT_FALSE(paths.isEmpty());
     auto context = renderer->kestrixContext();
+    // Two ways of drawing compared frame by frame: each frame is drawn by the programs it asks for, built
+    // where they are needed, not by whichever have come back from the builder by then.
+    context->setBuildsProgramsAhead(false);
     int overall = 0;
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
