@@ -54,6 +54,8 @@ struct HZXRackController::Switch {
     std::vector<std::shared_ptr<HZXModuleController>> order;  // first-frame preparation, render queue
     std::size_t next = 0;
     bool preparing = false;  // its render-queue steps run
+    std::vector<std::shared_ptr<HZXModuleController>> takingApart;  // set and let go on the main thread
+    std::size_t nextToTakeApart = 0;                                // render queue
 };
 
 HZXRackController::HZXRackController(std::shared_ptr<HZXRackConfig> config, const std::shared_ptr<HZXRackDelegate>& delegate)
@@ -654,13 +656,22 @@ std::shared_ptr<KXFilter> HZXRackController::frameReaderForWarming() const {
 
 void HZXRackController::addModuleController(const std::shared_ptr<HZXModuleController>& module) {
     if (!module || !rackView_) return;
-    module->addViewsToContainer(rackView_.data());
-    // A switch builds its views hidden: the rack shows the outgoing patch until the frames do the incoming one.
-    if (switch_ && !switch_->exchanged && QThread::currentThread() == rackView_->thread()) {
-        if (QWidget* view = module->view()) {
-            view->hide();
-            switch_->hiddenViews.emplace_back(view);
+    // A switch keeps the views it adds hidden until the frames show the incoming patch: the rack shows the outgoing
+    // one until then. (The views a module keeps hidden itself, for its panels, stay its own business.)
+    const bool building = switch_ && !switch_->exchanged && QThread::currentThread() == rackView_->thread();
+    std::vector<QWidget*> shown;
+    if (building) {
+        for (QObject* child : rackView_->children()) {
+            if (child->isWidgetType() && !static_cast<QWidget*>(child)->isHidden()) shown.push_back(static_cast<QWidget*>(child));
         }
+    }
+    module->addViewsToContainer(rackView_.data());
+    if (!building) return;
+    for (QObject* child : rackView_->children()) {
+        auto* view = child->isWidgetType() ? static_cast<QWidget*>(child) : nullptr;
+        if (!view || view->isHidden() || std::find(shown.begin(), shown.end(), view) != shown.end()) continue;
+        view->hide();
+        switch_->hiddenViews.emplace_back(view);
     }
 }
 
@@ -844,12 +855,16 @@ void HZXRackController::switchStep(const std::shared_ptr<Switch>& step) {
     }
     switch (step->stage) {
     case Switch::Stage::Build: {
-        // Modules until the task's share of a refresh is spent (at least one): the views and controllers of one
-        // module are the largest piece of a load the main thread cannot hand elsewhere.
+        // Modules until the task's share of a refresh is spent (the views and controllers of one module are the
+        // largest piece of a load the main thread cannot hand elsewhere; at least one goes in every task, one
+        // module) and never more than four, so that a patch is always built in several tasks.
         constexpr auto kBudget = std::chrono::microseconds(4000);
+        constexpr int kMostModules = 4;
         const auto started = std::chrono::steady_clock::now();
         bool more = true;
-        while ((more = step->working->loadNextModuleController()) && std::chrono::steady_clock::now() - started < kBudget) {
+        for (int built = 1; (more = step->working->loadNextModuleController()) && built < kMostModules &&
+                            std::chrono::steady_clock::now() - started < kBudget;
+             ++built) {
         }
         if (!more) {
             step->working->finishModuleControllers();
@@ -899,6 +914,10 @@ void HZXRackController::switchStep(const std::shared_ptr<Switch>& step) {
                     self->switchStep(step);
                     return;
                 }
+                step->order.clear();
+                step->takingApart = replaced->moduleControllers();
+                // Widgets are the main thread's: the views go here, before the render queue takes the modules apart.
+                for (const auto& module : step->takingApart) module->removeAllViews();
                 self->renderQueue_->dispatchAsyncToQueue([weakSelf, step, replaced] {
                     if (auto self = weakSelf.lock()) self->takeApartOnRenderQueue(step, replaced);
                 });
@@ -983,22 +1002,25 @@ void HZXRackController::prepareSwitchOnRenderQueue(const std::shared_ptr<Switch>
 }
 
 void HZXRackController::takeApartOnRenderQueue(const std::shared_ptr<Switch>& step, std::shared_ptr<HZXPatch> patch) {
-    // A module's ids go back to the core in tasks of a millisecond (at least one module each), between frames.
+    // A module's ids go back to the core in tasks of a millisecond (at least one module each), between frames. The
+    // list of modules is the step's, made and let go on the main thread: a module controller is destroyed there,
+    // with its views.
     constexpr auto kBudget = std::chrono::microseconds(1000);
     const auto started = std::chrono::steady_clock::now();
-    auto modules = patch->moduleControllers();
-    for (std::size_t i = 0; i < modules.size(); ++i) {
-        patch->removeModule(modules[i]);
-        if (i + 1 < modules.size() && std::chrono::steady_clock::now() - started >= kBudget) {
-            std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    auto& modules = step->takingApart;
+    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    while (step->nextToTakeApart < modules.size()) {
+        patch->removeModule(modules[step->nextToTakeApart++]);
+        if (step->nextToTakeApart < modules.size() && std::chrono::steady_clock::now() - started >= kBudget) {
             renderQueue_->dispatchAsyncToQueue([weakSelf, step, patch] {
                 if (auto self = weakSelf.lock()) self->takeApartOnRenderQueue(step, patch);
             });
             return;
         }
     }
-    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
     QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, step, patch] {
+        step->takingApart.clear();
+        step->order.clear();
         patch->deleteModelObject();
         auto self = weakSelf.lock();
         if (!self || self->switch_ != step) return;
@@ -1027,6 +1049,8 @@ void HZXRackController::abandonSwitch(const std::shared_ptr<Switch>& step) {
     step->hiddenViews.clear();
     auto patch = step->working;
     step->working.reset();
+    step->takingApart = patch->moduleControllers();
+    for (const auto& module : step->takingApart) module->removeAllViews();
     std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
     renderQueue_->dispatchAsyncToQueue([weakSelf, step, patch] {
         if (auto self = weakSelf.lock()) self->takeApartOnRenderQueue(step, patch);
