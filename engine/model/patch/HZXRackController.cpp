@@ -855,10 +855,10 @@ void HZXRackController::switchStep(const std::shared_ptr<Switch>& step) {
     }
     switch (step->stage) {
     case Switch::Stage::Build: {
-        // Modules until the task's share of a refresh is spent (the views and controllers of one module are the
-        // largest piece of a load the main thread cannot hand elsewhere; at least one goes in every task, one
-        // module) and never more than four, so that a patch is always built in several tasks.
-        constexpr auto kBudget = std::chrono::microseconds(4000);
+        // Modules until the task's share of a refresh is spent: at least one (the controller and views of one module
+        // are the largest piece of a load the main thread cannot hand elsewhere) and never more than four, so that a
+        // patch is always built in several tasks.
+        constexpr auto kBudget = std::chrono::microseconds(2000);
         constexpr int kMostModules = 4;
         const auto started = std::chrono::steady_clock::now();
         bool more = true;
@@ -1019,26 +1019,41 @@ void HZXRackController::takeApartOnRenderQueue(const std::shared_ptr<Switch>& st
         }
     }
     QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, step, patch] {
-        step->takingApart.clear();
-        step->order.clear();
-        patch->deleteModelObject();
-        auto self = weakSelf.lock();
-        if (!self || self->switch_ != step) return;
-        if (step->abandoning) {
-            // The abandoned patch is gone; the rack is as it was before it.
-            self->modelObject()->setOriginalPatchID(step->originalBefore);
-            auto renderer = self->renderer_.load();
-            if (renderer && step->stoppedRenderer) {
-                renderer->setupKestrixWithRenderingDimensions(step->sizeBefore);
-                renderer->start();
-            }
-            self->switch_.reset();
-            self->startWaitingRequest(true);
+        if (auto self = weakSelf.lock()) self->afterTakingApart(step, patch);
+    });
+}
+
+void HZXRackController::afterTakingApart(const std::shared_ptr<Switch>& step, const std::shared_ptr<HZXPatch>& patch) {
+    // The module controllers are let go here, a few to a task: each takes its parameters and ports with it.
+    constexpr auto kBudget = std::chrono::microseconds(3000);
+    const auto started = std::chrono::steady_clock::now();
+    step->order.clear();
+    while (!step->takingApart.empty()) {
+        step->takingApart.pop_back();
+        if (!step->takingApart.empty() && std::chrono::steady_clock::now() - started >= kBudget) {
+            std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+            QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, step, patch] {
+                if (auto self = weakSelf.lock()) self->afterTakingApart(step, patch);
+            });
             return;
         }
-        step->stage = Switch::Stage::Finish;
-        self->switchStep(step);
-    });
+    }
+    patch->deleteModelObject();
+    if (switch_ != step) return;
+    if (step->abandoning) {
+        // The abandoned patch is gone; the rack is as it was before it.
+        modelObject()->setOriginalPatchID(step->originalBefore);
+        auto renderer = renderer_.load();
+        if (renderer && step->stoppedRenderer) {
+            renderer->setupKestrixWithRenderingDimensions(step->sizeBefore);
+            renderer->start();
+        }
+        switch_.reset();
+        startWaitingRequest(true);
+        return;
+    }
+    step->stage = Switch::Stage::Finish;
+    switchStep(step);
 }
 
 void HZXRackController::abandonSwitch(const std::shared_ptr<Switch>& step) {

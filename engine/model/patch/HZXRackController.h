@@ -172,6 +172,7 @@ private:
     void switchStep(const std::shared_ptr<Switch>& step);
     void prepareSwitchOnRenderQueue(const std::shared_ptr<Switch>& step);  // render queue
     void takeApartOnRenderQueue(const std::shared_ptr<Switch>& step, std::shared_ptr<HZXPatch> patch);  // render queue
+    void afterTakingApart(const std::shared_ptr<Switch>& step, const std::shared_ptr<HZXPatch>& patch);
     void finishSwitch(const std::shared_ptr<Switch>& step);
     void abandonSwitch(const std::shared_ptr<Switch>& step);
     void startWaitingRequest(bool willLoadTold);
