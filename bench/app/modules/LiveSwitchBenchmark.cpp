@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -62,12 +63,14 @@ public:
             return handled;
         }
         const auto started = Clock::now();
+        const double cpuStarted = threadCpuMs();
         const bool handled = QApplication::notify(receiver, event);
         --depth_;
         if (recording_) {
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             ++tasks_;
             longest_ = std::max(longest_, ms);
+            longestCpu_ = std::max(longestCpu_, threadCpuMs() - cpuStarted);
         }
         return handled;
     }
@@ -75,7 +78,15 @@ public:
         recording_ = true;
         tasks_ = 0;
         longest_ = 0;
+        longestCpu_ = 0;
     }
+    // The main thread's own processor time (what a loaded machine does not stretch), in ms.
+    static double threadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    double longestCpu() const { return longestCpu_; }
     void endRecording() { recording_ = false; }
     double longest() const { return longest_; }
     int tasks() const { return tasks_; }
@@ -85,6 +96,7 @@ private:
     bool recording_ = false;
     int tasks_ = 0;
     double longest_ = 0;
+    double longestCpu_ = 0;
 };
 
 // Notes the time of every presented frame and the renderer's work for it; allocates nothing per frame.
@@ -288,6 +300,7 @@ void run(int index) {
     struct Timed {
         double wall = 0, longest = 0;
         int tasks = 0;
+        double longestCpu = 0;
     };
     // One switch asked for from a main-queue task (read from the library, then loaded), until rackDidLoadPatch.
     auto timedSwitch = [&](const std::string& id, bool sliced) {
@@ -308,7 +321,7 @@ void run(int index) {
             if (delegate->loaded == before) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         app->endRecording();
-        return Timed{std::chrono::duration<double, std::milli>(Clock::now() - started).count(), app->longest(), app->tasks()};
+        return Timed{std::chrono::duration<double, std::milli>(Clock::now() - started).count(), app->longest(), app->tasks(), app->longestCpu()};
     };
     for (const auto& [name, id] : {std::pair<const char*, std::string>{"first switch to A", idA}, {"first switch to B", idB}}) {
         const auto built = context->programsBuilt();
@@ -335,7 +348,7 @@ void run(int index) {
     // again (a switch every 12 presented frames), so that every side sees the same machine. Five switches a
     // side leave the other patch loaded, so the frames without switches are half on each patch.
     const auto built = context->programsBuilt();
-    std::vector<double> longestBlocking, longestSliced, wallBlocking, wallSliced;
+    std::vector<double> longestBlocking, longestSliced, wallBlocking, wallSliced, cpuBlocking, cpuSliced, longestIdle;
     std::vector<int> tasksSliced;
     constexpr int kBlocks = 10, kPerSide = kSwitches / kBlocks / 2;
     bool onB = true;  // B is loaded now
@@ -351,11 +364,17 @@ void run(int index) {
                 const Timed t = nextSwitch(sliced);
                 (sliced ? longestSliced : longestBlocking).push_back(t.longest);
                 (sliced ? wallSliced : wallBlocking).push_back(t.wall);
+                (sliced ? cpuSliced : cpuBlocking).push_back(t.longestCpu);
                 if (sliced) tasksSliced.push_back(t.tasks);
                 waitFrames(*clock, kFramesPerSwitch);
             }
+            // The frames without switches; the longest main-thread task among them is what the machine gives
+            // when nothing switches.
             clock->setPhase(0);
+            app->beginRecording();
             waitFrames(*clock, kFramesPerSwitch * kPerSide);
+            app->endRecording();
+            longestIdle.push_back(app->longest());
         }
     }
     clock->end();
@@ -374,6 +393,10 @@ void run(int index) {
     std::printf("  longest main-thread task per switch: blocking median %.1f ms max %.1f ms; sliced median %.1f ms max %.1f ms (tasks per switch median %.0f)\n",
                 percentile(longestBlocking, 0.5), maxOf(longestBlocking), percentile(longestSliced, 0.5), maxOf(longestSliced),
                 percentile(std::vector<double>(tasksSliced.begin(), tasksSliced.end()), 0.5));
+    std::printf("  the same, main-thread processor time: blocking median %.1f ms max %.1f ms; sliced median %.1f ms max %.1f ms; "
+                "longest task over %d frames without a switch: median %.1f ms\n",
+                percentile(cpuBlocking, 0.5), maxOf(cpuBlocking), percentile(cpuSliced, 0.5), maxOf(cpuSliced),
+                kFramesPerSwitch * kPerSide, percentile(longestIdle, 0.5));
     std::printf("  switch from request to did-load: blocking median %.1f ms, sliced median %.1f ms; programs built during the switches: %llu\n",
                 percentile(wallBlocking, 0.5), percentile(wallSliced, 0.5), static_cast<unsigned long long>(rebuilt));
     std::printf("  (load at the end %.1f)\n", loadAverage());

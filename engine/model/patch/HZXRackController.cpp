@@ -658,7 +658,7 @@ void HZXRackController::addModuleController(const std::shared_ptr<HZXModuleContr
     if (!module || !rackView_) return;
     // A switch keeps the views it adds hidden until the frames show the incoming patch: the rack shows the outgoing
     // one until then. (The views a module keeps hidden itself, for its panels, stay its own business.)
-    const bool building = switch_ && !switch_->exchanged && QThread::currentThread() == rackView_->thread();
+    const bool building = QThread::currentThread() == rackView_->thread() && switch_ && !switch_->exchanged;
     std::vector<QWidget*> shown;
     if (building) {
         for (QObject* child : rackView_->children()) {

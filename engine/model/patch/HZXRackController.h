@@ -15,7 +15,8 @@
 // Threads: construction, the patch flows, the sheets and the notifications on the main thread; frames,
 // the working-patch swap, connections, cable rebuilding and colouring on the render queue. Main-thread
 // callers wait on the render queue in loadPatch, newInitPatch, the connection operations and
-// rendererDimensionsChanged: none of these may be called from the render queue itself.
+// rendererDimensionsChanged: none of these may be called from the render queue itself. switchToPatch never
+// waits on it: its render-queue steps hand their results back to the main queue.
 #include "engine/model/Rack.h"
 #include "engine/model/library/HZXLibraryAlerts.h"
 #include "engine/model/patch/HZXPatch.h"
