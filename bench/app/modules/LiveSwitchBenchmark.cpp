@@ -4,9 +4,10 @@
 // library on a temporary database and read back by uuid for every switch (what the browser does), from a
 // main-queue task as the browser's message is.
 //
-// Two ways of switching are measured side by side in the same run: the blocking load (`loadPatch`, the whole
-// switch in the one task that asks for it) and the switch in slices (`switchToPatch`, the main thread given
-// back between short steps). The application counts the time of every main-thread task (each event the
+// Two ways of switching are measured side by side in the same run: the blocking load (`patchWithID` and
+// `loadPatch`, the whole switch in the one task that asks for it) and the switch in slices (`readPatchWithID`
+// and `switchToPatch`, the patch decoded off the main thread and the main thread given back between short
+// steps). The application counts the time of every main-thread task (each event the
 // application delivers, outermost only); a switch spans the tasks from its request to rackDidLoadPatch, and
 // the longest of them is what a user feels as a freeze of the window.
 //
@@ -308,11 +309,11 @@ void run(int index) {
         const auto started = Clock::now();
         app->beginRecording();
         QTimer::singleShot(0, app, [&, id, sliced] {
-            auto patch = library.patchWithID(id);
             if (sliced) {
-                rack->switchToPatch(patch);
+                // As the browser does: read and decoded on the library's writer thread, then switched.
+                library.readPatchWithID(id, [&](std::shared_ptr<Patch> patch) { rack->switchToPatch(patch); });
             } else {
-                rack->loadPatch(patch);
+                rack->loadPatch(library.patchWithID(id));
             }
         });
         const auto deadline = Clock::now() + std::chrono::seconds(30);
