@@ -1,17 +1,25 @@
 // Switching the running rack between two library patches while the renderer runs on its display-link
 // timer at 60 Hz, at 1280x720: patch A is the factory rack as it ships, patch B the same modules with the
 // kaleidoscope and trails on, other oscillator frequencies and a turned transform. Both are stored in a
-// library on a temporary database and read back by uuid for every switch (what the browser does), then
-// loaded through the rack controller on the main thread.
+// library on a temporary database and read back by uuid for every switch (what the browser does), from a
+// main-queue task as the browser's message is.
+//
+// Two ways of switching are measured side by side in the same run: the blocking load (`patchWithID` and
+// `loadPatch`, the whole switch in the one task that asks for it) and the switch in slices (`readPatchWithID`
+// and `switchToPatch`, the patch decoded off the main thread and the main thread given back between short
+// steps). The application counts the time of every main-thread task (each event the
+// application delivers, outermost only); a switch spans the tasks from its request to rackDidLoadPatch, and
+// the longest of them is what a user feels as a freeze of the window.
 //
 // A destination notes the time at which every frame is handed to the destinations (a presented frame).
-// Reported, per run: the intervals between presented frames (median, 99th percentile, maximum, and how
-// many exceed 33 ms, one refresh late) and the renderer's own frame time (median), over 100 switches (a
-// switch every 12 presented frames) and over as many frames without switches, the two in alternating
-// blocks of ten switches and 120 frames so that both see the same load. Before them
-// the rack starts on a patch holding the output alone, and the first switch to A (every program built
-// for the first time) and the first to B (new fused chains) are measured on their own. The programs the
-// context built during the 100 switches are counted: none is expected.
+// Reported, per run and per way: the longest main-thread task of a switch (median and maximum over the
+// switches) and how many tasks a switch is made of, the intervals between presented frames (median, 99th
+// percentile, maximum, and how many exceed 33 ms, one refresh late) and the renderer's own frame time
+// (median), over 50 switches of each way (a switch every 12 presented frames) and over as many frames without
+// switches, in alternating blocks so that all see the same load. Before them the rack starts on a patch
+// holding the output alone, and the first switch to A (every program built for the first time) and the first
+// to B (new fused chains) are measured on their own. The programs the context built during the switches are
+// counted: none is expected.
 //
 // Run under xvfb on llvmpipe (LP_NUM_THREADS is 8 unless set). Args: --runs N (default 3).
 #include "app/modules/patch/VexelPatch.h"
@@ -29,9 +37,11 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +51,54 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Times every main-thread task: each event delivered outside any other (a nested delivery is part of the task
+// that runs it). While recording, notes the longest and how many there were.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --depth_;
+            return handled;
+        }
+        const auto started = Clock::now();
+        const double cpuStarted = threadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        --depth_;
+        if (recording_) {
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+            ++tasks_;
+            longest_ = std::max(longest_, ms);
+            longestCpu_ = std::max(longestCpu_, threadCpuMs() - cpuStarted);
+        }
+        return handled;
+    }
+    void beginRecording() {
+        recording_ = true;
+        tasks_ = 0;
+        longest_ = 0;
+        longestCpu_ = 0;
+    }
+    // The main thread's own processor time (what a loaded machine does not stretch), in ms.
+    static double threadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    double longestCpu() const { return longestCpu_; }
+    void endRecording() { recording_ = false; }
+    double longest() const { return longest_; }
+    int tasks() const { return tasks_; }
+
+private:
+    int depth_ = 0;
+    bool recording_ = false;
+    int tasks_ = 0;
+    double longest_ = 0;
+    double longestCpu_ = 0;
+};
 
 // Notes the time of every presented frame and the renderer's work for it; allocates nothing per frame.
 class FrameClock : public HZXRendererDestination {
@@ -105,6 +163,8 @@ class Delegate : public HZXRackDelegate, public HZXLibraryDelegate {
 public:
     explicit Delegate(std::shared_ptr<HZXDatabase> db) : db_(std::move(db)) {}
     std::shared_ptr<HZXDatabase> database() override { return db_; }
+    void rackDidLoadPatch(const std::shared_ptr<HZXPatch>&) override { ++loaded; }
+    int loaded = 0;
 
 private:
     std::shared_ptr<HZXDatabase> db_;
@@ -237,67 +297,109 @@ void run(int index) {
     waitFrames(*clock, 30);
 
     std::printf("run %d (load %.1f)\n", index, loadAverage());
-    auto timedSwitch = [&](const std::string& id) {
+    auto* app = static_cast<TimedApplication*>(QCoreApplication::instance());
+    struct Timed {
+        double wall = 0, longest = 0;
+        int tasks = 0;
+        double longestCpu = 0;
+    };
+    // One switch asked for from a main-queue task (read from the library, then loaded), until rackDidLoadPatch.
+    auto timedSwitch = [&](const std::string& id, bool sliced) {
+        const int before = delegate->loaded;
         const auto started = Clock::now();
-        rack->loadPatch(library.patchWithID(id));
-        return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        app->beginRecording();
+        QTimer::singleShot(0, app, [&, id, sliced] {
+            if (sliced) {
+                // As the browser does: read and decoded on the library's writer thread, then switched.
+                library.readPatchWithID(id, [&](std::shared_ptr<Patch> patch) { rack->switchToPatch(patch); });
+            } else {
+                rack->loadPatch(library.patchWithID(id));
+            }
+        });
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (delegate->loaded == before && Clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            if (delegate->loaded == before) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        app->endRecording();
+        return Timed{std::chrono::duration<double, std::milli>(Clock::now() - started).count(), app->longest(), app->tasks(), app->longestCpu()};
     };
     for (const auto& [name, id] : {std::pair<const char*, std::string>{"first switch to A", idA}, {"first switch to B", idB}}) {
         const auto built = context->programsBuilt();
         clock->begin();
         waitFrames(*clock, 3);
-        const double ms = timedSwitch(id);
+        const Timed t = timedSwitch(id, true);
         waitFrames(*clock, 30);
         clock->end();
         const Summary s = summarize(*clock);
-        std::printf("  %-22s main thread %6.1f ms  interval max %6.2f ms  >33 ms %zu  programs built %llu\n", name, ms, s.max, s.late,
-                    static_cast<unsigned long long>(context->programsBuilt() - built));
+        std::printf("  %-22s sliced: longest main-thread task %6.1f ms of %d, switch %6.1f ms  interval max %6.2f ms  >33 ms %zu  programs built %llu\n",
+                    name, t.longest, t.tasks, t.wall, s.max, s.late, static_cast<unsigned long long>(context->programsBuilt() - built));
     }
-    // Both patches seen once more, so that every chain they make has been drawn (B stays loaded).
-    timedSwitch(idA);
+    // Both patches seen once more each way, so that every chain they make has been drawn (B stays loaded).
+    timedSwitch(idA, false);
     waitFrames(*clock, 30);
-    timedSwitch(idB);
+    timedSwitch(idB, false);
+    waitFrames(*clock, 30);
+    timedSwitch(idA, true);
+    waitFrames(*clock, 30);
+    timedSwitch(idB, true);
     waitFrames(*clock, 30);
 
-    // Ten blocks, each ten switches (a switch every 12 presented frames) and then as many frames without
-    // one, so that both sides see the same machine.
+    // Ten blocks, each five blocking switches, frames without one, five sliced switches and frames without one
+    // again (a switch every 12 presented frames), so that every side sees the same machine. Five switches a
+    // side leave the other patch loaded, so the frames without switches are half on each patch.
     const auto built = context->programsBuilt();
-    std::vector<double> mainThread;
-    constexpr int kBlocks = 10;
+    std::vector<double> longestBlocking, longestSliced, wallBlocking, wallSliced, cpuBlocking, cpuSliced, longestIdle;
+    std::vector<int> tasksSliced;
+    constexpr int kBlocks = 10, kPerSide = kSwitches / kBlocks / 2;
     bool onB = true;  // B is loaded now
-    auto nextSwitch = [&] {
+    auto nextSwitch = [&](bool sliced) {
         onB = !onB;
-        return timedSwitch(onB ? idB : idA);
+        return timedSwitch(onB ? idB : idA, sliced);
     };
     clock->begin();
     for (int block = 0; block < kBlocks; ++block) {
-        clock->setPhase(1);
-        for (int i = 0; i < kSwitches / kBlocks; ++i) {
-            mainThread.push_back(nextSwitch());
-            waitFrames(*clock, kFramesPerSwitch);
+        for (const bool sliced : {false, true}) {
+            clock->setPhase(sliced ? 3 : 1);
+            for (int i = 0; i < kPerSide; ++i) {
+                const Timed t = nextSwitch(sliced);
+                (sliced ? longestSliced : longestBlocking).push_back(t.longest);
+                (sliced ? wallSliced : wallBlocking).push_back(t.wall);
+                (sliced ? cpuSliced : cpuBlocking).push_back(t.longestCpu);
+                if (sliced) tasksSliced.push_back(t.tasks);
+                waitFrames(*clock, kFramesPerSwitch);
+            }
+            // The frames without switches; the longest main-thread task among them is what the machine gives
+            // when nothing switches.
+            clock->setPhase(0);
+            app->beginRecording();
+            waitFrames(*clock, kFramesPerSwitch * kPerSide);
+            app->endRecording();
+            longestIdle.push_back(app->longest());
         }
-        // The frames without switches, half on each patch (B is the heavier one); the switch between the two
-        // halves and the frames it spans are left out of both sides.
-        clock->setPhase(0);
-        waitFrames(*clock, kFramesPerSwitch * kSwitches / kBlocks / 2);
-        clock->setPhase(2);
-        nextSwitch();
-        waitFrames(*clock, 2);
-        clock->setPhase(0);
-        waitFrames(*clock, kFramesPerSwitch * kSwitches / kBlocks / 2);
     }
     clock->end();
-    const Summary switching = summarize(*clock, 1);
+    const Summary blocking = summarize(*clock, 1);
+    const Summary sliced = summarize(*clock, 3);
     const Summary steady = summarize(*clock, 0);
     const auto rebuilt = context->programsBuilt() - built;
+    auto maxOf = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
 
-    printSummary("100 switches", switching);
+    printSummary("50 blocking switches", blocking);
+    printSummary("50 sliced switches", sliced);
     printSummary("no switches", steady);
-    std::printf("  median interval ratio (switches / none) %.3f, frame work ratio %.3f\n", switching.median / steady.median,
-                switching.workMedian / steady.workMedian);
-    std::printf("  per switch on the main thread (decode and load): median %.1f ms  max %.1f ms; programs built during the 100 switches: %llu\n",
-                percentile(mainThread, 0.5), *std::max_element(mainThread.begin(), mainThread.end()),
-                static_cast<unsigned long long>(rebuilt));
+    std::printf("  median interval ratio (switches / none): blocking %.3f, sliced %.3f; frame work ratio: blocking %.3f, sliced %.3f\n",
+                blocking.median / steady.median, sliced.median / steady.median, blocking.workMedian / steady.workMedian,
+                sliced.workMedian / steady.workMedian);
+    std::printf("  longest main-thread task per switch: blocking median %.1f ms max %.1f ms; sliced median %.1f ms max %.1f ms (tasks per switch median %.0f)\n",
+                percentile(longestBlocking, 0.5), maxOf(longestBlocking), percentile(longestSliced, 0.5), maxOf(longestSliced),
+                percentile(std::vector<double>(tasksSliced.begin(), tasksSliced.end()), 0.5));
+    std::printf("  the same, main-thread processor time: blocking median %.1f ms max %.1f ms; sliced median %.1f ms max %.1f ms; "
+                "longest task over %d frames without a switch: median %.1f ms\n",
+                percentile(cpuBlocking, 0.5), maxOf(cpuBlocking), percentile(cpuSliced, 0.5), maxOf(cpuSliced),
+                kFramesPerSwitch * kPerSide, percentile(longestIdle, 0.5));
+    std::printf("  switch from request to did-load: blocking median %.1f ms, sliced median %.1f ms; programs built during the switches: %llu\n",
+                percentile(wallBlocking, 0.5), percentile(wallSliced, 0.5), static_cast<unsigned long long>(rebuilt));
     std::printf("  (load at the end %.1f)\n", loadAverage());
     context.reset();  // the renderer's own reference goes last, on the render queue
     bench_support::shutDownRenderer(renderer, rack);
@@ -308,7 +410,7 @@ void run(int index) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS")) qputenv("LP_NUM_THREADS", "8");  // llvmpipe's rasterizer threads
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QRVNDispatch::markMainQueue();
     feature_set_hd(1);
     int runs = 3;

@@ -31,7 +31,11 @@ HZXDatabase::HZXDatabase(const QString& path, Options options) : url_(path), opt
   open();
 }
 
-HZXDatabase::~HZXDatabase() { close(); }
+HZXDatabase::~HZXDatabase() {
+  // A write still on the writer thread completes before the connection closes: quitting loses nothing asked for.
+  waitForBackgroundWork();
+  close();
+}
 
 void HZXDatabase::open() {
   openError_ = {};
@@ -81,10 +85,9 @@ void HZXDatabase::storeDidCommit() {
                                                userInfo);
 }
 
-bool HZXDatabase::write(const std::function<void(HZXDatabaseTransaction&)>& body) {
+KVError HZXDatabase::runWrite(const std::function<void(HZXDatabaseTransaction&)>& body) {
   if (!write_) {
-    lastError_ = openError_.ok() ? KVError(KVError::Code::Unavailable, "The library database is not open.") : openError_;
-    return false;
+    return openError_.ok() ? KVError(KVError::Code::Unavailable, "The library database is not open.") : openError_;
   }
   bool archiveFailed = false;
   KVError error;
@@ -102,25 +105,57 @@ bool HZXDatabase::write(const std::function<void(HZXDatabaseTransaction&)>& body
   if (!error && archiveFailed) {
     error = KVError(KVError::Code::Failed, "An object could not be archived; nothing was saved to the library.");
   }
-  lastError_ = error;
-  if (error) {
-    qCritical("[ERROR]: %s", error.message().c_str());
-    return false;
-  }
-  return true;
+  if (error) qCritical("[ERROR]: %s", error.message().c_str());
+  return error;
 }
 
-bool HZXDatabase::read(const std::function<void(HZXDatabaseTransaction&)>& body) {
+KVError HZXDatabase::runRead(const std::function<void(HZXDatabaseTransaction&)>& body) {
   if (!write_) {
-    lastError_ = openError_.ok() ? KVError(KVError::Code::Unavailable, "The library database is not open.") : openError_;
-    return false;
+    return openError_.ok() ? KVError(KVError::Code::Unavailable, "The library database is not open.") : openError_;
   }
-  lastError_ = write_->read([&](KVReadTransaction& transaction) {
+  KVError error = write_->read([&](KVReadTransaction& transaction) {
     HZXDatabaseTransaction wrapped(transaction, nullptr, options_.codec);
     body(wrapped);
   });
-  if (lastError_) qCritical("[ERROR]: %s", lastError_.message().c_str());
+  if (error) qCritical("[ERROR]: %s", error.message().c_str());
+  return error;
+}
+
+bool HZXDatabase::write(const std::function<void(HZXDatabaseTransaction&)>& body) {
+  waitForBackgroundWork();
+  lastError_ = runWrite(body);
   return lastError_.ok();
+}
+
+bool HZXDatabase::read(const std::function<void(HZXDatabaseTransaction&)>& body) {
+  waitForBackgroundWork();
+  lastError_ = runRead(body);
+  return lastError_.ok();
+}
+
+void HZXDatabase::writeInBackground(std::function<void(HZXDatabaseTransaction&)> body, std::function<void(bool)> done) {
+  if (!writer_) writer_ = QRVNDispatch::dispatchWithSerialQueue("Library writes");
+  pending_.fetch_add(1);
+  writer_->dispatchAsyncToQueue([this, body = std::move(body), done = std::move(done)] {
+    const bool committed = runWrite(body).ok();
+    pending_.fetch_sub(1);
+    if (done) QRVNDispatch::dispatchAsyncToMainQueue([done, committed] { done(committed); });
+  });
+}
+
+void HZXDatabase::readInBackground(std::function<void(HZXDatabaseTransaction&)> body, std::function<void(bool)> done) {
+  if (!writer_) writer_ = QRVNDispatch::dispatchWithSerialQueue("Library writes");
+  pending_.fetch_add(1);
+  writer_->dispatchAsyncToQueue([this, body = std::move(body), done = std::move(done)] {
+    const bool ran = runRead(body).ok();
+    pending_.fetch_sub(1);
+    if (done) QRVNDispatch::dispatchAsyncToMainQueue([done, ran] { done(ran); });
+  });
+}
+
+void HZXDatabase::waitForBackgroundWork() {
+  // The writer runs its tasks in order: an empty one after them returns once they have all ended.
+  if (writer_ && pending_.load() > 0) writer_->dispatchSyncToQueue([] {});
 }
 
 bool HZXDatabase::readUI(const std::function<void(HZXDatabaseTransaction&)>& body) {

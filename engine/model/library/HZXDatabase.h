@@ -6,9 +6,12 @@
 #include "platform/kvstore/KVConnection.h"
 #include "platform/kvstore/KVStore.h"
 
+#include "foundation/utils/QRVNDispatch.h"
+
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +27,9 @@
 // opens nothing and is unavailable the same way; there is no file to keep or replace.
 //
 // Main thread: write() and readUI() are called there; change notifications arrive there (through the main queue).
+// writeInBackground() hands a write to the database's own writer thread (in the order asked); write(), read() and the
+// destructor first wait for the writes handed over so far, so a reader still sees every write asked for before it
+// and closing the database (the program quitting) completes every write in flight.
 class HZXDatabase : public QObject {
  public:
   struct Options {
@@ -68,6 +74,18 @@ class HZXDatabase : public QObject {
   // Runs `body` synchronously in one read transaction on the write connection (it sees every commit so far and
   // takes no write lock, so it also reads a library that cannot be written). Answers whether it ran.
   bool read(const std::function<void(HZXDatabaseTransaction&)>& body);
+  // Runs `body` later in one read-write transaction on the write connection, on the writer thread, after every write
+  // handed over before it; then `done` (when given) on the main queue with whether it was committed. `body` runs off
+  // the main thread: it may touch only what it owns (copies of the objects it stores), never live state.
+  void writeInBackground(std::function<void(HZXDatabaseTransaction&)> body, std::function<void(bool)> done = {});
+  // Runs `body` later in one read transaction on the write connection, on the writer thread (it sees every write
+  // handed over before it); then `done` on the main queue with whether it ran. `body` runs off the main thread.
+  void readInBackground(std::function<void(HZXDatabaseTransaction&)> body, std::function<void(bool)> done);
+  // Waits until every write and read handed to the writer thread so far has ended (main thread).
+  void waitForBackgroundWork();
+  // Writes and reads handed to the writer thread and not ended yet.
+  int backgroundWorkPending() const { return pending_.load(); }
+
   // Runs `body` in a read transaction on the UI connection, which sees its long-lived snapshot.
   bool readUI(const std::function<void(HZXDatabaseTransaction&)>& body);
 
@@ -83,6 +101,9 @@ class HZXDatabase : public QObject {
   void open();
   void close();
   void storeDidCommit();
+  // The transactions themselves; they touch no member but the connection (the writer thread runs them too).
+  KVError runWrite(const std::function<void(HZXDatabaseTransaction&)>& body);
+  KVError runRead(const std::function<void(HZXDatabaseTransaction&)>& body);
 
   QString url_;
   Options options_;
@@ -92,4 +113,6 @@ class HZXDatabase : public QObject {
   std::unique_ptr<KVConnection> write_;
   std::unique_ptr<KVConnection> ui_;
   KVStore::ObserverId observer_ = 0;
+  std::shared_ptr<QRVNDispatch> writer_;  // made with the first background write
+  std::atomic<int> pending_{0};
 };

@@ -274,6 +274,37 @@ std::shared_ptr<Patch> HZXLibrary::patchWithID(const std::string& uuid) const {
     stored = t.hasKey(uuid, kHZXCollectionPatches);
     if (const KVValue metadata = t.metadataForKey(uuid, kHZXCollectionPatches)) summary = HZXPatchSummary::decode(*metadata);
   });
+  return patchRead(uuid, std::move(patch), stored, summary);
+}
+
+void HZXLibrary::readPatchWithID(const std::string& uuid, std::function<void(std::shared_ptr<Patch>)> done) const {
+  auto db = database();
+  if (!db) {
+    QRVNDispatch::dispatchAsyncToMainQueue([done] { done(nullptr); });
+    return;
+  }
+  struct Read {
+    std::shared_ptr<Patch> patch;
+    bool stored = false;
+    std::optional<HZXPatchSummary> summary;
+  };
+  auto read = std::make_shared<Read>();
+  std::weak_ptr<bool> alive = alive_;
+  db->readInBackground(
+      [read, uuid](HZXDatabaseTransaction& t) {
+        read->patch = t.objectForKey<Patch>(uuid, kHZXCollectionPatches);
+        if (read->patch) return;
+        read->stored = t.hasKey(uuid, kHZXCollectionPatches);
+        if (const KVValue metadata = t.metadataForKey(uuid, kHZXCollectionPatches)) read->summary = HZXPatchSummary::decode(*metadata);
+      },
+      [this, alive, read, uuid, done](bool) {
+        if (!alive.lock()) return;
+        done(patchRead(uuid, std::move(read->patch), read->stored, read->summary));
+      });
+}
+
+std::shared_ptr<Patch> HZXLibrary::patchRead(const std::string& uuid, std::shared_ptr<Patch> patch, bool stored,
+                                             const std::optional<HZXPatchSummary>& summary) const {
   if (!patch && stored) {
     // Listed but not loadable: say so instead of doing nothing.
     unreadable_.insert(uuid);

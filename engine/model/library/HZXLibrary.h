@@ -60,6 +60,9 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
   std::set<std::string> gatherPatchNames() const;
   // The stored patch; nothing when there is none, or when it cannot be decoded (the user is told so).
   std::shared_ptr<Patch> patchWithID(const std::string& uuid) const;
+  // The same, read and decoded on the database's writer thread (after every write asked before it); `done` gets the
+  // patch, or nothing, on the main queue, unless the library is gone by then. The main thread only receives it.
+  void readPatchWithID(const std::string& uuid, std::function<void(std::shared_ptr<Patch>)> done) const;
   // Every stored patch, decoded, in the store's key order. One that cannot be decoded is listed as a stand-in
   // marked unreadable (Patch::isUnreadable), so this list and patchSummaries() always hold the same patches.
   std::vector<std::shared_ptr<Patch>> patchList() const;
@@ -155,5 +158,8 @@ class HZXLibrary : public QObject, public HZXAuthorProfileViewDelegate {
   std::set<std::string> patchNames_;
   // Stored patches found undecodable; their summaries are listed marked unreadable.
   mutable std::set<std::string> unreadable_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // posted alerts check it
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // posted alerts and reads check it
+  // What patchWithID does with what it read: the patch, or the alert for one stored but undecodable.
+  std::shared_ptr<Patch> patchRead(const std::string& uuid, std::shared_ptr<Patch> patch, bool stored,
+                                   const std::optional<HZXPatchSummary>& summary) const;
 };

@@ -56,26 +56,51 @@ std::optional<HZXModuleClass> HZXPatch::controllerClassForModuleType(const QStri
 }
 
 void HZXPatch::createModuleControllersFromModelObject() {
-    auto model = modelObject();
-    if (!model) {
+    if (!modelObject()) {
         return;
     }
-    const std::int32_t storedVersion = model->patchVersion();
+    beginModuleControllers();
+    while (loadNextModuleController()) {
+    }
+    finishModuleControllers();
+}
+
+std::size_t HZXPatch::beginModuleControllers() {
+    modulesToBuild_.clear();
+    nextModuleToBuild_ = 0;
+    auto model = modelObject();
+    if (!model) {
+        return 0;
+    }
+    storedPatchVersion_ = model->patchVersion();
     auto owner = delegate();
     if (!model->modules().empty()) {
-        const std::vector<ModuleRef> stored = model->modules();  // before the upgrade hook adds any
-        const std::int32_t current = owner ? owner->currentPatchVersion() : storedVersion;
+        modulesToBuild_ = model->modules();  // before the upgrade hook adds any
+        const std::int32_t current = owner ? owner->currentPatchVersion() : storedPatchVersion_;
         upgradePatchToPatchVersion(current);
         model->setPatchVersion(current);
-        for (const auto& module : stored) {
-            if (module && !module->controller()) {
-                loadModule(module, storedVersion);
-            }
-        }
     } else if (owner) {
         createInitPatch();
         model->setPatchVersion(owner->currentPatchVersion());
     }
+    return modulesToBuild_.size();
+}
+
+bool HZXPatch::loadNextModuleController() {
+    while (nextModuleToBuild_ < modulesToBuild_.size()) {
+        const auto& module = modulesToBuild_[nextModuleToBuild_++];
+        if (module && !module->controller()) {
+            loadModule(module, storedPatchVersion_);
+            return true;
+        }
+    }
+    return false;
+}
+
+void HZXPatch::finishModuleControllers() {
+    modulesToBuild_.clear();
+    nextModuleToBuild_ = 0;
+    auto owner = delegate();
     createNormals();
     const QString mainName = owner ? owner->mainOutputControllerName() : QStringLiteral("mainOut");
     std::lock_guard<std::mutex> lock(mutex_);

@@ -42,6 +42,13 @@ public:
     virtual void createNormals() {}
 
     void createModuleControllersFromModelObject();
+    // The same build in steps, for a load that lets the event loop turn between modules: begin runs the upgrade
+    // hook (or builds the initial patch of an empty one, whole) and answers how many stored modules are left to
+    // build; loadNextModuleController builds one of them (false when none was left); finish adds the normals and
+    // finds the main output. Main thread, on a patch that is not drawn yet.
+    std::size_t beginModuleControllers();
+    bool loadNextModuleController();
+    void finishModuleControllers();
     std::shared_ptr<HZXModuleController> loadModule(const ModuleRef& module, std::int32_t storedVersion);
     std::shared_ptr<HZXModuleController> createModule(const QString& moduleType, const QString& name);
     void addModuleToInternalLists(const std::shared_ptr<HZXModuleController>& controller);
@@ -115,6 +122,9 @@ public:
 
 private:
     mutable std::mutex mutex_;  // the object-valued fields are read and written whole
+    std::vector<ModuleRef> modulesToBuild_;  // between beginModuleControllers and the last module built
+    std::size_t nextModuleToBuild_ = 0;
+    std::int32_t storedPatchVersion_ = 0;
     std::shared_ptr<Patch> modelObject_;
     std::vector<std::shared_ptr<HZXModuleController>> moduleControllers_;
     std::map<std::string, std::shared_ptr<HZXModuleController>> modulesByName_;

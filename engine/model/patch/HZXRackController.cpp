@@ -12,6 +12,8 @@
 #include "platform/kestrix/KXContext.h"
 
 #include <QOpenGLFunctions_3_3_Core>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +36,27 @@ QImage defaultPreviewImage() {
     return image;
 }
 }  // namespace
+
+// A switch in progress: main thread, but for `order` and `next`, which only its render-queue steps touch.
+struct HZXRackController::Switch {
+    enum class Stage { Build, Prepare, Exchange, Finish };
+    Stage stage = Stage::Build;
+    std::shared_ptr<Patch> patch;         // the incoming model as asked for
+    std::shared_ptr<HZXPatch> working;    // built beside the running patch
+    std::shared_ptr<HZXPatch> replaced;   // the outgoing patch once exchanged
+    std::optional<std::string> originalBefore;
+    QSizeF sizeBefore;
+    bool stoppedRenderer = false;
+    bool exchanged = false;
+    bool abandoning = false;
+    bool stored = true;  // the incoming patch's copy is in the library (or none was written)
+    std::vector<QPointer<QWidget>> hiddenViews;  // the incoming views, shown at the exchange
+    std::vector<std::shared_ptr<HZXModuleController>> order;  // first-frame preparation, render queue
+    std::size_t next = 0;
+    bool preparing = false;  // its render-queue steps run
+    std::vector<std::shared_ptr<HZXModuleController>> takingApart;  // set and let go on the main thread
+    std::size_t nextToTakeApart = 0;                                // render queue
+};
 
 HZXRackController::HZXRackController(std::shared_ptr<HZXRackConfig> config, const std::shared_ptr<HZXRackDelegate>& delegate)
     : delegate_(delegate), config_(config ? std::move(config) : std::make_shared<HZXRackConfig>()) {}
@@ -170,6 +193,7 @@ bool HZXRackController::loadPatch(const std::shared_ptr<Patch>& patch) {
         present(alert, nullptr);
         return false;
     }
+    if (switch_) return switchToPatch(patch);  // after the running switch, in its place when it can be
     auto owner = delegate();
     if (owner) owner->rackWillLoadPatch();
     // The renderer keeps drawing the outgoing patch while the incoming one is built beside it; the two change
@@ -355,6 +379,11 @@ void HZXRackController::resumeWorkingPatch() {
 }
 
 void HZXRackController::newInitPatch() {
+    if (switch_) {
+        waitingNewPatch_ = true;
+        waitingPatch_.reset();
+        return;
+    }
     if (auto renderer = renderer_.load()) renderer->stop();
     std::shared_ptr<Patch> fresh;
     runOnRenderQueue([&] {
@@ -574,11 +603,15 @@ void HZXRackController::updateCore() {
 
 void HZXRackController::updateForDraw(double time) {
     lastDrawTime_.store(time);
+    std::function<void()> after;
     {
         std::lock_guard<std::mutex> lock(framesMutex_);
         ++framesPulled_;
         lastPullNanos_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+        if (afterNextFrame_) after.swap(afterNextFrame_);
     }
+    // A switch's next render-queue step goes after this frame (queued behind the task drawing it).
+    if (after) renderQueue_->dispatchAsyncToQueue(std::move(after));
     framePulled_.notify_all();
     if (auto working = workingPatchController_.load()) {
         finalOutput_.store(working->updateForDraw(time));
@@ -622,7 +655,24 @@ std::shared_ptr<KXFilter> HZXRackController::frameReaderForWarming() const {
 }
 
 void HZXRackController::addModuleController(const std::shared_ptr<HZXModuleController>& module) {
-    if (module && rackView_) module->addViewsToContainer(rackView_.data());
+    if (!module || !rackView_) return;
+    // A switch keeps the views it adds hidden until the frames show the incoming patch: the rack shows the outgoing
+    // one until then. (The views a module keeps hidden itself, for its panels, stay its own business.)
+    const bool building = QThread::currentThread() == rackView_->thread() && switch_ && !switch_->exchanged;
+    std::vector<QWidget*> shown;
+    if (building) {
+        for (QObject* child : rackView_->children()) {
+            if (child->isWidgetType() && !static_cast<QWidget*>(child)->isHidden()) shown.push_back(static_cast<QWidget*>(child));
+        }
+    }
+    module->addViewsToContainer(rackView_.data());
+    if (!building) return;
+    for (QObject* child : rackView_->children()) {
+        auto* view = child->isWidgetType() ? static_cast<QWidget*>(child) : nullptr;
+        if (!view || view->isHidden() || std::find(shown.begin(), shown.end(), view) != shown.end()) continue;
+        view->hide();
+        switch_->hiddenViews.emplace_back(view);
+    }
 }
 
 void HZXRackController::removeModuleController(const std::shared_ptr<HZXModuleController>& module) {
@@ -717,4 +767,338 @@ void HZXRackController::updateAllCableColors() {
         const QColor color = QColor::fromHsvF(static_cast<float>(std::clamp(hue, 0.0, 1.0)), 0.9f, 1.0f, 1.0f);
         QRVNDispatch::dispatchAsyncToMainQueue([overlay, port, color] { overlay->colorCablesConnectedToPort(port, color); });
     });
+}
+
+// ---- the sliced load
+
+bool HZXRackController::switchToPatch(const std::shared_ptr<Patch>& patch) {
+    if (!patch) {
+        hzx_logging::CoreLog::warn("rack", "[WARN]: Not loading a missing patch");
+        return false;
+    }
+    if (patch->hzxModelVersion() > 2 || patch->patchVersion() > currentPatchVersion()) return loadPatch(patch);  // refused there
+    if (switch_) {
+        waitingPatch_ = patch;
+        waitingNewPatch_ = false;
+        return true;
+    }
+    beginSwitch(patch, true);
+    return true;
+}
+
+void HZXRackController::beginSwitch(const std::shared_ptr<Patch>& patch, bool tellWillLoad) {
+    auto step = std::make_shared<Switch>();
+    step->patch = patch;
+    switch_ = step;
+    auto owner = delegate();
+    auto outgoing = workingPatchController();
+    auto outgoingModel = outgoing ? outgoing->modelObject() : nullptr;
+    if (tellWillLoad) {
+        if (owner) owner->rackWillLoadPatch();
+        postPatchNotification(HZX_WORKING_PATCH_WILL_CHANGE_NOTIFICATION, outgoingModel ? outgoingModel->copyAs<Patch>() : nullptr);
+    }
+    stagingNode_.store(HZXRCLegacyNodeAdapter::node());
+    step->originalBefore = modelObject()->originalPatchID();
+
+    patch->setOpenedDateToNow();
+    auto loaded = config_->patchClass()();
+    loaded->setFactory(config_->patchClass());
+    loaded->initWithDelegate(shared_from_this(), patch);
+    if (!outgoingModel || outgoingModel->uuid() != patch->uuid()) {
+        setOriginalPatch(loaded);
+        std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+        auto written = [weakSelf, step, patch](bool) {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            self->postPatchNotification(HZX_PATCH_WRITTEN_NOTIFICATION, patch);
+            step->stored = true;
+            if (self->switch_ == step && step->stage == Switch::Stage::Finish) self->scheduleSwitchStep(step);
+        };
+        if (auto db = database()) {
+            // The writer thread archives a copy of its own; the incoming model goes on being built here.
+            step->stored = false;
+            auto copy = patch->copyAs<Patch>();
+            db->writeInBackground([copy](HZXDatabaseTransaction& transaction) { HZXLibrary::storePatch(transaction, copy); }, written);
+        } else {
+            written(true);
+        }
+    }
+    step->working = loaded->duplicate();
+    loaded.reset();  // its node leaves the control tree with it
+
+    if (auto renderer = renderer_.load()) {
+        const QSizeF size = step->working->renderDimensions();
+        step->sizeBefore = renderer->dimensions();
+        if (step->sizeBefore != size) {
+            renderer->stop();
+            renderer->setupKestrixWithRenderingDimensions(size);
+            step->stoppedRenderer = true;
+        }
+    }
+    step->working->beginModuleControllers();
+    scheduleSwitchStep(step);
+}
+
+void HZXRackController::scheduleSwitchStep(const std::shared_ptr<Switch>& step) {
+    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, step] {
+        if (auto self = weakSelf.lock()) self->switchStep(step);
+    });
+}
+
+void HZXRackController::switchStep(const std::shared_ptr<Switch>& step) {
+    if (switch_ != step || step->abandoning) return;
+    // A patch asked for since is loaded instead, as long as this one has not taken the frames yet.
+    if ((waitingPatch_ || waitingNewPatch_) && !step->exchanged && !step->preparing) {
+        abandonSwitch(step);
+        return;
+    }
+    switch (step->stage) {
+    case Switch::Stage::Build: {
+        // Modules until the task's share of a refresh is spent: at least one (the controller and views of one module
+        // are the largest piece of a load the main thread cannot hand elsewhere) and never more than four, so that a
+        // patch is always built in several tasks.
+        constexpr auto kBudget = std::chrono::microseconds(2000);
+        constexpr int kMostModules = 4;
+        const auto started = std::chrono::steady_clock::now();
+        bool more = true;
+        for (int built = 1; (more = step->working->loadNextModuleController()) && built < kMostModules &&
+                            std::chrono::steady_clock::now() - started < kBudget;
+             ++built) {
+        }
+        if (!more) {
+            step->working->finishModuleControllers();
+            step->stage = Switch::Stage::Prepare;
+        }
+        scheduleSwitchStep(step);
+        return;
+    }
+    case Switch::Stage::Prepare: {
+        auto renderer = renderer_.load();
+        auto context = renderer ? renderer->kestrixContext() : nullptr;
+        step->stage = Switch::Stage::Exchange;
+        if (!context) {
+            scheduleSwitchStep(step);
+            return;
+        }
+        step->preparing = true;
+        std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+        renderQueue_->dispatchAsyncToQueue([weakSelf, step] {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            step->order = step->working->modulesInPullOrder();
+            step->working->beginFirstFramePreparation();
+            self->prepareSwitchOnRenderQueue(step);
+        });
+        return;
+    }
+    case Switch::Stage::Exchange: {
+        std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+        renderQueue_->dispatchAsyncToQueue([weakSelf, step] {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            step->replaced = self->exchangeWorkingPatch(step->working);
+            QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, step] {
+                auto self = weakSelf.lock();
+                if (!self || self->switch_ != step) return;
+                step->exchanged = true;
+                self->stagingNode_.store(nullptr);
+                for (const auto& view : step->hiddenViews) {
+                    if (view) view->show();
+                }
+                step->hiddenViews.clear();
+                auto replaced = std::move(step->replaced);
+                step->replaced.reset();
+                if (!replaced) {
+                    step->stage = Switch::Stage::Finish;
+                    self->switchStep(step);
+                    return;
+                }
+                step->order.clear();
+                step->takingApart = replaced->moduleControllers();
+                // Widgets are the main thread's: the views go here, before the render queue takes the modules apart.
+                for (const auto& module : step->takingApart) module->removeAllViews();
+                self->renderQueue_->dispatchAsyncToQueue([weakSelf, step, replaced] {
+                    if (auto self = weakSelf.lock()) self->takeApartOnRenderQueue(step, replaced);
+                });
+            });
+        });
+        return;
+    }
+    case Switch::Stage::Finish:
+        finishSwitch(step);
+        return;
+    }
+}
+
+void HZXRackController::runAfterNextFrame(std::function<void()> task) {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::uint64_t waiting = 0;
+    {
+        std::lock_guard<std::mutex> lock(framesMutex_);
+        // Frames count as running when one was pulled in the last 100 ms; a stopped renderer is not waited for.
+        if (now - lastPullNanos_.load() < 100'000'000) {
+            afterNextFrame_ = std::move(task);
+            waiting = ++afterNextFrameCount_;
+        }
+    }
+    if (!waiting) {
+        renderQueue_->dispatchAsyncToQueue(std::move(task));
+        return;
+    }
+    // Frames that stop meanwhile (the renderer stopped) do not hold the task: it goes 100 ms later without one.
+    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, waiting] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        QTimer::singleShot(100, self.get(), [weakSelf, waiting] {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            std::function<void()> late;
+            {
+                std::lock_guard<std::mutex> lock(self->framesMutex_);
+                if (self->afterNextFrameCount_ == waiting && self->afterNextFrame_) late.swap(self->afterNextFrame_);
+            }
+            if (late) self->renderQueue_->dispatchAsyncToQueue(std::move(late));
+        });
+    });
+}
+
+void HZXRackController::prepareSwitchOnRenderQueue(const std::shared_ptr<Switch>& step) {
+    // As prepareFirstFrame, without a main thread waiting: each task follows a frame and prepares modules until its
+    // share of the refresh is spent (at least one module), then asks to run again after the next frame.
+    auto renderer = renderer_.load();
+    auto context = renderer ? renderer->kestrixContext() : nullptr;
+    bool finished = !context || !context->makeCurrentContext();
+    if (!finished) {
+        constexpr auto kBudget = std::chrono::microseconds(3000);
+        const auto started = std::chrono::steady_clock::now();
+        const auto spent = [&] { return std::chrono::steady_clock::now() - started >= kBudget; };
+        while (step->next < step->order.size()) {
+            step->order[step->next++]->prepareForFirstFrame(lastDrawTime_.load(), *context);
+            if (spent()) break;
+        }
+        if (step->next == step->order.size() && !spent()) finished = step->working->finishFirstFramePreparation();
+        context->functions().glFlush();  // the passes go now, not with the next frame
+    }
+    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    if (finished) {
+        QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, step] {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            step->preparing = false;
+            self->switchStep(step);
+        });
+        return;
+    }
+    auto again = [weakSelf, step] {
+        if (auto self = weakSelf.lock()) self->prepareSwitchOnRenderQueue(step);
+    };
+    if (step->stoppedRenderer) {
+        renderQueue_->dispatchAsyncToQueue(again);  // no frames to follow until the switch ends
+    } else {
+        runAfterNextFrame(again);
+    }
+}
+
+void HZXRackController::takeApartOnRenderQueue(const std::shared_ptr<Switch>& step, std::shared_ptr<HZXPatch> patch) {
+    // A module's ids go back to the core in tasks of a millisecond (at least one module each), between frames. The
+    // list of modules is the step's, made and let go on the main thread: a module controller is destroyed there,
+    // with its views.
+    constexpr auto kBudget = std::chrono::microseconds(1000);
+    const auto started = std::chrono::steady_clock::now();
+    auto& modules = step->takingApart;
+    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    while (step->nextToTakeApart < modules.size()) {
+        patch->removeModule(modules[step->nextToTakeApart++]);
+        if (step->nextToTakeApart < modules.size() && std::chrono::steady_clock::now() - started >= kBudget) {
+            renderQueue_->dispatchAsyncToQueue([weakSelf, step, patch] {
+                if (auto self = weakSelf.lock()) self->takeApartOnRenderQueue(step, patch);
+            });
+            return;
+        }
+    }
+    QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, step, patch] {
+        if (auto self = weakSelf.lock()) self->afterTakingApart(step, patch);
+    });
+}
+
+void HZXRackController::afterTakingApart(const std::shared_ptr<Switch>& step, const std::shared_ptr<HZXPatch>& patch) {
+    // The module controllers are let go here, a few to a task: each takes its parameters and ports with it.
+    constexpr auto kBudget = std::chrono::microseconds(3000);
+    const auto started = std::chrono::steady_clock::now();
+    step->order.clear();
+    while (!step->takingApart.empty()) {
+        step->takingApart.pop_back();
+        if (!step->takingApart.empty() && std::chrono::steady_clock::now() - started >= kBudget) {
+            std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+            QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, step, patch] {
+                if (auto self = weakSelf.lock()) self->afterTakingApart(step, patch);
+            });
+            return;
+        }
+    }
+    patch->deleteModelObject();
+    if (switch_ != step) return;
+    if (step->abandoning) {
+        // The abandoned patch is gone; the rack is as it was before it.
+        modelObject()->setOriginalPatchID(step->originalBefore);
+        auto renderer = renderer_.load();
+        if (renderer && step->stoppedRenderer) {
+            renderer->setupKestrixWithRenderingDimensions(step->sizeBefore);
+            renderer->start();
+        }
+        switch_.reset();
+        startWaitingRequest(true);
+        return;
+    }
+    step->stage = Switch::Stage::Finish;
+    switchStep(step);
+}
+
+void HZXRackController::abandonSwitch(const std::shared_ptr<Switch>& step) {
+    step->abandoning = true;
+    for (const auto& view : step->hiddenViews) {
+        if (view) view->hide();
+    }
+    step->hiddenViews.clear();
+    auto patch = step->working;
+    step->working.reset();
+    step->takingApart = patch->moduleControllers();
+    for (const auto& module : step->takingApart) module->removeAllViews();
+    std::weak_ptr<HZXRackController> weakSelf = weak_from_this();
+    renderQueue_->dispatchAsyncToQueue([weakSelf, step, patch] {
+        if (auto self = weakSelf.lock()) self->takeApartOnRenderQueue(step, patch);
+    });
+}
+
+void HZXRackController::startWaitingRequest(bool willLoadTold) {
+    if (waitingNewPatch_) {
+        waitingNewPatch_ = false;
+        newInitPatch();
+    } else if (auto patch = std::move(waitingPatch_)) {
+        waitingPatch_.reset();
+        beginSwitch(patch, !willLoadTold);
+    }
+}
+
+void HZXRackController::finishSwitch(const std::shared_ptr<Switch>& step) {
+    if (!step->stored) return;  // the library's write ends first; its answer runs this step again
+    auto working = step->working;
+    recreateAllCableViews();
+    // The rack state (the new working patch in it) is archived and written by the writer thread from a copy.
+    if (auto db = database()) {
+        if (auto rack = modelObject()) {
+            auto copy = rack->copyAs<Rack>();
+            db->writeInBackground([copy](HZXDatabaseTransaction& transaction) { transaction.setObject(copy, copy->uuid(), kHZXCollectionRacks); });
+        }
+    }
+    if (auto renderer = renderer_.load()) renderer->start();
+    updateWindowTitleForPatchName(hzx_model_access::qtext(step->patch->name()));
+    postPatchNotification(HZX_WORKING_PATCH_DID_CHANGE_NOTIFICATION, step->patch->copyAs<Patch>());
+    HZXPatchChangeManager::clearChanges();
+    core_->resetUndoManager();
+    switch_.reset();
+    if (auto owner = delegate()) owner->rackDidLoadPatch(working);
+    startWaitingRequest(false);
 }

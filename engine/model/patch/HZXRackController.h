@@ -15,7 +15,8 @@
 // Threads: construction, the patch flows, the sheets and the notifications on the main thread; frames,
 // the working-patch swap, connections, cable rebuilding and colouring on the render queue. Main-thread
 // callers wait on the render queue in loadPatch, newInitPatch, the connection operations and
-// rendererDimensionsChanged: none of these may be called from the render queue itself.
+// rendererDimensionsChanged: none of these may be called from the render queue itself. switchToPatch never
+// waits on it: its render-queue steps hand their results back to the main queue.
 #include "engine/model/Rack.h"
 #include "engine/model/library/HZXLibraryAlerts.h"
 #include "engine/model/patch/HZXPatch.h"
@@ -31,6 +32,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -62,6 +64,20 @@ public:
 
     // Patch flows (main thread).
     bool loadPatch(const std::shared_ptr<Patch>& patch);
+    // The same load as loadPatch, as a run of short main-thread tasks, so the window stays responsive while it
+    // goes: the incoming patch's modules built a few at a time, its first frame prepared and the two patches
+    // exchanged in render-queue tasks the main thread does not wait for, the patch and the rack state stored by
+    // the database's writer thread. The frames show the outgoing patch until the exchange, and its views stay
+    // the ones shown until then. Answers false when the patch is refused (as loadPatch, at once); otherwise true,
+    // with rackWillLoadPatch and the will-change notification done, and rackDidLoadPatch and the did-change
+    // notification to come in a later task, once the rack is whole. Asked while a switch runs, the patch waits
+    // in place of any that waited before it; the running switch, when it has not exchanged its patch yet, is
+    // abandoned (its incoming patch taken apart unseen, the rack state as before it) and the waiting one goes
+    // on from there without telling the will-load again. loadPatch, newInitPatch and revert asked during a
+    // switch wait the same way.
+    bool switchToPatch(const std::shared_ptr<Patch>& patch);
+    // Whether a switch runs (or is being abandoned for a waiting one).
+    bool isSwitching() const { return switch_ != nullptr; }
     void newInitPatch();
     void revertWorkingPatchWithLibrary(HZXLibrary& library);
     void saveWorkingPatchToOriginalInLibrary(HZXLibrary& library);
@@ -149,6 +165,21 @@ private:
     // Main thread: takes a replaced patch apart, its modules in render-queue tasks of a millisecond each.
     void retirePatch(const std::shared_ptr<HZXPatch>& patch);
 
+    // The sliced load (switchToPatch). Each step is one main-queue task; the render-queue steps post the next
+    // main-thread step when they end.
+    struct Switch;
+    void beginSwitch(const std::shared_ptr<Patch>& patch, bool tellWillLoad);
+    void scheduleSwitchStep(const std::shared_ptr<Switch>& step);
+    void switchStep(const std::shared_ptr<Switch>& step);
+    void prepareSwitchOnRenderQueue(const std::shared_ptr<Switch>& step);  // render queue
+    void takeApartOnRenderQueue(const std::shared_ptr<Switch>& step, std::shared_ptr<HZXPatch> patch);  // render queue
+    void afterTakingApart(const std::shared_ptr<Switch>& step, const std::shared_ptr<HZXPatch>& patch);
+    void finishSwitch(const std::shared_ptr<Switch>& step);
+    void abandonSwitch(const std::shared_ptr<Switch>& step);
+    void startWaitingRequest(bool willLoadTold);
+    // Render queue: runs `task` after the next frame pulled, or at once when frames are not running.
+    void runAfterNextFrame(std::function<void()> task);
+
     std::weak_ptr<HZXRackDelegate> delegate_;
     std::atomic<std::shared_ptr<KXDrawable>> finalOutput_;
     std::atomic<double> lastDrawTime_{0.0};  // the time of the last frame's pull
@@ -157,6 +188,8 @@ private:
     std::mutex framesMutex_;
     std::condition_variable framePulled_;
     std::uint64_t framesPulled_ = 0;
+    std::function<void()> afterNextFrame_;  // guarded by framesMutex_
+    std::uint64_t afterNextFrameCount_ = 0;  // guarded by framesMutex_: tasks set so far
     std::atomic<std::int64_t> lastPullNanos_{0};
     std::shared_ptr<QRVNDispatch> renderQueue_;
     std::shared_ptr<HZXRackCableOverlay> overlay_;
@@ -172,4 +205,7 @@ private:
     std::atomic<std::shared_ptr<HZXPatch>> workingPatchController_;
     std::shared_ptr<HZXLibraryAlerts> alerts_;
     std::vector<QRVNNotificationObservation> observations_;
+    std::shared_ptr<Switch> switch_;         // main thread: the running switch
+    std::shared_ptr<Patch> waitingPatch_;    // main thread: the patch asked for during it
+    bool waitingNewPatch_ = false;           // main thread: a new patch asked for during it
 };

@@ -401,9 +401,12 @@ void HZXBrowseView::loadPatchWithId(const QString& uuid)
 {
     if (!library_ || uuid.isEmpty())
         return;
-    auto patch = library_->patchWithID(uuid.toStdString());
-    if (patch && browsePanelDelegate_)
-        browsePanelDelegate_->loadPatch(patch);
+    // Read and decoded off the main thread; the switch starts when the patch arrives.
+    QPointer<HZXBrowseView> self(this);
+    library_->readPatchWithID(uuid.toStdString(), [self](std::shared_ptr<Patch> patch) {
+        if (self && patch && self->browsePanelDelegate_)
+            self->browsePanelDelegate_->loadPatch(patch);
+    });
 }
 
 void HZXBrowseView::webViewIsReady(QRVNWebView*)

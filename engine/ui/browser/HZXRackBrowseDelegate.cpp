@@ -6,5 +6,5 @@
 void HZXRackBrowseDelegate::loadPatch(const std::shared_ptr<Patch>& patch)
 {
     if (auto rack = rack_.lock(); rack && patch)
-        rack->loadPatch(patch);
+        rack->switchToPatch(patch);
 }

@@ -46,9 +46,13 @@ protected:
     void becomeReady() { view->webViewIsReady(); }
     // Runs the event loop until `done` holds.
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kDeadlineMs); }
-    // Runs queued work: the selection's answer, page messages, the import's later turn.
-    static void settle() {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    // Runs queued work: the selection's answer, page messages, the import's later turn, and the answers of the
+    // library's writer thread (a patch read for loading).
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            if (lib.database) lib.database->waitForBackgroundWork();
+        }
     }
     void select(std::initializer_list<std::shared_ptr<Patch>> patches) {
         QJsonArray selection;
