@@ -92,14 +92,16 @@ protected:
     }
 
     // Switches panels with the toolbar: a click on the panel's button, again when a busy program let the first go
-    // by, until the region shows something else; the region once the panel has drawn.
+    // by, until the region shows something else; the region once the panel has drawn. The pointer stays on the
+    // button until the panel shows: a busy program can take in a release late, at wherever the pointer went
+    // after it (seen with Qt 6.4 on X11), and a release away from the button is no click.
     QImage showPanel(QPoint button, const QRect& region) {
         const QImage before = user.grabInWindow(region);
         bool shown = false;
         for (int attempt = 0; attempt < 6 && !shown; ++attempt) {
             user.click(button);
-            user.moveTo(kNeutralSpot);
             shown = user.waitForChange(region, before, std::chrono::seconds(10));
+            user.moveTo(kNeutralSpot);
         }
         EXPECT_TRUE(shown) << "the panel did not show";
         return user.settledGrab(region);
