@@ -44,6 +44,9 @@ struct Way {
     bool specialised = true;
     bool effects = true;
     int frames = 6;
+    // Programs built on the layer's own thread, as the program draws (false: each where a frame needs it,
+    // so that two ways compare frame by frame with the same programs).
+    bool buildsAhead = true;
 };
 
 // Frames of the factory rack at 320x240.
@@ -67,6 +70,7 @@ Frames drawFactoryRack(Way way) {
     Frames frames;
     auto context = renderer->kestrixContext();
     if (!context) return frames;
+    if (!way.buildsAhead) context->setBuildsProgramsAhead(false);
     rack->newInitPatch();
     renderer->stop();
     const auto patch = rack->workingPatchController();
@@ -166,6 +170,7 @@ TEST(InitialPatchFusionTest, overSixtyFramesTheRacksProgramsDrawTheStoredStagesP
         exact.specialised = false;
         exact.effects = effects;
         exact.frames = 60;
+        exact.buildsAhead = false;
         const Frames reference = drawFactoryRack(exact);
         ASSERT_EQ(reference.pictures.size(), 60u) << "no OpenGL 3.3 core context or no factory rack";
         for (const bool specialised : {true, false}) {
@@ -173,6 +178,7 @@ TEST(InitialPatchFusionTest, overSixtyFramesTheRacksProgramsDrawTheStoredStagesP
             way.specialised = specialised;
             way.effects = effects;
             way.frames = 60;
+            way.buildsAhead = false;
             const Frames frames = drawFactoryRack(way);
             ASSERT_EQ(frames.pictures.size(), 60u);
             const std::string what = scene + (specialised ? ", specialised" : ", general");
