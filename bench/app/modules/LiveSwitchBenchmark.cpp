@@ -23,6 +23,7 @@
 //
 // Run under xvfb on llvmpipe (LP_NUM_THREADS is 8 unless set). Args: --runs N (default 3).
 #include "app/modules/patch/VexelPatch.h"
+#include "bench/support/BenchPercentile.h"
 #include "bench/support/BenchRendererShutdown.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/model/Module.h"
@@ -170,15 +171,6 @@ private:
     std::shared_ptr<HZXDatabase> db_;
 };
 
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const double rank = p * double(values.size() - 1);
-    const std::size_t lo = std::size_t(rank);
-    const std::size_t hi = std::min(lo + 1, values.size() - 1);
-    return values[lo] + (values[hi] - values[lo]) * (rank - double(lo));
-}
-
 void setKnob(const std::shared_ptr<HZXPatch>& patch, const std::string& module, const QString& name, double value) {
     const auto modules = patch->modulesByName();
     const auto found = modules.find(module);
@@ -224,12 +216,12 @@ Summary summarize(const FrameClock& clock, int phase = -1) {
     Summary s;
     const auto intervals = clock.intervals(phase);
     s.frames = intervals.size();
-    s.median = percentile(intervals, 0.5);
-    s.p99 = percentile(intervals, 0.99);
+    s.median = benchPercentile(intervals, 0.5);
+    s.p99 = benchPercentile(intervals, 0.99);
     s.max = intervals.empty() ? 0 : *std::max_element(intervals.begin(), intervals.end());
     s.late = std::size_t(std::count_if(intervals.begin(), intervals.end(), [](double v) { return v > 33.0; }));
-    s.workMedian = percentile(clock.work(phase), 0.5);
-    s.workMax = percentile(clock.work(phase), 1.0);
+    s.workMedian = benchPercentile(clock.work(phase), 0.5);
+    s.workMax = benchPercentile(clock.work(phase), 1.0);
     return s;
 }
 
@@ -392,14 +384,14 @@ void run(int index) {
                 blocking.median / steady.median, sliced.median / steady.median, blocking.workMedian / steady.workMedian,
                 sliced.workMedian / steady.workMedian);
     std::printf("  longest main-thread task per switch: blocking median %.1f ms max %.1f ms; sliced median %.1f ms max %.1f ms (tasks per switch median %.0f)\n",
-                percentile(longestBlocking, 0.5), maxOf(longestBlocking), percentile(longestSliced, 0.5), maxOf(longestSliced),
-                percentile(std::vector<double>(tasksSliced.begin(), tasksSliced.end()), 0.5));
+                benchPercentile(longestBlocking, 0.5), maxOf(longestBlocking), benchPercentile(longestSliced, 0.5), maxOf(longestSliced),
+                benchPercentile(std::vector<double>(tasksSliced.begin(), tasksSliced.end()), 0.5));
     std::printf("  the same, main-thread processor time: blocking median %.1f ms max %.1f ms; sliced median %.1f ms max %.1f ms; "
                 "longest task over %d frames without a switch: median %.1f ms\n",
-                percentile(cpuBlocking, 0.5), maxOf(cpuBlocking), percentile(cpuSliced, 0.5), maxOf(cpuSliced),
-                kFramesPerSwitch * kPerSide, percentile(longestIdle, 0.5));
+                benchPercentile(cpuBlocking, 0.5), maxOf(cpuBlocking), benchPercentile(cpuSliced, 0.5), maxOf(cpuSliced),
+                kFramesPerSwitch * kPerSide, benchPercentile(longestIdle, 0.5));
     std::printf("  switch from request to did-load: blocking median %.1f ms, sliced median %.1f ms; programs built during the switches: %llu\n",
-                percentile(wallBlocking, 0.5), percentile(wallSliced, 0.5), static_cast<unsigned long long>(rebuilt));
+                benchPercentile(wallBlocking, 0.5), benchPercentile(wallSliced, 0.5), static_cast<unsigned long long>(rebuilt));
     std::printf("  (load at the end %.1f)\n", loadAverage());
     context.reset();  // the renderer's own reference goes last, on the render queue
     bench_support::shutDownRenderer(renderer, rack);

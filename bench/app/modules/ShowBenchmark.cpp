@@ -13,6 +13,7 @@
 // Run under xvfb on llvmpipe (LP_NUM_THREADS is 8 unless set). Args: --changes N (default 30),
 // --every-ms M (default 2000), --before.
 #include "app/modules/patch/VexelPatch.h"
+#include "bench/support/BenchPercentile.h"
 #include "bench/support/BenchRendererShutdown.h"
 #include "engine/core/hzx_feature_flags.h"
 #include "foundation/utils/QRVNDispatch.h"
@@ -73,15 +74,6 @@ private:
     std::atomic<bool> recording_{false};
     std::atomic<std::uint64_t> presented_{0};
 };
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const double rank = p * double(values.size() - 1);
-    const std::size_t lo = std::size_t(rank);
-    const std::size_t hi = std::min(lo + 1, values.size() - 1);
-    return values[lo] + (values[hi] - values[lo]) * (rank - double(lo));
-}
 
 void setKnob(const std::shared_ptr<HZXPatch>& patch, const std::string& module, const QString& name, double value) {
     const auto modules = patch->modulesByName();
@@ -212,7 +204,7 @@ int main(int argc, char** argv) {
     const double longest = intervals.empty() ? 0 : *std::max_element(intervals.begin(), intervals.end());
     const auto late = std::count_if(intervals.begin(), intervals.end(), [](double v) { return v > 33.0; });
     std::printf("  frames %zu  interval median %.2f ms  p99 %.2f ms  max %.1f ms  >33 ms %ld  changes with an interval >33 ms %ld\n",
-                intervals.size(), percentile(intervals, 0.5), percentile(intervals, 0.99), longest, long(late),
+                intervals.size(), benchPercentile(intervals, 0.5), benchPercentile(intervals, 0.99), longest, long(late),
                 long(std::count_if(afterChange.begin(), afterChange.end(), [](double v) { return v > 33.0; })));
     std::printf("  programs built %llu, of them in frames %llu; load at the end %.1f\n",
                 static_cast<unsigned long long>(context->programsBuilt() - built),
