@@ -18,6 +18,7 @@ class KXColor : public KXDrawable {
   double blue() const { return blue_; }
 
   std::shared_ptr<KXImage> drawWithContext(KXContext& context) override;
+  std::shared_ptr<KXImage> pictureWithoutDrawing(KXContext& context) override { return drawWithContext(context); }
 
  private:
   KXColor(double red, double green, double blue) : red_(red), green_(green), blue_(blue) {}

@@ -11,6 +11,8 @@
 #include <QOpenGLVersionFunctionsFactory>
 #include <QThread>
 
+#include "platform/kestrix/KXChoice.h"
+#include "platform/kestrix/KXFilter.h"
 #include "platform/kestrix/KXFusion.h"
 #include "platform/kestrix/KXImage.h"
 #include "platform/kestrix/KXLog.h"
@@ -156,6 +158,8 @@ void KXContext::tearDown() {
   }
   // The worker first: it deletes the programs it built that were never taken.
   builder_.reset();
+  aheadChains_.clear();
+  aheadPlan_.reset();
   builtTickets_.clear();
   colors_.clear();
   blackPicture_.reset();
@@ -231,10 +235,56 @@ void KXContext::flush() {
   ++frame_;
   lastFramePasses_ = framePasses_;
   framePasses_ = FramePasses{};
+  // Between frames: the graph is as the next pull finds it, and a filter that draws once a frame may
+  // join its reader's pass again.
+  planChainsAhead();
   if (frame_ % kTrimEveryFrames == 0) {
     // A deleted texture stays attached to a framebuffer that is not bound: let go of them first.
     detachMultiTargets();
     pool_->trim(frame_, kIdleFramesBeforeTrim);
+  }
+}
+
+void KXContext::queueChainsAhead(KXFilter& tail, KXSize outputSize,
+                                 const std::vector<std::shared_ptr<KXChoice>>& choices) {
+  if (!builder_ || aheadChainsPerFrame_ == 0) return;
+  // What is planned already goes; the oldest walks go first when too many wait.
+  if (aheadChainsNext_ > 0) {
+    aheadChains_.erase(aheadChains_.begin(), aheadChains_.begin() + std::ptrdiff_t(aheadChainsNext_));
+    aheadChainsNext_ = 0;
+  }
+  for (const auto& choice : choices) {
+    for (size_t to = 0; to < choice->count(); ++to) {
+      if (to == choice->index()) continue;
+      aheadChains_.push_back(AheadChain{tail.weak_from_this(), outputSize, choice, choice->index(), to});
+    }
+  }
+  if (aheadChains_.size() > kAheadChainsKept) {
+    aheadChains_.erase(aheadChains_.begin(), aheadChains_.end() - std::ptrdiff_t(kAheadChainsKept));
+  }
+}
+
+void KXContext::planChainsAhead() {
+  if (aheadChainsNext_ >= aheadChains_.size()) return;
+  if (!aheadPlan_) aheadPlan_ = std::make_unique<KXFusionPlan>();
+  size_t walks = 0;
+  while (walks < aheadChainsPerFrame_ && aheadChainsNext_ < aheadChains_.size()) {
+    const AheadChain& next = aheadChains_[aheadChainsNext_++];
+    auto tail = next.tail.lock();
+    auto choice = next.choice.lock();
+    // A choice that moved since: the chain drawn now queues its own neighbours.
+    if (!tail || !choice || choice->index() != next.from) continue;
+    ++walks;
+    KXFusionPlan& plan = *aheadPlan_;
+    if (plan.buildAhead(*tail, *this, next.outputSize, *choice, next.to) && plan.requestAhead(*this)) {
+      ++aheadChainsQueued_;
+    }
+    plan.reset();
+  }
+  mostAheadWalksInOneFrame_ = std::max(mostAheadWalksInOneFrame_, walks);
+  if (aheadChainsNext_ >= aheadChains_.size()) {
+    aheadChains_.clear();
+    aheadChainsNext_ = 0;
   }
 }
 
@@ -317,6 +367,15 @@ KXProgram* KXContext::program(const std::string& fragmentSource, const std::stri
     it = programs_.emplace(fragmentSource, KXProgram::build(*functions_, fragmentSource, what)).first;
   }
   return it->second->isValid() ? it->second.get() : nullptr;
+}
+
+KXProgram* KXContext::builtProgram(const std::string& fragmentSource) {
+  auto it = programs_.find(fragmentSource);
+  if (it == programs_.end() && builder_ && builder_->hasResults()) {
+    collectBuiltPrograms();
+    it = programs_.find(fragmentSource);
+  }
+  return it != programs_.end() && it->second->isValid() ? it->second.get() : nullptr;
 }
 
 void KXContext::prepareProgram(const std::string& fragmentSource, const std::string& what,

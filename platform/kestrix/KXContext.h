@@ -37,7 +37,10 @@ class KXImage;
 class KXProgram;
 class KXPerformanceMonitor;
 class KXImageAccumulator;
+class KXChoice;
+class KXFilter;
 struct KXFusedProgram;
+struct KXFusionPlan;
 
 class KXContext : public std::enable_shared_from_this<KXContext> {
  public:
@@ -141,6 +144,21 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   void setProgramBuilderHeld(bool held) {
     if (builder_) builder_->setHeld(held);
   }
+  // ----- Chains built ahead of a choice (KXSelect, KXChoice) -----
+  // When a fused chain that runs through selects is drawn with a signature it had not before, the
+  // chains it would make with one of their choices flipped to each other alternative (the others as
+  // they stand) are planned and queued on the builder, behind what frames wait for: so a choice that
+  // flips finds its chain's program built. The planning (a walk of the chain and its program's text)
+  // runs at frames' ends on the render thread, at most `walks` a frame; 1 unless set.
+  void setAheadChainsPerFrame(size_t walks) { aheadChainsPerFrame_ = walks; }
+  size_t aheadChainsPerFrame() const { return aheadChainsPerFrame_; }
+  // Walks waiting for a frame's end; of those done, the programs queued, and the most walks one
+  // frame's end made.
+  size_t aheadChainsWaiting() const { return aheadChains_.size() - aheadChainsNext_; }
+  uint64_t aheadChainsQueued() const { return aheadChainsQueued_; }
+  size_t mostAheadWalksInOneFrame() const { return mostAheadWalksInOneFrame_; }
+  // Render thread (KXFilter): the neighbours of `tail`'s chain, one choice flipped each, to plan.
+  void queueChainsAhead(KXFilter& tail, KXSize outputSize, const std::vector<std::shared_ptr<KXChoice>>& choices);
   KXTexturePool& texturePool() { return *pool_; }
 
   // ----- Layer internals (filters, images, readers) -----
@@ -161,6 +179,8 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // thing allowed to wait for a compile, since the passes of a chain whose fused program is not ready
   // fall back on it (and it is asked for when the filter is set up, long before its first draw).
   KXProgram* program(const std::string& fragmentSource, const std::string& what);
+  // The program of a fragment source if it is built (here or by the builder), else null; builds nothing.
+  KXProgram* builtProgram(const std::string& fragmentSource);
   // Any thread: queues the program of a filter's own pass on the builder, once per source, for a pass
   // of the context's size and working format reading `inputs` (sampler uniforms) of the same; `ahead`
   // queues it behind the programs frames wait for (KXProgramBuilder::Job::ahead).
@@ -257,6 +277,8 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   void tearDown();
   // Takes the builder's finished programs into this context's own (render thread).
   void collectBuiltPrograms();
+  // A frame's end: plans the chains queued ahead, within the frame's budget.
+  void planChainsAhead();
   uint64_t passHint() const { return passHint_.load(std::memory_order_relaxed); }
   void updatePassHint();
 
@@ -323,4 +345,20 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   uint64_t blackPictureVersion_ = 0;  // the dimensionsVersion it was made for
   std::vector<KXPerformanceMonitor*> monitors_;
   std::vector<std::weak_ptr<KXImageAccumulator>> deferredPictures_;  // cleared each frame, its capacity kept
+  // Neighbour chains to plan: the chain's tail, its output size, the choice to flip (and the index it
+  // had, so that a walk queued before the choice moved is passed over) and the index to flip it to.
+  struct AheadChain {
+    std::weak_ptr<KXFilter> tail;
+    KXSize outputSize;
+    std::weak_ptr<KXChoice> choice;
+    size_t from = 0;
+    size_t to = 0;
+  };
+  static constexpr size_t kAheadChainsKept = 64;
+  std::vector<AheadChain> aheadChains_;
+  size_t aheadChainsNext_ = 0;
+  size_t aheadChainsPerFrame_ = 1;
+  uint64_t aheadChainsQueued_ = 0;
+  size_t mostAheadWalksInOneFrame_ = 0;
+  std::unique_ptr<KXFusionPlan> aheadPlan_;
 };

@@ -8,6 +8,7 @@
 class KXContext;
 class KXFilter;
 class KXImage;
+class KXSelect;
 
 class KXDrawable {
  public:
@@ -19,4 +20,13 @@ class KXDrawable {
 
   // The filter behind this drawable, for graph walks that fuse pointwise chains; null otherwise.
   virtual KXFilter* asFilter() { return nullptr; }
+
+  // The picture a draw would answer now, without drawing anything: what the layer plans chains ahead
+  // with (its size, format, and whether it is a colour). Null when that cannot be known without a draw.
+  virtual std::shared_ptr<KXImage> pictureWithoutDrawing(KXContext& context) {
+    (void)context;
+    return nullptr;
+  }
+  // The select behind this drawable (KXSelect), for graph walks; null otherwise.
+  virtual KXSelect* asSelect() { return nullptr; }
 };

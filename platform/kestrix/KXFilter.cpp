@@ -197,6 +197,10 @@ void KXFilter::computeKey(const KXContext& context, std::vector<uint64_t>& key) 
   for (const auto& image : inputImages_) key.push_back(image ? image->contentId() : 0);
 }
 
+std::shared_ptr<KXImage> KXFilter::pictureWithoutDrawing(KXContext&) {
+  return output_ && output_->texture() ? output_ : nullptr;
+}
+
 std::shared_ptr<KXImage> KXFilter::drawWithContext(KXContext& context) {
   frameworkDraws_ = true;
   // A cycle of filters without an accumulator in it: the filter met again answers its last picture.
@@ -329,7 +333,20 @@ bool KXFilter::canBeFusedInto(const KXContext& context) const {
          outputFormat(context) == context.workingFormat();
 }
 
+bool KXFilter::readyBeforeFirstDraw(KXContext& context) {
+  if (frameworkDraws_ || passCount_ != 0 || drawing_ || drawsItself() || !context.buildsProgramsAhead()) return false;
+  ensureLayout();
+  if (programState_ == ProgramState::NotBuilt) {
+    if (!kernel_ || !context.builtProgram(kernel_->unfusedIdentityFragment)) return false;
+    programState_ = ProgramState::Ready;
+  }
+  if (programState_ != ProgramState::Ready) return false;
+  frameworkDraws_ = true;
+  return true;
+}
+
 bool KXFilter::joinsReadersPass(KXContext& context, bool readerRemaps) {
+  readyBeforeFirstDraw(context);
   if (!canBeFusedInto(context)) return false;
   // Its picture is written where the reader's pass draws: only a reader that reads it at the pixel.
   return !keepsItsOwnPicture_ || (!readerRemaps && canDrawInReadersPass(context));
@@ -391,6 +408,11 @@ std::shared_ptr<KXImage> KXFilter::drawFused(KXContext& context) {
   if (!plan.build(*this, context, out)) {
     plan.refuseForThisFrame(context);
     return nullptr;
+  }
+  // A chain through selects: the chains their other alternatives make are built ahead, once per chain.
+  if (!plan.choices.empty() && plan.generalSignatureHash != aheadQueuedFor_) {
+    aheadQueuedFor_ = plan.generalSignatureHash;
+    context.queueChainsAhead(*this, out, plan.choices);
   }
   plan.key.insert(plan.key.begin(), kFusedKeyTag);
   if (context.isCachingEnabled() && output_ && output_->texture() && plan.key == cachedKey_ &&

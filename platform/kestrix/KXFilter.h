@@ -67,6 +67,8 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
 
   std::shared_ptr<KXImage> drawWithContext(KXContext& context) override;
   KXFilter* asFilter() override { return this; }
+  // Its last output (of the size and format its next one has); null before its first.
+  std::shared_ptr<KXImage> pictureWithoutDrawing(KXContext& context) override;
 
   // YES forces the next draw to run the kernel again.
   void setNeedsRedraw(bool needsRedraw);
@@ -105,6 +107,9 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   // Called after a reader's fused pass wrote this filter's picture (now cachedOutput()). A later draw
   // of the filter on its own runs its pass again unless the subclass answers the picture itself.
   virtual void pictureDrawnInReadersPass(KXContext& context) { (void)context; }
+  // A subclass whose own drawWithContext draws it (over validCachedOutputForContext / preload /
+  // applyProgram) answers yes: it never joins a reader's pass before it has drawn once.
+  virtual bool drawsItself() const { return false; }
 
   // ----- Properties by name (unknown names are a programming error: logged, ignored) -----
   void setInput(std::string_view name, std::shared_ptr<KXDrawable> drawable);
@@ -149,6 +154,9 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   bool canBeFusedInto(const KXContext& context) const;
   // For a filter that keeps its own picture: whether a reader (remapping or not) may fuse it now.
   bool joinsReadersPass(KXContext& context, bool readerRemaps);
+  // A filter not drawn yet (an alternative a select has not drawn) whose own program the builder has
+  // built: it joins its reader's pass at once, without a pass of its own first.
+  bool readyBeforeFirstDraw(KXContext& context);
   bool fusionCandidate(KXContext& context);
   // Logs, once per pair of kernels, why a filter feeding this one cannot fuse into it.
   void reportUnfusableSource(KXContext& context, const KXFilter& source, bool readerRemaps) const;
@@ -195,5 +203,6 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   std::vector<uint64_t> cachedKey_;
   std::vector<uint64_t> scratchKey_;
   std::unique_ptr<KXFusionPlan> plan_;
+  uint64_t aheadQueuedFor_ = 0;  // the general signature whose neighbours were last queued ahead
   std::vector<KXFilter*> keptDrawn_;  // filters whose pictures the last fused pass wrote beside its own
 };

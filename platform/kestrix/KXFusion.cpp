@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kestrix/KXChoice.h"
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXFilter.h"
 #include "platform/kestrix/KXImage.h"
@@ -11,6 +12,7 @@
 #include "platform/kestrix/KXLog.h"
 #include "platform/kestrix/KXProgram.h"
 #include "platform/kestrix/KXScaler.h"
+#include "platform/kestrix/KXSelect.h"
 
 namespace {
 
@@ -226,7 +228,7 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
   bool mapped = false;
   std::array<float, 4> map{1.0f, 1.0f, 0.0f, 0.0f};
   for (size_t i = 0; i < inputCount && !failed_; ++i) {
-    KXDrawable* input = filter.inputs_[i].get();
+    KXDrawable* input = resolve(filter.inputs_[i].get());
     KXFilter* source = input ? input->asFilter() : nullptr;
     if (!mapped) {
       int known = -1;
@@ -239,7 +241,7 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
         if (remaps || stages[size_t(known)].region != currentRegion()) {
           failed_ = true;
           const uint64_t shape = (uint64_t(0x5a3eu) << 48) ^ (uint64_t(filter.kernel_->id) << 8) ^ uint64_t(known);
-          if (!context.reportedUnfusedChain(shape)) {
+          if (!ahead_ && !context.reportedUnfusedChain(shape)) {
             context.reportUnfusedChain(shape, "Kestrix: a chain of pointwise filters ending in " + filter.name_ +
                                                   " did not fuse: one of its filters is read both at the pixel and "
                                                   "at positions a remapping filter samples; its filters draw one pass each");
@@ -261,12 +263,20 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
         primaryFound = true;
         continue;
       }
-      if (kept && !openRegions_.empty()) filter.reportUnfusableSource(context, *source, true);
+      if (kept && !openRegions_.empty() && !ahead_) filter.reportUnfusableSource(context, *source, true);
     }
     // A drawable read by several stages is drawn once for the walk.
     std::shared_ptr<KXImage> image;
     for (size_t l = 0; input && l < leafSources_.size() && !image; ++l) {
       if (leafSources_[l] == input) image = leaves[l];
+    }
+    if (!image && ahead_) {
+      // Planned ahead: the picture as it stands, or no plan.
+      image = input ? input->pictureWithoutDrawing(context) : context.blackImage();
+      if (!image) {
+        failed_ = true;
+        return -1;
+      }
     }
     if (!image) image = input ? input->drawWithContext(context) : context.blackImage();
     if (!image) image = context.blackImage();
@@ -290,7 +300,7 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
       if (leaves.size() >= kMaxLeaves) {
         failed_ = true;
         const uint64_t shape = (uint64_t(0x1eafu) << 48) ^ (uint64_t(filter.kernel_->id) << 8) ^ uint64_t(stages.size());
-        if (context.reportedUnfusedChain(shape)) return -1;
+        if (ahead_ || context.reportedUnfusedChain(shape)) return -1;
         context.reportUnfusedChain(
             shape,
             "Kestrix: a chain of pointwise filters ending in " + filter.name_ + " did not fuse: it reads more than " +
@@ -328,26 +338,7 @@ bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) 
   failed_ = false;
   outputSize_ = outputSize;
   if (visit(tail, context, outputSize) < 0 || stages.size() < 2) return false;
-  // Regions were numbered as they opened; from here on a stage names its remapping stage.
-  for (auto& stage : stages) {
-    if (stage.region >= 0) stage.region = regionStages_[size_t(stage.region)];
-  }
-  signature.clear();
-  signature.push_back(uint64_t(context.workingFormat()) | (context.fusedStagesRoundAsStored() ? uint64_t(1) << 32 : 0));
-  for (size_t s = 0; s < stages.size(); ++s) {
-    const Stage& stage = stages[s];
-    uint64_t target = 0;  // its render target, 0 for none
-    for (size_t k = 0; k < keptStages.size(); ++k) {
-      if (keptStages[k] == int(s)) target = k + 1;
-    }
-    signature.push_back(stage.filter->kernel_->id | (stage.mapped ? (uint64_t(1) << 40) : 0) |
-                        (uint64_t(stage.region + 1) << 41) | (target << 56));
-    for (size_t i = 0; i < stage.filter->inputs_.size(); ++i) {
-      const Slot& slot = inputSlots[stage.firstSlot + i];
-      uint64_t kind = slot.kind == Slot::Stage ? 1 : (leaves[size_t(slot.index)]->isConstantColor() ? 3 : 2);
-      signature.push_back((kind << 32) | uint64_t(slot.index));
-    }
-  }
+  computeSignature(context);
   specialised.clear();
   if (context.isSpecialisationEnabled()) {
     candidates_.clear();
@@ -370,6 +361,71 @@ bool KXFusionPlan::build(KXFilter& tail, KXContext& context, KXSize outputSize) 
   }
   for (const auto& leaf : leaves) key.push_back(leaf->contentId());
   return true;
+}
+
+bool KXFusionPlan::buildAhead(KXFilter& tail, KXContext& context, KXSize outputSize, const KXChoice& choice,
+                              size_t index) {
+  failed_ = false;
+  outputSize_ = outputSize;
+  ahead_ = true;
+  aheadChoice_ = &choice;
+  aheadIndex_ = index;
+  const bool walked = visit(tail, context, outputSize) >= 0 && stages.size() >= 2;
+  ahead_ = false;
+  aheadChoice_ = nullptr;
+  if (!walked) return false;
+  computeSignature(context);
+  specialised.clear();
+  signatureHash = generalSignatureHash;
+  return true;
+}
+
+bool KXFusionPlan::requestAhead(KXContext& context) {
+  auto& cache = context.fusedPrograms();
+  const auto it = cache.find(signatureHash);
+  if (it != cache.end() && it->second->signature == signature) return false;
+  requestBuild(context, signatureHash, true);
+  return true;
+}
+
+KXDrawable* KXFusionPlan::resolve(KXDrawable* input) {
+  // Nested selects end within a few steps; a loop of selects reads as black.
+  for (int depth = 0; input && depth < 8; ++depth) {
+    KXSelect* select = input->asSelect();
+    if (!select) return input;
+    const std::shared_ptr<KXChoice>& choice = select->choice();
+    if (choice) {
+      bool met = false;
+      for (const auto& known : choices) met |= known == choice;
+      if (!met) choices.push_back(choice);
+    }
+    input = choice && choice.get() == aheadChoice_ ? select->alternative(aheadIndex_) : select->selected();
+  }
+  return input && input->asSelect() ? nullptr : input;
+}
+
+void KXFusionPlan::computeSignature(const KXContext& context) {
+  // Regions were numbered as they opened; from here on a stage names its remapping stage.
+  for (auto& stage : stages) {
+    if (stage.region >= 0) stage.region = regionStages_[size_t(stage.region)];
+  }
+  signature.clear();
+  signature.push_back(uint64_t(context.workingFormat()) | (context.fusedStagesRoundAsStored() ? uint64_t(1) << 32 : 0));
+  for (size_t s = 0; s < stages.size(); ++s) {
+    const Stage& stage = stages[s];
+    uint64_t target = 0;  // its render target, 0 for none
+    for (size_t k = 0; k < keptStages.size(); ++k) {
+      if (keptStages[k] == int(s)) target = k + 1;
+    }
+    signature.push_back(stage.filter->kernel_->id | (stage.mapped ? (uint64_t(1) << 40) : 0) |
+                        (uint64_t(stage.region + 1) << 41) | (target << 56));
+    for (size_t i = 0; i < stage.filter->inputs_.size(); ++i) {
+      const Slot& slot = inputSlots[stage.firstSlot + i];
+      uint64_t kind = slot.kind == Slot::Stage ? 1 : (leaves[size_t(slot.index)]->isConstantColor() ? 3 : 2);
+      signature.push_back((kind << 32) | uint64_t(slot.index));
+    }
+  }
+  generalSignatureHash = hashWords(signature);
 }
 
 void KXFusionPlan::deadMakingSettings(std::vector<Specialised>& out) const {
@@ -419,7 +475,7 @@ void KXFusionPlan::specialisationFor(KXContext& context, const std::vector<Speci
   KXFusedProgram* entry = it != cache.end() && it->second->signature == signature ? it->second.get() : nullptr;
   if (!entry && now - heldSince_ >= context.specialisationHoldFrames()) {
     specialised.assign(candidates.begin(), candidates.end());  // what the program is generated from
-    entry = requestBuild(context, hash);
+    entry = requestBuild(context, hash, false);
   }
   if (entry && entry->pending) {
     std::unique_ptr<KXProgram> built;
@@ -449,6 +505,7 @@ void KXFusionPlan::reset() {
   keptTargets.clear();
   openRegions_.clear();
   regionStages_.clear();
+  choices.clear();
   failed_ = false;
 }
 
@@ -473,12 +530,12 @@ KXFusedProgram* KXFusionPlan::program(KXContext& context, bool* pending) {
     if (pending) *pending = true;
     return nullptr;
   }
-  KXFusedProgram* fused = requestBuild(context, signatureHash);
+  KXFusedProgram* fused = requestBuild(context, signatureHash, false);
   if (pending) *pending = fused->pending;
   return fused->program ? fused : nullptr;
 }
 
-KXFusedProgram* KXFusionPlan::requestBuild(KXContext& context, uint64_t hash) {
+KXFusedProgram* KXFusionPlan::requestBuild(KXContext& context, uint64_t hash, bool ahead) {
   auto& cache = context.fusedPrograms();
   auto it = cache.find(hash);
   if (it == cache.end() && cache.size() >= context.fusedProgramLimit()) {
@@ -502,8 +559,8 @@ KXFusedProgram* KXFusionPlan::requestBuild(KXContext& context, uint64_t hash) {
   KXProgramBuilder::Job job;
   job.fragmentSource = generate(*this, context.workingFormat(), halfTruncates, context.fusedStagesRoundAsStored());
   job.what = "fused filter chain";
-  // Drawn ahead (warming) it waits behind what a frame is drawing without.
-  job.ahead = context.isWarming();
+  // Drawn ahead (warming) or planned ahead, it waits behind what a frame is drawing without.
+  job.ahead = ahead || context.isWarming();
   // The pass as drawFused draws it: the tail's output and the kept pictures, the leaves' textures.
   job.targets.push_back(stages.back().filter->outputFormat(context));
   for (int s : keptStages) job.targets.push_back(stages[size_t(s)].filter->outputFormat(context));

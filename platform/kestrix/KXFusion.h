@@ -47,6 +47,7 @@
 
 #include "platform/kestrix/KXTypes.h"
 
+class KXChoice;
 class KXContext;
 class KXDrawable;
 class KXFilter;
@@ -109,10 +110,22 @@ struct KXFusionPlan {
   std::vector<uint64_t> signature;
   std::vector<uint64_t> key;
   uint64_t signatureHash = 0;
+  uint64_t generalSignatureHash = 0;  // the signature's before any specialisation
+  // The choices of the selects the walk went through (KXSelect), each once, in the order met.
+  std::vector<std::shared_ptr<KXChoice>> choices;
 
   // Walks the graph behind `tail`; false when it cannot run fused this frame (the reason logged once
   // per chain shape).
   bool build(KXFilter& tail, KXContext& context, KXSize outputSize);
+  // The walk build() would make with `choice` at `index` and every other choice as it is, drawing
+  // nothing: the leaves are the pictures their drawables answer without a draw
+  // (KXDrawable::pictureWithoutDrawing). The same walk code as build(), so the signature is the one
+  // build() computes once the choice is there (the general one). False when it would not fuse or a
+  // leaf's picture is not known yet; nothing is logged.
+  bool buildAhead(KXFilter& tail, KXContext& context, KXSize outputSize, const KXChoice& choice, size_t index);
+  // After buildAhead: queues the chain's program on the builder, behind what frames wait for, unless
+  // the cache has its signature. True when a program was queued.
+  bool requestAhead(KXContext& context);
   // Marks every filter of the walk as not to be tried again this frame: their own passes follow,
   // and the leaves already drawn are not drawn again for each failed attempt.
   void refuseForThisFrame(const KXContext& context);
@@ -130,6 +143,10 @@ struct KXFusionPlan {
 
  private:
   int visit(KXFilter& filter, KXContext& context, KXSize outputSize);
+  // The alternative a select input stands for (through nested selects), its choice noted in `choices`.
+  KXDrawable* resolve(KXDrawable* input);
+  // The general signature of the walk's stages and leaves (and its hash).
+  void computeSignature(const KXContext& context);
   int currentRegion() const { return openRegions_.empty() ? -1 : openRegions_.back(); }
   static std::string generate(const KXFusionPlan& plan, KXPixelFormat workingFormat, bool halfTruncates,
                               bool roundEveryStage);
@@ -145,12 +162,16 @@ struct KXFusionPlan {
   KXSize outputSize_;
   // Asks for the program of the current signature (hashed `hash`), general or specialised: a new cache
   // entry, built on the builder's thread where the context has one, else here and now.
-  KXFusedProgram* requestBuild(KXContext& context, uint64_t hash);
+  KXFusedProgram* requestBuild(KXContext& context, uint64_t hash, bool ahead);
   std::vector<KXFilter*> visited_;
   std::vector<const KXDrawable*> leafSources_;  // the drawable each leaf was drawn from
   std::vector<int> openRegions_;  // regions being walked, innermost last (indices into regionStages_)
   std::vector<int> regionStages_;  // per region: its remapping stage, -1 while being walked
   bool failed_ = false;
+  // A walk ahead (buildAhead): the choice overridden and its index; nothing drawn, nothing logged.
+  const KXChoice* aheadChoice_ = nullptr;
+  size_t aheadIndex_ = 0;
+  bool ahead_ = false;
   // Across frames (reset() keeps them): the last set of dead-making settings seen and the frame since
   // which it has held.
   uint64_t heldSettings_ = 0;

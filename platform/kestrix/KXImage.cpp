@@ -26,6 +26,11 @@ void KXImage::setConstantColor(const std::array<float, 4>& rgba, uint64_t conten
   contentId_ = contentId;
 }
 
+std::shared_ptr<KXImage> KXImage::pictureWithoutDrawing(KXContext&) {
+  if (!flipped_) return shared_from_this();
+  return upright_ && uprightOf_ == contentId_ ? upright_ : nullptr;
+}
+
 std::shared_ptr<KXImage> KXImage::drawWithContext(KXContext& context) {
   if (!flipped_) return shared_from_this();
   if (!upright_ || uprightOf_ != contentId_) {

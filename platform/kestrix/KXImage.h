@@ -37,6 +37,8 @@ class KXImage : public KXDrawable, public std::enable_shared_from_this<KXImage> 
 
   // Itself; a flipped image answers an upright copy made once.
   std::shared_ptr<KXImage> drawWithContext(KXContext& context) override;
+  // Itself, or its upright copy once made (a flipped image's copy is made by a draw).
+  std::shared_ptr<KXImage> pictureWithoutDrawing(KXContext& context) override;
 
   // Called by whoever just rewrote the pixels.
   void markRewritten() { contentId_ = nextContentId(); }

@@ -26,6 +26,7 @@ class KXImageAccumulator : public KXDrawable, public std::enable_shared_from_thi
   const std::shared_ptr<KXImage>& image() const { return image_; }
 
   std::shared_ptr<KXImage> drawWithContext(KXContext& context) override;
+  std::shared_ptr<KXImage> pictureWithoutDrawing(KXContext& context) override { return drawWithContext(context); }
 
  private:
   std::weak_ptr<KXContext> context_;

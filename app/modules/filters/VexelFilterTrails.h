@@ -27,6 +27,7 @@ class VexelFilterTrails : public KXFilter {
   std::vector<std::string> inputNames() override;
   std::vector<std::string> controlNames() override;
   std::shared_ptr<KXImage> drawWithContext(KXContext& context) override;
+  bool drawsItself() const override { return true; }
   bool canDrawInReadersPass(KXContext& context) override;
   void pictureDrawnInReadersPass(KXContext& context) override;
 

@@ -1,0 +1,35 @@
+// A drawable standing for one of several alternatives, the one its choice (KXChoice) selects. Drawing
+// it draws that alternative: it has no pass of its own, and a fused chain walks through it to the
+// alternative as if the reader read that directly, so its programs are those of the chain without the
+// select. What the layer gains: it knows the other alternatives, and builds the programs of the chains
+// they make before the choice flips (KXFusionPlan::buildAhead). An alternative not set draws black.
+// Owned by whoever holds it (modules, ports); drawn on the thread that has the context current.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/kestrix/KXDrawable.h"
+
+class KXChoice;
+
+class KXSelect : public KXDrawable {
+ public:
+  // As many alternatives as the choice has.
+  explicit KXSelect(std::shared_ptr<KXChoice> choice);
+
+  // Nothing changes when `drawable` is the alternative already (set each frame, allocating nothing).
+  void setAlternative(size_t index, std::shared_ptr<KXDrawable> drawable);
+  KXDrawable* alternative(size_t index) const;
+  KXDrawable* selected() const;
+  const std::shared_ptr<KXChoice>& choice() const { return choice_; }
+
+  std::shared_ptr<KXImage> drawWithContext(KXContext& context) override;
+  std::shared_ptr<KXImage> pictureWithoutDrawing(KXContext& context) override;
+  KXFilter* asFilter() override;
+  KXSelect* asSelect() override { return this; }
+
+ private:
+  std::shared_ptr<KXChoice> choice_;
+  std::vector<std::shared_ptr<KXDrawable>> alternatives_;
+};
