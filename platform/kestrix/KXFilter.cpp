@@ -410,7 +410,8 @@ std::shared_ptr<KXImage> KXFilter::drawFused(KXContext& context) {
     return nullptr;
   }
   // A chain through selects: the chains their other alternatives make are built ahead, once per chain.
-  if (!plan.choices.empty() && plan.generalSignatureHash != aheadQueuedFor_) {
+  // Not for the part of a chain drawn while the whole one's program is being built.
+  if (!plan.choices.empty() && plan.generalSignatureHash != aheadQueuedFor_ && !context.isInFusedProgramFallback()) {
     aheadQueuedFor_ = plan.generalSignatureHash;
     context.queueChainsAhead(*this, out, plan.choices);
   }

@@ -2,17 +2,16 @@
 
 #include "app/modules/filters/VexelFilterLayer.h"
 #include "app/modules/filters/VexelFilterYUVCombiner.h"
-#include "app/modules/oscillator/VexelOscillator.h"
 #include "engine/model/runtime/ports/HZXPortIn.h"
 #include "engine/model/runtime/ports/HZXPortOut.h"
 #include "engine/ui/HZXArrowView.h"
 #include "engine/ui/HZXPanelLabelSmall.h"
 #include "engine/render/HZXFilterMax3.h"
+#include "platform/kestrix/KXChoice.h"
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXFilterFader.h"
+#include "platform/kestrix/KXSelect.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -105,6 +104,21 @@ void VexelMixer::setup() {
     filterLayer_ = KXFilter::filterWithContext<VexelFilterLayer>(context);
     filterYUV_ = KXFilter::filterWithContext<VexelFilterYUVCombiner>(context);
     filterMax_ = KXFilter::filterWithContext<HZXFilterMax3>(context);
+    const std::shared_ptr<KXFilterFader> faders[3] = {filterFaderA_, filterFaderB_, filterFaderC_};
+    for (size_t n = 0; n < inputs_.size(); ++n) {
+        Input& input = inputs_[n];
+        input.level = std::make_shared<KXChoice>(3);
+        input.faded = std::make_shared<KXSelect>(input.level);
+        input.faded->setAlternative(LevelBetween, faders[n]);
+        input.layered = std::make_shared<KXSelect>(input.level);
+        const std::string key = std::string("input") + char('A' + n);
+        // A is the bottom layer: it shows as faded; B and C key by their level, over their own picture.
+        filterLayer_->setInput(key, n == 0 ? input.faded : input.layered);
+        filterMax_->setInput(key, input.faded);
+    }
+    filterYUV_->setInputY(inputs_[0].faded);
+    filterYUV_->setInputU(inputs_[1].faded);
+    filterYUV_->setInputV(inputs_[2].faded);
     for (const char* l : {"A", "B", "C"}) {
         const QString letter = QString::fromLatin1(l);
         addPortInput(QStringLiteral("input") + letter, QStringLiteral("In ") + letter);
@@ -127,185 +141,31 @@ void VexelMixer::setStaticParams() {
     filterLayer_->setThreshC(1.0 - c);
 }
 
-void VexelMixer::setFilterImage(const QString& letter, const std::shared_ptr<KXFilterFader>& fader) {
-    setFilterImage(letter, fader, portImage(QStringLiteral("input") + letter));
+void VexelMixer::updateInput(size_t n, const std::shared_ptr<KXFilterFader>& fader) {
+    const QString letter(QChar('A' + int(n)));
+    auto image = portImage(QStringLiteral("input") + letter);
+    if (!image) image = emptyImage();
+    const double level = scalarValue(QStringLiteral("control") + letter);
+    Input& input = inputs_[n];
+    fader->setInput(image);
+    input.faded->setAlternative(LevelOff, emptyImage());
+    input.faded->setAlternative(LevelFull, image);
+    input.layered->setAlternative(LevelOff, emptyImage());
+    input.layered->setAlternative(LevelFull, image);
+    input.layered->setAlternative(LevelBetween, image);
+    input.level->setIndex(level == 0.0 ? LevelOff : level == 1.0 ? LevelFull : LevelBetween);
 }
 
-void VexelMixer::setFilterImage(const QString& letter, const std::shared_ptr<KXFilterFader>& fader,
-                                const std::shared_ptr<KXDrawable>& input) {
-    const auto image = input ? input : emptyImage();
-    const double level = scalarValue(QStringLiteral("control") + letter);
-    std::shared_ptr<KXDrawable> faded;
-    if (level == 0.0) {
-        faded = emptyImage();
-    } else if (level == 1.0) {
-        faded = image;
-    } else {
-        fader->setInput(image);
-        faded = fader;
-    }
-    const std::string key = ("input" + letter).toStdString();
-    if (letter == QLatin1String("A")) {
-        filterYUV_->setInputY(faded);
-        filterLayer_->setInput(key, faded);
-    } else {
-        if (letter == QLatin1String("B")) {
-            filterYUV_->setInputU(faded);
-        } else {
-            filterYUV_->setInputV(faded);
-        }
-        filterLayer_->setInput(key, level == 0.0 ? emptyImage() : image);
-    }
-    filterMax_->setInput(key, faded);
+KXDrawable* VexelMixer::levelledInput(const QString& letter) const {
+    const int n = letter.isEmpty() ? -1 : letter.at(0).unicode() - 'A';
+    return n >= 0 && n < 3 && inputs_[size_t(n)].faded ? inputs_[size_t(n)].faded->selected() : nullptr;
 }
 
 void VexelMixer::setPerFrameParameters(double) {
-    setFilterImage(QStringLiteral("A"), filterFaderA_);
-    setFilterImage(QStringLiteral("B"), filterFaderB_);
-    setFilterImage(QStringLiteral("C"), filterFaderC_);
+    updateInput(0, filterFaderA_);
+    updateInput(1, filterFaderB_);
+    updateInput(2, filterFaderC_);
     setPortImage(QStringLiteral("lyrOut"), filterLayer_);
     setPortImage(QStringLiteral("yuvOut"), filterYUV_);
     setPortImage(QStringLiteral("maxOut"), filterMax_);
-    if (!isAfterFirstFrame_ || !pendingRoutes_.empty() || !firstRoutes_.empty()) {
-        const bool firstFrame = !isAfterFirstFrame_;
-        auto owner = delegate();
-        if (owner && owner->warmAfterThisPull(shared_from_this())) {
-            // Drawn through the frame's end once the pull is over: what is drawn each frame is the chain's
-            // reader (the transform, kaleidoscope or trails taking the mixer into their pass), a program of
-            // its own for every route combination. The oscillators feeding it leave their routes to it.
-            warmOnFirstFrame_ = warmOnFirstFrame_ || firstFrame;
-            if (firstFrame) {
-                for (const auto& feed : feeds()) feed.oscillator->leaveRouteWarmingToItsReader();
-            }
-        } else {
-            warmRouteCombinations(firstFrame, nullptr);
-        }
-    }
-    isAfterFirstFrame_ = true;
-}
-
-bool VexelMixer::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext&) {
-    const bool firstFrame = warmOnFirstFrame_;
-    warmOnFirstFrame_ = false;
-    warmRouteCombinations(firstFrame, frameEnd);
-    return !firstRoutes_.empty();
-}
-
-std::vector<VexelMixer::Feed> VexelMixer::feeds() {
-    std::vector<Feed> feeds;
-    const std::pair<const char*, std::shared_ptr<KXFilterFader>> inputs[] = {
-        {"A", filterFaderA_}, {"B", filterFaderB_}, {"C", filterFaderC_}};
-    for (const auto& [letter, fader] : inputs) {
-        const QString name = QString::fromLatin1(letter);
-        auto in = std::dynamic_pointer_cast<HZXPortIn>(getPort(QStringLiteral("input") + name));
-        auto source = in ? outputPortConnectedOrNormalledToInputPort(*in) : nullptr;
-        auto oscillator = source ? std::dynamic_pointer_cast<VexelOscillator>(source->delegate()) : nullptr;
-        // Only an oscillator whose "Out" feeds this input as it stands: it has run its hook this frame.
-        if (oscillator && oscillator->rewireRoute(oscillator->currentRoute()) == portImage(QStringLiteral("input") + name)) {
-            feeds.push_back({name, fader, oscillator});
-        }
-    }
-    return feeds;
-}
-
-void VexelMixer::warmRouteCombinations(bool firstFrame, const std::shared_ptr<KXDrawable>& frameEnd) {
-    const auto context = kestrixContext();
-    if (!context) return;
-    const std::vector<Feed> feeds = this->feeds();
-    std::vector<std::shared_ptr<KXDrawable>> outputs;
-    const std::pair<const char*, std::shared_ptr<KXDrawable>> combined[] = {
-        {"lyrOut", filterLayer_}, {"yuvOut", filterYUV_}, {"maxOut", filterMax_}};
-    for (const auto& [name, end] : combined) {
-        auto out = std::dynamic_pointer_cast<HZXPortOut>(getPort(QString::fromLatin1(name)));
-        if (out && portOutIsNormalledOrConnected(*out)) outputs.push_back(end);
-    }
-    if (feeds.empty() || outputs.empty() || (!firstFrame && feeds.size() != pendingFeedCount_)) {
-        pendingRoutes_.clear();
-        firstRoutes_.clear();
-        return;
-    }
-
-    std::vector<int> current(feeds.size());
-    for (size_t i = 0; i < feeds.size(); ++i) current[i] = feeds[i].oscillator->currentRoute();
-    std::vector<std::shared_ptr<KXDrawable>> frameEnds, ends(feeds.size());
-    for (const auto& feed : feeds) frameEnds.push_back(portImage(QStringLiteral("input") + feed.letter));
-    // For each feed, the other feeds whose end modulates it.
-    std::vector<std::vector<size_t>> modulators(feeds.size());
-    for (size_t j = 0; j < feeds.size(); ++j)
-        for (size_t i = 0; i < feeds.size(); ++i)
-            if (i != j && feeds[j].oscillator->frameModImage() == frameEnds[i]) modulators[j].push_back(i);
-    // Warming passes: only the programs are wanted, and the frame draws its pictures again. Programs a
-    // combination's chain already has (the previous patch's, after a live switch) cost no pass at all, so
-    // every mixer warms, whatever the context has seen.
-    KXContext::Warming warming(*context);
-    // What the frame draws: its end when the pull has reached it, else the outputs something reads.
-    const auto draw = [&] {
-        if (frameEnd) {
-            frameEnd->drawWithContext(*context);
-        } else {
-            for (const auto& end : outputs) end->drawWithContext(*context);
-        }
-    };
-    std::vector<std::vector<int>> now;
-    if (firstFrame) {
-        // The frame as it stands first: each filter's first draw is a pass of its own that builds its
-        // program, and only ready filters fuse.
-        draw();
-        int combinations = 1;
-        for (size_t i = 0; i < feeds.size(); ++i) combinations *= VexelOscillator::kRouteCount;
-        std::vector<std::vector<int>> later;
-        for (int combination = 0; combination < combinations; ++combination) {
-            std::vector<int> routes(feeds.size());
-            int changed = 0;
-            for (size_t i = 0, digits = size_t(combination); i < feeds.size(); ++i, digits /= VexelOscillator::kRouteCount) {
-                routes[i] = int(digits % VexelOscillator::kRouteCount);
-                if (routes[i] != current[i]) ++changed;
-            }
-            (changed <= 1 ? now : later).push_back(std::move(routes));
-        }
-        // Taken from the back, one a frame: nearer combinations first.
-        std::stable_sort(later.begin(), later.end(), [&](const std::vector<int>& a, const std::vector<int>& b) {
-            int da = 0, db = 0;
-            for (size_t i = 0; i < current.size(); ++i) {
-                da += a[i] != current[i];
-                db += b[i] != current[i];
-            }
-            return da > db;
-        });
-        pendingRoutes_ = std::move(later);
-        pendingFeedCount_ = feeds.size();
-        if (frameEnd) {
-            // Through the frame's end each combination may build the program of a long chain: in
-            // batches, the nearest (the routes as they stand) first.
-            firstRoutes_.assign(now.rbegin(), now.rend());
-            now.clear();
-        }
-    } else if (firstRoutes_.empty()) {
-        now.push_back(std::move(pendingRoutes_.back()));
-        pendingRoutes_.pop_back();
-    }
-    constexpr auto kBatch = std::chrono::microseconds(3000);
-    const auto started = std::chrono::steady_clock::now();
-
-    // An oscillator modulated by another one that is rewired too follows that one's end.
-    const auto rewire = [&](const std::vector<int>& routes) {
-        for (size_t i = 0; i < feeds.size(); ++i) ends[i] = feeds[i].oscillator->rewireRoute(routes[i]);
-        for (size_t j = 0; j < feeds.size(); ++j)
-            for (size_t i : modulators[j]) ends[j] = feeds[j].oscillator->rewireRoute(routes[j], ends[i]);
-        for (size_t i = 0; i < feeds.size(); ++i) setFilterImage(feeds[i].letter, feeds[i].fader, ends[i]);
-    };
-    for (const auto& routes : now) {
-        rewire(routes);
-        draw();
-    }
-    // The first frame's batch: at least one, then while the batch's time lasts.
-    while (!firstRoutes_.empty()) {
-        rewire(firstRoutes_.back());
-        firstRoutes_.pop_back();
-        draw();
-        ++warmedRouteCombinations_;
-        if (std::chrono::steady_clock::now() - started >= kBatch) break;
-    }
-    rewire(current);
-    warmedRouteCombinations_ += int(now.size());
 }

@@ -6,25 +6,22 @@
 // panels (views 0 to 2); view 3 is the patch panel.
 //
 // Its outputs fuse with the oscillators' chains, and with what reads them (the transform, kaleidoscope
-// and trails), into one pass, and every oscillator rewires its chain among three routes, so each
-// combination of routes is its own fused program, built the first time it is drawn (a third of a
-// second each on software GL). The mixer draws what the frame draws (the end of a pull of the whole
-// patch; the outputs something reads when it is pulled alone) as warming passes once for each
-// combination of the oscillators feeding it: on its first frame those one switch away from the
-// starting routes (7 of 27 for three oscillators), then one more each frame, nearest first, so that a
-// switch later builds no program during a frame and start-up is not held up by all 27. Combinations
-// whose programs exist (the previous patch's, after a live switch) cost no pass.
+// and trails), into one pass. Which of black, the input and the faded input a level gives is a choice
+// per input (KXChoice, its selects feeding the three combinations), so the GPU layer builds the programs
+// of a level leaving 0 or 1 ahead, as it does the oscillators' routes.
 //
 // Threads: setup and views on the main thread; the hooks on the render queue.
 #include "app/modules/base/VexelModuleController.h"
 
-#include <vector>
+#include <array>
+#include <memory>
 
 class HZXFilterMax3;
+class KXChoice;
 class KXFilterFader;
+class KXSelect;
 class VexelFilterLayer;
 class VexelFilterYUVCombiner;
-class VexelOscillator;
 
 class VexelMixer : public VexelModuleController {
 public:
@@ -38,20 +35,9 @@ public:
     void setup() override;
     void setStaticParams() override;
     void setPerFrameParameters(double time) override;
-    bool warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext& context) override;
-    // Feeds the input of `letter` ("A", "B", "C") through `fader` to the three combinations.
-    void setFilterImage(const QString& letter, const std::shared_ptr<KXFilterFader>& fader);
-    // The same with `image` in place of what the input carries.
-    void setFilterImage(const QString& letter, const std::shared_ptr<KXFilterFader>& fader,
-                        const std::shared_ptr<KXDrawable>& image);
-    // Route combinations drawn so far (reaching 3 to the number of oscillators feeding the mixer when
-    // one of its outputs is read; 0 when nothing is read), and how many wait for a frame.
-    int warmedRouteCombinations() const { return warmedRouteCombinations_; }
-    int pendingRouteCombinations() const { return int(pendingRoutes_.size() + firstRoutes_.size()); }
-    // Of those, the ones of the first frame still to draw: drawn through the frame's end, the first
-    // frame's combinations go in batches of a few milliseconds (a first frame prepared ahead draws them
-    // all before it is shown; otherwise the next frames go on with them before taking one a frame).
-    int pendingFirstFrameRouteCombinations() const { return int(firstRoutes_.size()); }
+    // What input `letter` ("A", "B", "C") gives the combinations at its level: 0 black, 1 the input,
+    // else the faded input.
+    KXDrawable* levelledInput(const QString& letter) const;
 
     const std::shared_ptr<KXFilterFader>& filterFaderA() const { return filterFaderA_; }
     const std::shared_ptr<KXFilterFader>& filterFaderB() const { return filterFaderB_; }
@@ -61,22 +47,18 @@ public:
     const std::shared_ptr<HZXFilterMax3>& filterMax() const { return filterMax_; }
 
 private:
-    // An oscillator whose "Out" feeds one of the inputs as it stands (it has run its hook this frame).
-    struct Feed {
-        QString letter;
-        std::shared_ptr<KXFilterFader> fader;
-        std::shared_ptr<VexelOscillator> oscillator;
+    // One input's level: black (0), the input (1) or the faded input (between); the layer reads black or
+    // the input itself (B and C) and keys by the level.
+    enum Level : size_t { LevelOff = 0, LevelFull = 1, LevelBetween = 2 };
+    struct Input {
+        std::shared_ptr<KXChoice> level;
+        std::shared_ptr<KXSelect> faded;
+        std::shared_ptr<KXSelect> layered;
     };
-    std::vector<Feed> feeds();
-    // Draws `frameEnd` (the outputs something reads when null) once per route combination due.
-    void warmRouteCombinations(bool firstFrame, const std::shared_ptr<KXDrawable>& frameEnd);
+    // Sets the input of `letter` (index `n`) and its level for this frame.
+    void updateInput(size_t n, const std::shared_ptr<KXFilterFader>& fader);
 
-    bool isAfterFirstFrame_ = false;
-    bool warmOnFirstFrame_ = false;  // the warming after this pull is the first frame's
-    int warmedRouteCombinations_ = 0;
-    std::vector<std::vector<int>> pendingRoutes_;  // routes per feed, taken from the back
-    std::vector<std::vector<int>> firstRoutes_;    // the first frame's, not drawn yet (from the back)
-    size_t pendingFeedCount_ = 0;
+    std::array<Input, 3> inputs_;
     std::shared_ptr<KXFilterFader> filterFaderA_, filterFaderB_, filterFaderC_;
     std::shared_ptr<VexelFilterLayer> filterLayer_;
     std::shared_ptr<VexelFilterYUVCombiner> filterYUV_;

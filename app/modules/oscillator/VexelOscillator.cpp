@@ -24,9 +24,11 @@
 #include "engine/model/runtime/views/HZXRCOverlayViews.h"
 #include "foundation/utils/QRVNDispatch.h"
 #include "foundation/mapping/QRVNMapping.h"
+#include "platform/kestrix/KXChoice.h"
 #include "platform/kestrix/KXColor.h"
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXFilterMaxComponent.h"
+#include "platform/kestrix/KXSelect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,8 +164,12 @@ void VexelOscillator::setup() {
     filterColorizer_ = KXFilter::filterWithContext<VexelFilterColorizer>(context);
     filterColorizerHueMod_ = KXFilter::filterWithContext<VexelFilterColorizerHueMod>(context);
     filterKeyer_ = KXFilter::filterWithContext<VexelFilterKeyer>(context);
+    filterKeyColorizer_ = KXFilter::filterWithContext<VexelFilterColorizer>(context);
+    filterHueShaper_ = KXFilter::filterWithContext<VexelFilterShaper>(context);
+    filterHueColorizer_ = KXFilter::filterWithContext<VexelFilterColorizer>(context);
     filterMax_ = KXFilter::filterWithContext<KXFilterMaxComponent>(context);
     white_ = KXColor::whiteColor();
+    wireRoutes();
 
     isAfterFirstFrame_ = false;
     freq_ = 1;
@@ -470,99 +476,71 @@ void VexelOscillator::setStaticParams() {
     freq_ = rotationsToFreqMapping_->valueAtPosition(frequency->getValueFromRenderThread());
     phaseCorrectionSpeed_ = phaseCorrectionSpeedMapping_->valueAtPosition(std::clamp(freq_, 0.1, 30000.0));
 
+    // Every route's filters get the knobs' values, whichever route is chosen: a switch draws at once.
     const double shape = scalarValue(kShape);
-    if (modDest == ModKey) {
-        filterKeyer_->setCenter(shape);
-    } else {
-        const double s = 2.0 * shape;
-        filterShaper_->setSawTriFactor(std::min(s, 1.0));
-        filterShaper_->setTriSinFactor(s < 1.0 ? 0.0 : s - 1.0);
+    filterKeyer_->setCenter(shape);
+    const double s = 2.0 * shape;
+    for (const auto& shaper : {filterShaper_, filterHueShaper_}) {
+        shaper->setSawTriFactor(std::min(s, 1.0));
+        shaper->setTriSinFactor(s < 1.0 ? 0.0 : s - 1.0);
     }
 
-    double m = scalarValue(kModAmount);
-    if (modDest != ModHue && source == SourceOsc) m = modMapping_->valueAtPosition(m) * freq_ * kFrameTime;
-    if (modDest == ModPhase) {
-        filterShaper_->setPhaseModAmount(m);
-    } else if (modDest == ModKey) {
-        filterKeyer_->setWidthModAmount(m);
-    } else {
-        filterShaper_->setPhaseModAmount(0);
-        filterColorizerHueMod_->setHueModAmount(m);
-    }
+    // The phase and key amounts follow the frequency (for the ramp); the hue amount turns the hue as set.
+    const double m = scalarValue(kModAmount);
+    const double scaled = source == SourceOsc ? modMapping_->valueAtPosition(m) * freq_ * kFrameTime : m;
+    filterShaper_->setPhaseModAmount(scaled);
+    filterKeyer_->setWidthModAmount(scaled);
+    filterHueShaper_->setPhaseModAmount(0);
+    filterColorizerHueMod_->setHueModAmount(m);
 
     const double sat = scalarValue(kSaturation), hue = scalarValue(kHue);
-    if (modDest == ModHue) {
-        filterColorizerHueMod_->setHue(hue);
-        filterColorizerHueMod_->setSaturation(sat);
-    }
+    filterColorizerHueMod_->setHue(hue);
+    filterColorizerHueMod_->setSaturation(sat);
     // The plain tint also colours the hue route while nothing turns the hue.
     const auto rgb = rgbFactors(hue, sat);
-    filterColorizer_->setRFactor(rgb[0]);
-    filterColorizer_->setGFactor(rgb[1]);
-    filterColorizer_->setBFactor(rgb[2]);
-}
-
-std::shared_ptr<KXDrawable> VexelOscillator::wireRoute(int destination, const std::shared_ptr<KXDrawable>& source,
-                                                      const std::shared_ptr<KXDrawable>& mod) {
-    std::shared_ptr<KXDrawable> end;
-    if (destination == ModKey) {
-        filterKeyer_->setWidthMod(mod);
-        filterKeyer_->setInput(source);
-        end = filterKeyer_;
-    } else if (destination == ModHue) {
-        filterShaper_->setInputPhaseMod(white_);
-        filterShaper_->setInput(source);
-        end = filterShaper_;
-        // With no modulation (the empty image: nothing plugged in, or the amount at 0) every pixel keeps
-        // the knobs' hue, and the plain tint draws the same colours without working out a hue per pixel.
-        if (mod != emptyImage()) {
-            filterColorizerHueMod_->setInputHueMod(mod);
-            filterColorizerHueMod_->setInput(end);
-            return filterColorizerHueMod_;
-        }
-    } else {
-        filterShaper_->setInputPhaseMod(mod);
-        filterShaper_->setInput(source);
-        end = filterShaper_;
+    for (const auto& colorizer : {filterColorizer_, filterKeyColorizer_, filterHueColorizer_}) {
+        colorizer->setRFactor(rgb[0]);
+        colorizer->setGFactor(rgb[1]);
+        colorizer->setBFactor(rgb[2]);
     }
-    filterColorizer_->setInput(end);
-    return filterColorizer_;
 }
 
-void VexelOscillator::takeRoutesPastTheirFirstPass(const std::shared_ptr<KXDrawable>& source) {
-    // A filter's first draw takes a pass of its own and builds its program; only then does it fuse. Drawn
-    // unfused, the three routes build no fused program of the oscillator alone, which a reader fusing it
-    // into its own chain never draws. Each draw moves the ramp's phase, so that no filter answers a
-    // cached picture instead of drawing.
-    const auto context = kestrixContext();
-    if (!context) return;
-    KXContext::Warming warming(*context);
-    const bool fusion = context->isFusionEnabled();
-    context->setFusionEnabled(false);
-    const double phase = filterOsc_->phaseOffset();
-    double warmPhase = phase;
-    for (int destination : {ModPhase, ModKey, ModHue}) {
-        warmPhase += 0.125;
-        filterOsc_->setPhaseOffset(warmPhase);
-        // The hue route's own colorizer draws only under a modulation picture: the ramp stands in for one.
-        wireRoute(destination, source, destination == ModHue ? source : emptyImage())->drawWithContext(*context);
-    }
-    filterOsc_->setPhaseOffset(phase);
-    context->setFusionEnabled(fusion);
+void VexelOscillator::wireRoutes() {
+    sourceChoice_ = std::make_shared<KXChoice>(2);
+    modChoice_ = std::make_shared<KXChoice>(2);
+    routeChoice_ = std::make_shared<KXChoice>(kRouteCount);
+    source_ = std::make_shared<KXSelect>(sourceChoice_);
+    source_->setAlternative(SourceOsc, filterOsc_);
+    source_->setAlternative(SourceCamera, filterMax_);
+    mod_ = std::make_shared<KXSelect>(modChoice_);  // its alternatives: the empty image, "Mod In" (each frame)
+
+    filterShaper_->setInput(source_);
+    filterShaper_->setInputPhaseMod(mod_);
+    filterColorizer_->setInput(filterShaper_);
+    filterKeyer_->setInput(source_);
+    filterKeyer_->setWidthMod(mod_);
+    filterKeyColorizer_->setInput(filterKeyer_);
+    filterHueShaper_->setInput(source_);
+    filterHueShaper_->setInputPhaseMod(white_);
+    filterHueColorizer_->setInput(filterHueShaper_);
+    filterColorizerHueMod_->setInput(filterHueShaper_);
+    filterColorizerHueMod_->setInputHueMod(mod_);
+    // With no modulation every pixel keeps the knobs' hue, and the plain tint draws the same colours
+    // without working out a hue per pixel: the hue route's end turns with the modulation.
+    hueEnd_ = std::make_shared<KXSelect>(modChoice_);
+    hueEnd_->setAlternative(0, filterHueColorizer_);
+    hueEnd_->setAlternative(1, filterColorizerHueMod_);
+    out_ = std::make_shared<KXSelect>(routeChoice_);
+    out_->setAlternative(ModPhase, filterColorizer_);
+    out_->setAlternative(ModKey, filterKeyColorizer_);
+    out_->setAlternative(ModHue, hueEnd_);
 }
 
-void VexelOscillator::warmRoutesThrough(const std::shared_ptr<KXDrawable>& end, KXContext& context) {
-    KXContext::Warming warming(context);
-    for (int destination : {ModPhase, ModKey, ModHue}) {
-        const auto routeEnd = rewireRoute(destination);
-        (end ? end : routeEnd)->drawWithContext(context);
-    }
-    rewireRoute(currentRoute_);
-}
+bool VexelOscillator::isModulated() const { return modChoice_ && modChoice_->index() == 1; }
 
-bool VexelOscillator::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext& context) {
-    if (!routesWarmedByReader_ && frameEnd) warmRoutesThrough(frameEnd, context);
-    return false;
+KXDrawable* VexelOscillator::chosenEnd() const {
+    KXDrawable* end = out_ ? out_->selected() : nullptr;
+    return end == hueEnd_.get() ? hueEnd_->selected() : end;
 }
 
 void VexelOscillator::setPerFrameParameters(double time) {
@@ -598,38 +576,18 @@ void VexelOscillator::setPerFrameParameters(double time) {
     }
     previousCalculatedFreq_ = f;
 
-    std::shared_ptr<KXDrawable> source = filterOsc_;
-    if (choiceValue(kSourceMode) == SourceCamera) {
-        filterMax_->setInput(portImage(QStringLiteral("extIn")));
-        source = filterMax_;
-    }
-    auto mod = scalarValue(kModAmount) > 0 ? portImage(QStringLiteral("modIn")) : emptyImage();
-    if (!mod) mod = emptyImage();
-    const bool firstFrame = !isAfterFirstFrame_;
-    // Every new oscillator (each patch's own filters): for programs that ran before, this draws nothing.
-    if (firstFrame) takeRoutesPastTheirFirstPass(source);
+    const bool camera = choiceValue(kSourceMode) == SourceCamera;
+    if (camera) filterMax_->setInput(portImage(QStringLiteral("extIn")));
+    sourceChoice_->setIndex(camera ? SourceCamera : SourceOsc);
+    // The empty image while the amount is 0 or nothing is plugged in; the hue route's end follows.
+    auto modIn = portImage(QStringLiteral("modIn"));
+    if (!modIn) modIn = emptyImage();
+    mod_->setAlternative(0, emptyImage());
+    mod_->setAlternative(1, modIn);
+    modChoice_->setIndex(scalarValue(kModAmount) > 0 && modIn != emptyImage() ? 1 : 0);
     const int destination = choiceValue(kModDest);
     currentRoute_ = destination == ModKey || destination == ModHue ? destination : int(ModPhase);
-    frameSource_ = source;
-    frameMod_ = mod;
-    setPortImage(QStringLiteral("out"), wireRoute(currentRoute_, source, mod));
+    routeChoice_->setIndex(size_t(currentRoute_));
+    setPortImage(QStringLiteral("out"), out_);
     isAfterFirstFrame_ = true;
-    if (firstFrame) {
-        // The routes' fused programs are those of what the frame draws: through the pull's end, after it,
-        // unless a mixer warms them with the other oscillators'. Pulled alone: through "Out" now.
-        routesWarmedByReader_ = false;
-        auto owner = delegate();
-        if (!owner || !owner->warmAfterThisPull(shared_from_this())) {
-            if (const auto context = kestrixContext()) {
-                warmRoutesThrough(nullptr, *context);
-            }
-        }
-    }
-}
-
-std::shared_ptr<KXDrawable> VexelOscillator::rewireRoute(int destination) { return rewireRoute(destination, frameMod_); }
-
-std::shared_ptr<KXDrawable> VexelOscillator::rewireRoute(int destination, const std::shared_ptr<KXDrawable>& mod) {
-    if (!frameSource_) return nullptr;
-    return wireRoute(destination, frameSource_, mod ? mod : emptyImage());
 }

@@ -5,13 +5,13 @@
 // control value ("FM In"). With the source "Camera" it shapes the brightest channel of "Camera In".
 //
 // The static hook turns the knobs into filter controls (only in frames where a knob moved); the
-// per-frame hook advances the phase, pulls a synced phase to a cycle boundary and wires one of three
+// per-frame hook advances the phase, pulls a synced phase to a cycle boundary and chooses one of three
 // routes: Phase (source, shaper with phase modulation, colorizer), Key (source, keyer, colorizer) and
-// Hue (source, shaper, hue colorizer; the plain colorizer while nothing modulates it). The first frame takes every filter of the three routes past its
-// first pass (warming passes, KXContext::Warming) and then draws what the frame draws once per route,
-// so switching routes later never builds a GPU program during a frame. A mixer fusing this oscillator
-// into its chain draws those routes itself, combined with the other oscillators' (the oscillator then
-// leaves them to it); pulled alone, the oscillator draws its own output per route.
+// Hue (source, shaper, hue colorizer; the plain colorizer while nothing modulates it). Each route has
+// filters of its own, all wired from the start and all given the knobs' values; "Out" is a select over
+// the routes' ends (KXSelect), and the modulation image (the empty image while the amount is 0 or
+// nothing is plugged in) is a select on a choice that the hue route's end shares. So the GPU layer
+// knows every route and builds their programs ahead of a switch.
 //
 // Threads: setup, views, setDefaultHueValue and cleanUp on the main thread; the hooks and the
 // remote-control actions on the render queue. View changes from the hooks go to the main queue.
@@ -29,7 +29,9 @@
 #include <memory>
 
 class HZXParamHueSat;
+class KXChoice;
 class KXColor;
+class KXSelect;
 class KXFilterMaxComponent;
 class QRVNMapping;
 class VexelFilterColorizer;
@@ -82,21 +84,11 @@ public:
     std::optional<double> extraLikelihoodToGenerateVariationsForProperty(const HZXProperty& property) const override;
     void updateVerticalCoefficient();
 
-    // For a module that fuses this oscillator's output into its own chain and warms that chain: the
-    // number of routes, the route wired in the last frame, and the chain rewired to `destination` with
-    // the last frame's source and modulation image (render queue, after this frame's per-frame hook).
-    // The end it answers is what "Out" carries on that route; rewireRoute(currentRoute()) puts the
-    // frame's own route back. The second form modulates with `mod` instead (another oscillator's end
-    // when that oscillator, feeding this one's "Mod In", is rewired too).
+    // The number of routes and the route chosen in the last frame (render queue).
     static constexpr int kRouteCount = 3;
     int currentRoute() const { return currentRoute_; }
-    const std::shared_ptr<KXDrawable>& frameModImage() const { return frameMod_; }
-    std::shared_ptr<KXDrawable> rewireRoute(int destination);
-    std::shared_ptr<KXDrawable> rewireRoute(int destination, const std::shared_ptr<KXDrawable>& mod);
-    // Said in the first frame by a module that warms this oscillator's routes with its own chain: the
-    // oscillator's warming after the pull then draws nothing.
-    void leaveRouteWarmingToItsReader() { routesWarmedByReader_ = true; }
-    bool warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd, KXContext& context) override;
+    // Whether the last frame modulated (an amount above 0 and a picture on "Mod In").
+    bool isModulated() const;
 
     // State and filters (tests, the rack).
     double freq() const { return freq_; }
@@ -108,10 +100,18 @@ public:
     bool isAfterFirstFrame() const { return isAfterFirstFrame_; }
     const FreqGranular& freqGranular() const { return freqGranular_; }
     const std::shared_ptr<VexelFilterOscillator>& filterOsc() const { return filterOsc_; }
+    // The routes' filters: the phase route's shaper and colorizer, the key route's keyer and colorizer,
+    // the hue route's shaper, plain colorizer and hue colorizer.
     const std::shared_ptr<VexelFilterShaper>& filterShaper() const { return filterShaper_; }
     const std::shared_ptr<VexelFilterColorizer>& filterColorizer() const { return filterColorizer_; }
-    const std::shared_ptr<VexelFilterColorizerHueMod>& filterColorizerHueMod() const { return filterColorizerHueMod_; }
     const std::shared_ptr<VexelFilterKeyer>& filterKeyer() const { return filterKeyer_; }
+    const std::shared_ptr<VexelFilterColorizer>& filterKeyColorizer() const { return filterKeyColorizer_; }
+    const std::shared_ptr<VexelFilterShaper>& filterHueShaper() const { return filterHueShaper_; }
+    const std::shared_ptr<VexelFilterColorizer>& filterHueColorizer() const { return filterHueColorizer_; }
+    const std::shared_ptr<VexelFilterColorizerHueMod>& filterColorizerHueMod() const { return filterColorizerHueMod_; }
+    // What "Out" carries: the select over the routes' ends; and the end the last frame chose.
+    const std::shared_ptr<KXSelect>& out() const { return out_; }
+    KXDrawable* chosenEnd() const;
     const std::shared_ptr<KXFilterMaxComponent>& filterMax() const { return filterMax_; }
     const std::shared_ptr<QRVNMapping>& rotationsToFreqMapping() const { return rotationsToFreqMapping_; }
     const std::shared_ptr<QRVNMapping>& freqToRotationsMapping() const { return freqToRotationsMapping_; }
@@ -134,20 +134,11 @@ private:
     // Hands the frequency label its vertical-sync flag and coefficient on the main queue.
     void postFrequencyLabelState(bool verticallySynced, double coefficient);
     void shapeRemoteControl();
-    // Wires the route of `destination` from `source` with modulation image `mod`; answers its end.
-    std::shared_ptr<KXDrawable> wireRoute(int destination, const std::shared_ptr<KXDrawable>& source,
-                                         const std::shared_ptr<KXDrawable>& mod);
-    // Every filter of the three routes drawn once on its own (its program built), so that a rewiring
-    // fuses it at once.
-    void takeRoutesPastTheirFirstPass(const std::shared_ptr<KXDrawable>& source);
-    // Draws `end` once per route (the routes' programs), then wires the frame's own route back.
-    void warmRoutesThrough(const std::shared_ptr<KXDrawable>& end, KXContext& context);
+    // The routes wired once, from the source select and the modulation select to "Out".
+    void wireRoutes();
 
     bool isAfterFirstFrame_ = false;
-    bool routesWarmedByReader_ = false;
     int currentRoute_ = ModPhase;
-    std::shared_ptr<KXDrawable> frameSource_;
-    std::shared_ptr<KXDrawable> frameMod_;
     bool previousVerticalSync_ = false;
     bool isVerticallySynced_ = false;
     std::shared_ptr<VexelFilterOscillator> filterOsc_;
@@ -155,7 +146,19 @@ private:
     std::shared_ptr<VexelFilterColorizer> filterColorizer_;
     std::shared_ptr<VexelFilterColorizerHueMod> filterColorizerHueMod_;
     std::shared_ptr<VexelFilterKeyer> filterKeyer_;
+    std::shared_ptr<VexelFilterColorizer> filterKeyColorizer_;
+    std::shared_ptr<VexelFilterShaper> filterHueShaper_;
+    std::shared_ptr<VexelFilterColorizer> filterHueColorizer_;
     std::shared_ptr<KXFilterMaxComponent> filterMax_;
+    // The choices: the source (ramp or camera), the modulation (off or on: also the hue route's end),
+    // the route. And the selects on them.
+    std::shared_ptr<KXChoice> sourceChoice_;
+    std::shared_ptr<KXChoice> modChoice_;
+    std::shared_ptr<KXChoice> routeChoice_;
+    std::shared_ptr<KXSelect> source_;
+    std::shared_ptr<KXSelect> mod_;
+    std::shared_ptr<KXSelect> hueEnd_;
+    std::shared_ptr<KXSelect> out_;
     std::shared_ptr<KXColor> white_;
     double freq_ = 1;
     double previousCalculatedFreq_ = 1;

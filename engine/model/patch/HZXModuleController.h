@@ -62,14 +62,6 @@ public:
     // core holds once for the whole rack (the snapshot pad's position and status) is set from it, as the
     // outgoing patch ran until this moment (copyInfoToCore left it alone while the patch was built).
     virtual void didJoinWorkingPatch() {}
-    // Warming that must draw what the frame draws (the reader of a chain that fuses into its consumers),
-    // which is wired only once a pull has gone through every module: called after a pull of the whole
-    // patch in which this module's hooks asked for it (HZXModuleDelegate::warmAfterThisPull), with the
-    // picture the pull ends in as the renderer reads it (through its sRGB conversion, into which the end's
-    // pass may fuse; the bare end without a renderer) and a warming scope open. Render queue.
-    // True when warming remains that should not wait for the next frame: a first frame's preparation
-    // calls again in a task of its own, a frame's pull does not (the module asks again in its hooks).
-    virtual bool warmAfterPull(const std::shared_ptr<KXDrawable>& /*frameEnd*/, KXContext& /*context*/) { return false; }
     virtual void setup() {}
     virtual void createViews();
     virtual void setupView(QWidget* container);

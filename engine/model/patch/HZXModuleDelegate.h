@@ -45,10 +45,6 @@ public:
     virtual std::vector<std::shared_ptr<HZXPort>> normalsForPort(const HZXPort& port) const = 0;
     virtual bool saveVideoSourcesWithCurrentPatch() const = 0;
     virtual void portMouseEvent(HZXPort& port, const HZXControlPortMouseEvent& event) = 0;
-    // Asked from a module's hooks during a pull (render queue): true when the pull is one of the whole patch
-    // and `module`'s warmAfterPull will be called once it has reached the patch's end; false (nothing is
-    // called) for a pull of one module alone.
-    virtual bool warmAfterThisPull(const std::shared_ptr<HZXModuleController>& /*module*/) { return false; }
     // True when the patch is the one the frames draw; false while a load builds it beside the running patch
     // (render queue). What the core holds once for the whole rack waits for the swap until then.
     virtual bool isWorkingPatch() const { return true; }

@@ -269,50 +269,14 @@ std::shared_ptr<KXDrawable> HZXPatch::updateForDraw(double time) {
         return nullptr;
     }
     static const QString compositeOut = QStringLiteral("compositeOut");
-    wholePull_ = true;
     HZXPortContent content = main->updateForDraw(time, compositeOut, HZXPortContentTypeImage);
-    wholePull_ = false;
     auto* image = std::get_if<std::shared_ptr<KXDrawable>>(&content);
-    std::shared_ptr<KXDrawable> end = image ? *image : nullptr;
-    if (!warmingAfterPull_.empty()) {
-        warmAfterPull(end);
-        warmingAfterPull_.clear();  // what remains is asked for again in the next frame's hooks
-    }
-    return end;
-}
-
-bool HZXPatch::warmAfterThisPull(const std::shared_ptr<HZXModuleController>& module) {
-    if (!wholePull_ || !module) return false;
-    for (const auto& asked : warmingAfterPull_) {
-        if (asked.lock() == module) return true;
-    }
-    warmingAfterPull_.push_back(module);
-    return true;
+    return image ? *image : nullptr;
 }
 
 bool HZXPatch::isWorkingPatch() const {
     auto owner = delegate();
     return !owner || owner->isWorkingPatch(*this);
-}
-
-bool HZXPatch::warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd) {
-    auto context = kestrixContext();
-    size_t kept = 0;
-    if (context) {
-        KXContext::Warming warming(*context);
-        // Drawn as the frames draw it: through the renderer's reader, into which the end's pass may fuse.
-        auto owner = delegate();
-        const auto reader = frameEnd && owner ? owner->frameReaderForWarming() : nullptr;
-        if (reader) reader->setInput("input", frameEnd);
-        const std::shared_ptr<KXDrawable> drawn = reader ? reader : frameEnd;
-        for (size_t i = 0; i < warmingAfterPull_.size(); ++i) {
-            auto module = warmingAfterPull_[i].lock();
-            if (module && module->warmAfterPull(drawn, *context)) warmingAfterPull_[kept++] = module;
-        }
-        if (reader) reader->setInput("input", nullptr);  // holds no patch's filters between warmings
-    }
-    warmingAfterPull_.resize(kept);
-    return kept > 0;
 }
 
 void HZXPatch::traversePortsFromMainOutputAndPerformAction(const HZXModuleController::TraversalAction& action) {
@@ -354,16 +318,22 @@ void HZXPatch::beginFirstFramePreparation() {
         module->setReadyToDraw(false);
         module->setVisited(true);
     }
-    wholePull_ = true;
 }
 
-bool HZXPatch::finishFirstFramePreparation() {
-    wholePull_ = false;
+void HZXPatch::finishFirstFramePreparation() {
     std::shared_ptr<KXDrawable> end;
     if (auto main = mainOutputController()) {
         if (auto port = main->getPort(QStringLiteral("compositeOut"))) end = port->image();
     }
-    return !warmAfterPull(end);
+    auto context = kestrixContext();
+    if (!end || !context) return;
+    KXContext::Warming warming(*context);
+    // Drawn as the frames draw it: through the renderer's reader, into which the end's pass may fuse.
+    auto owner = delegate();
+    const auto reader = owner ? owner->frameReaderForWarming() : nullptr;
+    if (reader) reader->setInput("input", end);
+    (reader ? std::static_pointer_cast<KXDrawable>(reader) : end)->drawWithContext(*context);
+    if (reader) reader->setInput("input", nullptr);  // holds no patch's filters between warmings
 }
 
 void HZXPatch::rendererDimensionsChanged(double width, double height) {

@@ -74,11 +74,11 @@ public:
     // prepareForFirstFrame in pull order): every module counts as reached, so an input from a module not
     // prepared yet takes its buffered picture instead of pulling that module in. The next pull starts afresh.
     void beginFirstFramePreparation();
-    // After the last module's preparation: the warming the modules asked for runs on the prepared first
-    // frame's end, in a warming scope (as after every pull, HZXModuleController::warmAfterPull). False
-    // while some remains: call again (a task of its own, after a frame).
-    bool finishFirstFramePreparation();
-    bool warmAfterThisPull(const std::shared_ptr<HZXModuleController>& module) override;
+    // After the last module's preparation: the prepared first frame's end drawn once as warming passes,
+    // as the renderer reads it (through the delegate's frameReaderForWarming, into which the end's pass
+    // may fuse), so the programs of the whole chain, and those the layer plans from it, are asked for
+    // before the frame that shows it.
+    void finishFirstFramePreparation();
     // The delegate's answer; true without one.
     bool isWorkingPatch() const override;
     void rendererDimensionsChanged(double width, double height);
@@ -132,9 +132,4 @@ private:
     std::weak_ptr<HZXPatchDelegate> delegate_;
     std::weak_ptr<HZXModuleController> mainOutputController_;
     Factory factory_;
-    // The modules that asked for warming after the pull under way (render queue; its capacity is kept).
-    // Keeps the modules that have more to warm; true when there are any.
-    bool warmAfterPull(const std::shared_ptr<KXDrawable>& frameEnd);
-    bool wholePull_ = false;
-    std::vector<std::weak_ptr<HZXModuleController>> warmingAfterPull_;
 };

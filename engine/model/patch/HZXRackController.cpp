@@ -317,8 +317,11 @@ void HZXRackController::prepareFirstFrame(const std::shared_ptr<HZXPatch>& patch
                 order[next++]->prepareForFirstFrame(time, *context);
                 if (spent()) break;
             }
-            // Then the warming that draws through the whole prepared frame (its end is wired now).
-            if (next == order.size() && !spent()) finished = patch->finishFirstFramePreparation();
+            // Then the whole prepared frame, drawn through its end (wired now) as the frames draw it.
+            if (next == order.size() && !spent()) {
+                patch->finishFirstFramePreparation();
+                finished = true;
+            }
             context->functions().glFlush();  // the passes go now, not with the next frame
         });
     }
@@ -978,7 +981,10 @@ void HZXRackController::prepareSwitchOnRenderQueue(const std::shared_ptr<Switch>
             step->order[step->next++]->prepareForFirstFrame(lastDrawTime_.load(), *context);
             if (spent()) break;
         }
-        if (step->next == step->order.size() && !spent()) finished = step->working->finishFirstFramePreparation();
+        if (step->next == step->order.size() && !spent()) {
+            step->working->finishFirstFramePreparation();
+            finished = true;
+        }
         context->functions().glFlush();  // the passes go now, not with the next frame
     }
     std::weak_ptr<HZXRackController> weakSelf = weak_from_this();

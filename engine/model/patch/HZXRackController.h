@@ -157,8 +157,8 @@ private:
     // Render queue: makes `patch` the working patch in one step and answers the one it replaced, still whole.
     std::shared_ptr<HZXPatch> exchangeWorkingPatch(const std::shared_ptr<HZXPatch>& patch);
     // Main thread: the incoming patch's first frame drawn ahead as warming passes (programs built, filters
-    // past their first pass), then the warming the modules ask for after a pull, in render-queue tasks of a
-    // few milliseconds each, so the frame that first shows it costs no more than any other.
+    // past their first pass), then once whole through its end, in render-queue tasks of a few milliseconds
+    // each, so the frame that first shows it costs no more than any other.
     void prepareFirstFrame(const std::shared_ptr<HZXPatch>& patch);
     // Main thread: while the renderer is drawing, waits (briefly) for the frame after the one seen last.
     void waitForFrameAfter(std::uint64_t& seen);

@@ -30,7 +30,7 @@ namespace {
 
 struct Frames {
     std::vector<QImage> pictures;
-    KXContext::FramePasses passes;  // of the last frame, once the mixer's warming is over
+    KXContext::FramePasses passes;  // of the last frame, once the builder has drained
     size_t specialisedPrograms = 0;  // fused programs with settings written in, built in the run
 };
 
@@ -97,9 +97,9 @@ Frames drawFactoryRack(Way way) {
             frames.passes = context->passesInLastFrame();
         });
     }
-    // The mixer warms one route combination a frame after its first, and fused programs are built on the
-    // layer's own thread (the frames meanwhile draw the chains' own passes, compared above too): the passes
-    // counted are those of a frame after both, once only the picture is drawn.
+    // Fused programs are built on the layer's own thread (the frames meanwhile draw the chains' own passes,
+    // compared above too), and the chains one choice away after them: the passes counted are those of a
+    // frame after the builder drained.
     for (int n = way.frames; n < way.frames + 60 && fusion && (frames.passes.fused > 1 || frames.passes.unfused > 0); ++n) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (context->programBuildsOutstanding() > 0 && std::chrono::steady_clock::now() < deadline) {

@@ -177,7 +177,14 @@ protected:
         if (!together) {
             for (std::size_t i = 1; i < indices.size(); ++i) {
                 const auto seen = rack->workingPatchController();
-                if (!processUntil([&] { return delegate->loaded > before || rack->isSwitching(); })) return false;
+                // One pass of the event loop at a time (not processUntil's 20 ms turns, in which a short
+                // switch can run to its end): the next switch is asked for while this one runs.
+                QElapsedTimer waited;
+                waited.start();
+                while (delegate->loaded == before && !rack->isSwitching() && waited.elapsed() < 60000) {
+                    QCoreApplication::processEvents();
+                }
+                if (delegate->loaded == before && !rack->isSwitching()) return false;
                 QCoreApplication::processEvents();  // the switch's first slice
                 browser.loadPatch(library->patchWithID(patches[indices[i]]->uuid()));
             }

@@ -1,8 +1,9 @@
 // The oscillator, mixer and crossfader on real GL: the oscillator's colour and shaper factors, its phase
-// step with snapping and sync correction, vertical sync, the camera source, its three routes (warmed so
-// that switching builds no program), its remote-control nodes and pixels against the raster formulas
-// (bands at multiples of 60 Hz standing still); the mixer's three outputs with faders bypassed at 0 and
-// 1; the crossfader with and without a cable on its control input.
+// step with snapping and sync correction, vertical sync, the camera source, its three routes (all wired,
+// "Out" a choice among them, so that the GPU layer builds a switch's program ahead), its remote-control
+// nodes and pixels against the raster formulas (bands at multiples of 60 Hz standing still); the
+// mixer's three outputs with faders bypassed at 0 and 1; the crossfader with and without a cable on its
+// control input.
 #include "tests/app/modules/ModuleTestSupport.h"
 
 #include "app/modules/crossfader/VexelCrossfader.h"
@@ -24,12 +25,15 @@
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXFilterFader.h"
 #include "platform/kestrix/KXFilterMaxComponent.h"
+#include "platform/kestrix/KXSelect.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 
 #include <array>
 #include <cmath>
+#include <functional>
 
 using namespace vexel_test;
 
@@ -49,6 +53,13 @@ std::shared_ptr<HZXParamScalar> knob(const std::shared_ptr<HZXModuleController>&
 }
 
 double fract(double x) { return x - std::floor(x); }
+
+// What a drawable stands for this frame: through selects (KXSelect) to the alternative their choices pick.
+KXDrawable* chosen(KXDrawable* drawable) {
+    for (int depth = 0; drawable && drawable->asSelect() && depth < 8; ++depth) drawable = drawable->asSelect()->selected();
+    return drawable;
+}
+KXDrawable* chosen(const std::shared_ptr<KXDrawable>& drawable) { return chosen(drawable.get()); }
 
 }  // namespace
 
@@ -151,7 +162,7 @@ TEST_F(OscillatorMixerTest, staticFactorsFollowShapeModAndColour) {
     EXPECT_NEAR(osc->filterShaper()->control("phaseModAmount"), 0.125 * 59.88 * 0.016666667, 1e-6);
     setChoice(osc, "modDest", 2);
     frame(patch, 3);
-    EXPECT_EQ(osc->filterShaper()->control("phaseModAmount"), 0.0);
+    EXPECT_EQ(osc->filterHueShaper()->control("phaseModAmount"), 0.0);
     EXPECT_NEAR(osc->filterColorizerHueMod()->control("hueModAmount"), 0.5, 1e-9);
     setKnob(osc, "fmAmount", 1);
     setKnob(osc, "colorizerHue", 0.5);
@@ -228,64 +239,56 @@ TEST_F(OscillatorMixerTest, verticalSyncMultipliesByTheWidthAndStartsWithoutBlen
     EXPECT_NEAR(osc->filterOsc()->control("frequency"), 120 + 0.5 * 990, 1e-6);
 }
 
-TEST_F(OscillatorMixerTest, theThreeRoutesAreWiredEveryFrameAndSwitchingBuildsNoProgram) {
+TEST_F(OscillatorMixerTest, theThreeRoutesAreAlwaysWiredAndOutChoosesOne) {
     auto patch = load();
     auto osc = oscA(patch);
     auto mod = plugSource(patch, "oscA", "modIn");
     mod->image = KXColor::colorWithRed(0.7, 0.7, 0.7);
     setKnob(osc, "modAmount", 0.5);
     auto first = frame(patch, 1);
-    ASSERT_EQ(first, osc->filterColorizer());
+    ASSERT_EQ(first, osc->out());
+    EXPECT_EQ(osc->chosenEnd(), osc->filterColorizer().get());
     pixel(first, 2, 2);
-    auto& context = *delegate->context;
-    const auto programs = context.programsBuilt();
-    const auto fused = context.fusedPrograms().size();
+    // Every route is wired from the start, whichever is chosen: the key route's keyer reads the ramp and
+    // the modulation image, the hue route's shaper reads white for its phase.
+    EXPECT_EQ(chosen(osc->filterKeyer()->input("input")), osc->filterOsc().get());
+    EXPECT_EQ(chosen(osc->filterKeyer()->input("widthMod")), mod->image.get());
+    EXPECT_EQ(chosen(osc->filterShaper()->input("inputPhaseMod")), mod->image.get());
+    EXPECT_EQ(osc->filterHueShaper()->input("inputPhaseMod")->asFilter(), nullptr);
+    EXPECT_NE(chosen(osc->filterHueShaper()->input("inputPhaseMod")), mod->image.get());
+    EXPECT_EQ(chosen(osc->filterColorizerHueMod()->input("inputHueMod")), mod->image.get());
     struct Route {
         int dest;
-        std::shared_ptr<KXDrawable> out, end;
+        KXDrawable* end;
+        KXDrawable* endInput;
     };
-    const std::vector<Route> routes = {{1, osc->filterColorizer(), osc->filterKeyer()},
-                                       {2, osc->filterColorizerHueMod(), osc->filterShaper()},
-                                       {0, osc->filterColorizer(), osc->filterShaper()}};
-    for (int cycle = 0; cycle < 2; ++cycle) {
-        for (const auto& r : routes) {
-            setChoice(osc, "modDest", r.dest);
-            auto out = frame(patch, 2 + cycle * 3 + r.dest);
-            EXPECT_EQ(out, r.out) << "route " << r.dest;
-            EXPECT_EQ(out == osc->filterColorizer() ? osc->filterColorizer()->input("input") : osc->filterColorizerHueMod()->input("input"),
-                      r.end);
-            pixel(out, 2, 2);
-            EXPECT_EQ(context.programsBuilt(), programs) << "route " << r.dest << " built a program during a frame";
-            EXPECT_EQ(context.fusedPrograms().size(), fused) << "route " << r.dest << " built a fused program during a frame";
-        }
+    const std::vector<Route> routes = {{1, osc->filterKeyColorizer().get(), osc->filterKeyer().get()},
+                                       {2, osc->filterColorizerHueMod().get(), osc->filterHueShaper().get()},
+                                       {0, osc->filterColorizer().get(), osc->filterShaper().get()}};
+    for (const auto& r : routes) {
+        setChoice(osc, "modDest", r.dest);
+        auto out = frame(patch, 2 + r.dest);
+        EXPECT_EQ(out, osc->out()) << "route " << r.dest;
+        EXPECT_EQ(osc->currentRoute(), r.dest);
+        EXPECT_EQ(osc->chosenEnd(), r.end) << "route " << r.dest;
+        EXPECT_EQ(chosen(static_cast<KXFilter*>(r.end)->input("input")), r.endInput) << "route " << r.dest;
+        pixel(out, 2, 2);
     }
-    // Key: the keyer reads the ramp and the modulation image; Hue: the shaper's phase input is white.
-    setChoice(osc, "modDest", 1);
-    frame(patch, 10);
-    EXPECT_EQ(osc->filterKeyer()->input("input"), osc->filterOsc());
-    EXPECT_EQ(osc->filterKeyer()->input("widthMod"), mod->image);
-    setChoice(osc, "modDest", 2);
-    frame(patch, 11);
-    EXPECT_EQ(osc->filterShaper()->input("inputPhaseMod")->asFilter(), nullptr);
-    EXPECT_NE(osc->filterShaper()->input("inputPhaseMod"), mod->image);
-    EXPECT_EQ(osc->filterColorizerHueMod()->input("inputHueMod"), mod->image);
     // Mod at 0 turns no hue, whatever is on "Mod In": the hue route ends in the plain tint of the knobs'
     // colour, every pixel as the hue colorizer draws it under the empty image.
+    setChoice(osc, "modDest", 2);
     setKnob(osc, "colorizerHue", 0.3);
     setKnob(osc, "colorizerSaturation", 0.8);
     setKnob(osc, "modAmount", 0);
     osc->setParamsChangedSinceLastFrame(true);
     auto plain = frame(patch, 12);
-    EXPECT_EQ(plain, osc->filterColorizer());
-    EXPECT_EQ(osc->filterColorizer()->input("input"), osc->filterShaper());
-    EXPECT_EQ(osc->filterShaper()->input("inputPhaseMod")->asFilter(), nullptr);
-    EXPECT_NE(osc->filterShaper()->input("inputPhaseMod"), mod->image);
-    EXPECT_EQ(context.programsBuilt(), programs) << "the route without modulation built a program during a frame";
+    EXPECT_FALSE(osc->isModulated());
+    EXPECT_EQ(osc->chosenEnd(), osc->filterHueColorizer().get());
+    EXPECT_EQ(chosen(osc->filterShaper()->input("inputPhaseMod")), osc->emptyImage().get()) << "the phase route too";
     std::vector<std::array<float, 3>> tinted;
     for (int x = 0; x < 16; ++x) tinted.push_back(pixel(plain, x, 3));
     auto hue = osc->filterColorizerHueMod();
     hue->setInputHueMod(osc->emptyImage());
-    hue->setInput(osc->filterShaper());
     float brightest = 0;
     for (int x = 0; x < 16; ++x) {
         const auto expected = pixel(hue, x, 3);
@@ -295,117 +298,110 @@ TEST_F(OscillatorMixerTest, theThreeRoutesAreWiredEveryFrameAndSwitchingBuildsNo
     EXPECT_GT(brightest, 0.3f);
 }
 
-// The factory rack fuses the three oscillators and the mixer into one program per combination of their
-// routes. The mixer's first frame builds the seven one switch away from the start, the next frames one
-// more each, so no switch builds a program of its own; once all 27 are built cycling them builds
-// nothing. Here with oscillator B modulated by A (the factory normal), a picture on C's modulation
-// input and C's level between 0 and 1.
-TEST_F(OscillatorMixerTest, theMixerWarmsEveryRouteCombinationSoSwitchingBuildsNoProgram) {
-    auto patch = load();
-    auto mixer = module<VexelMixer>(patch, "mixer");
-    ASSERT_TRUE(mixer);
-    const auto oscs = oscillators(patch);
-    auto mod = plugSource(patch, "oscC", "modIn");
-    mod->image = KXColor::colorWithRed(0.7, 0.7, 0.7);
-    setKnob(oscs[1], "modAmount", 0.5);
-    setKnob(oscs[2], "modAmount", 0.5);
-    setKnob(mixer, "controlC", 0.5);
-    auto& context = *delegate->context;
-    int n = 0;
-    const auto frameWith = [&](int combination) {
-        setRoutes(oscs, combination);
-        auto out = pullOutput(patch, "mixer", "maxOut", ++n / 60.0);
-        EXPECT_EQ(out, mixer->filterMax());
-        if (out) pixel(out, 2, 2);
-        for (int i = 0, digits = combination; i < 3; ++i, digits /= 3) EXPECT_EQ(oscs[size_t(i)]->currentRoute(), digits % 3);
-    };
-    frameWith(0);
-    EXPECT_EQ(mixer->warmedRouteCombinations(), 7);
-    EXPECT_EQ(mixer->pendingRouteCombinations(), 20);
-    // The first frame leaves every oscillator on its own route.
-    EXPECT_EQ(mixer->filterMax()->input("inputA"), oscs[0]->filterColorizer());
-    EXPECT_EQ(oscs[0]->filterColorizer()->input("input"), oscs[0]->filterShaper());
-    EXPECT_EQ(oscs[1]->filterShaper()->input("inputPhaseMod"), oscs[0]->filterColorizer());
-    ASSERT_GT(context.fusedPassesDrawn(), 0u) << "the chain did not fuse at all";
-
-    // Key or Hue on any one oscillator, and back: only the combination warmed in that frame may be built
-    // (or none: A has no modulation, so its hue route draws what its phase route draws).
-    const auto programs = context.programsBuilt();
-    for (int combination : {1, 0, 2, 0, 3, 0, 6, 0, 9, 0, 18, 0}) {
-        const auto fused = context.fusedPrograms().size();
-        const int warmed = mixer->warmedRouteCombinations();
-        frameWith(combination);
-        EXPECT_LE(context.fusedPrograms().size() - fused, size_t(mixer->warmedRouteCombinations() - warmed))
-            << "switching to combination " << combination << " built a program";
-        EXPECT_EQ(context.programsBuilt(), programs);
-    }
-    for (int frame = 0; frame < 27 && mixer->pendingRouteCombinations() > 0; ++frame) frameWith(0);
-    EXPECT_EQ(mixer->pendingRouteCombinations(), 0);
-    EXPECT_EQ(mixer->warmedRouteCombinations(), 27);
-
-    const auto fused = context.fusedPrograms().size();
-    for (int combination = 0; combination < 27; ++combination) {
-        const auto passes = context.fusedPassesDrawn();
-        frameWith(combination);
-        EXPECT_EQ(context.programsBuilt(), programs) << "combination " << combination << " built a program";
-        EXPECT_EQ(context.fusedPrograms().size(), fused) << "combination " << combination << " built a fused program";
-        EXPECT_GT(context.fusedPassesDrawn(), passes) << "combination " << combination << " was not drawn fused";
-    }
-}
-
-// Pulled whole, as the renderer pulls it, the factory rack's chain fuses past the mixer: into the
-// transform's pass as shipped, into the trails' pass with the kaleidoscope and trails on. The mixer's
-// warming draws through the pull's end, so those are the programs built, and neither a frame after the
-// first nor a single route switch builds one (only the combinations warmed in that frame are new). Also
-// with the main output fed back into oscillator A (its Mod above 0): the loop reads the output's picture
-// of the frame before, a texture from the second frame on, and so a texture in the first frame too.
-TEST_F(OscillatorMixerTest, theMixersWarmingDrawsWhatTheFrameDrawsSoRouteSwitchesBuildNothingWithEffectsOn) {
+// The factory rack's structural changes are choices the GPU layer sees (the oscillators' routes and
+// modulation, the mixer's levels at exactly 0 or 1): from the chains it draws it builds the programs of
+// the chains one change away ahead, on its builder. So once the builder has drained, a route switch, a
+// level leaving 0 or 1 and modulation turned on each draw their first frame as the frames without a
+// change draw (no pass more, fused as before), build nothing in the frame, and show the picture the
+// chain draws unfused; then the new chain's neighbours are built in turn. No module warms anything.
+// Pulled as a module alone (the mixer's "Max") and whole (as the renderer pulls it), as shipped, with
+// the kaleidoscope and trails on, and with the main output fed back into oscillator A.
+TEST_F(OscillatorMixerTest, afterTheBuilderDrainedTheRacksStructuralChangesDrawFusedAndBuildNothingInAFrame) {
     struct Case {
         const char* what;
+        bool whole;
         bool effects;
         bool feedback;
     };
-    for (const Case c : {Case{"as shipped", false, false}, Case{"kaleidoscope and trails on", true, false},
-                         Case{"main output fed back into oscillator A", false, true}}) {
+    for (const Case c : {Case{"the mixer pulled alone", false, false, false}, Case{"the rack pulled whole", true, false, false},
+                         Case{"kaleidoscope and trails on", true, true, false},
+                         Case{"main output fed back into oscillator A", true, false, true}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto& context = *delegate->context;
+        context.setBuildsProgramsAhead(true);
+        ASSERT_TRUE(context.buildsProgramsAhead());
         auto patch = load();
         auto mixer = module<VexelMixer>(patch, "mixer");
         ASSERT_TRUE(mixer);
         const auto oscs = oscillators(patch);
+        auto mod = plugSource(patch, "oscC", "modIn");
+        mod->image = KXColor::colorWithRed(0.7, 0.7, 0.7);
+        setKnob(oscs[1], "modAmount", 0.5);  // B modulated by A (the factory normal)
+        setKnob(mixer, "controlC", 0.5);
         if (c.effects) {
             setKnob(module<HZXModuleController>(patch, "kaleidoscope"), "divisions", 4.25);
             setKnob(module<HZXModuleController>(patch, "trails"), "controlFbk", 0.5);
         }
         if (c.feedback) setKnob(oscs[0], "modAmount", 0.5);  // the factory normal from the main output's copy
-        setKnob(module<HZXModuleController>(patch, "transform"), "angle", 30.0);
-        auto& context = *delegate->context;
+        if (c.whole) setKnob(module<HZXModuleController>(patch, "transform"), "angle", 30.0);
         int n = 0;
-        const auto frameWith = [&](int combination) {
+        int combination = 0;
+        // One frame: its end, the picture read back, the frame's end.
+        std::shared_ptr<KXDrawable> end;
+        const auto frameNow = [&] {
             setRoutes(oscs, combination);
-            auto end = patch->updateForDraw(++n / 60.0);
-            ASSERT_TRUE(end) << c.what;
-            pixel(end, 2, 2);
+            for (const auto& m : patch->moduleControllers()) m->setParamsChangedSinceLastFrame(true);
+            end = c.whole ? patch->updateForDraw(++n / 60.0) : pullOutput(patch, "mixer", "maxOut", ++n / 60.0);
+            EXPECT_TRUE(end);
+            std::array<float, 3> p{};
+            if (end) p = pixel(end, 5, 3);
             context.flush();
+            return p;
         };
-        // The first frame's seven combinations go in batches of a few milliseconds over the first frames.
-        frameWith(0);
-        for (int frame = 0; frame < 30 && mixer->pendingFirstFrameRouteCombinations() > 0; ++frame) {
-            const auto fused = context.fusedPrograms().size();
-            const int warmed = mixer->warmedRouteCombinations();
-            frameWith(0);
-            EXPECT_LE(context.fusedPrograms().size() - fused, size_t(mixer->warmedRouteCombinations() - warmed))
-                << c.what << ": frame " << n << " built a program of its own";
-        }
-        EXPECT_EQ(mixer->pendingFirstFrameRouteCombinations(), 0) << c.what;
-        EXPECT_EQ(mixer->warmedRouteCombinations(), 7) << c.what;
-        const auto programs = context.programsBuilt();
-        for (int combination : {1, 0, 2, 0, 3, 0, 6, 0, 9, 0, 18, 0}) {
-            const auto fused = context.fusedPrograms().size();
-            const int warmed = mixer->warmedRouteCombinations();
-            frameWith(combination);
-            EXPECT_EQ(mixer->warmedRouteCombinations() - warmed, 1) << c.what;
-            EXPECT_LE(context.fusedPrograms().size() - fused, size_t(mixer->warmedRouteCombinations() - warmed))
-                << c.what << ": switching to combination " << combination << " built a program";
-            EXPECT_EQ(context.programsBuilt(), programs) << c.what << ": combination " << combination;
+        // Frames until the layer has planned the chains one change away and the builder has built them.
+        const auto settle = [&] {
+            const QDeadlineTimer deadline(180000);
+            // Drained for a few frames in a row: a chain's shape may still settle in its first frames (a
+            // kept picture's first frame, a specialised program taking over).
+            for (int quiet = 0; quiet < 5;) {
+                ASSERT_FALSE(deadline.hasExpired()) << "the builder did not drain";
+                while (context.programBuildsOutstanding() > 0 && !deadline.hasExpired()) QThread::yieldCurrentThread();
+                const auto queued = context.aheadChainsQueued();
+                frameNow();
+                const bool drained = context.aheadChainsWaiting() == 0 && context.programBuildsOutstanding() == 0 &&
+                                     context.aheadChainsQueued() == queued;
+                quiet = drained ? quiet + 1 : 0;
+            }
+        };
+        settle();
+        ASSERT_GT(context.passesInLastFrame().fused, 0u) << "the chain did not fuse at all";
+        const auto builtInFrames = context.programsBuiltInFrames();
+        struct Change {
+            const char* what;
+            std::function<void()> apply;
+        };
+        const std::vector<Change> changes = {
+            {"A to Key", [&] { combination = 1; }},
+            {"and back", [&] { combination = 0; }},
+            {"B to Hue", [&] { combination = 6; }},
+            {"and back", [&] { combination = 0; }},
+            {"C's level to 0", [&] { setKnob(mixer, "controlC", 0); }},
+            {"B's level off 1", [&] { setKnob(mixer, "controlB", 0.5); }},
+            {"C modulated", [&] { setKnob(oscs[2], "modAmount", 0.5); }},
+            {"C to Key", [&] { combination = 18; }},
+        };
+        for (const auto& change : changes) {
+            const auto steady = context.passesInLastFrame();
+            change.apply();
+            const auto p = frameNow();
+            EXPECT_EQ(context.passesInLastFrame().fused, steady.fused) << change.what;
+            EXPECT_EQ(context.passesInLastFrame().unfused, steady.unfused) << change.what;
+            EXPECT_EQ(context.programsBuiltInFrames(), builtInFrames) << change.what;
+            if (!c.whole && end) {
+                // The same frame's graph drawn again one pass per filter. Not for the whole rack: the
+                // transform's own pass samples its stored input between pixels, its fused stage the chain
+                // itself (KXFilter.h), and trails and feedback would step again.
+                context.setFusionEnabled(false);
+                context.setCachingEnabled(false);
+                const auto q = pixel(end, 5, 3);
+                context.setCachingEnabled(true);
+                context.setFusionEnabled(true);
+                context.flush();
+                for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[size_t(i)], q[size_t(i)], 1.0 / 255.0) << change.what << " channel " << i;
+            }
+            settle();
         }
     }
 }
@@ -417,7 +413,7 @@ TEST_F(OscillatorMixerTest, theCameraSourceShapesTheBrightestChannelAndDisablesI
     camera->image = KXColor::colorWithRed(0.2, 0.6, 0.4);
     setChoice(osc, "sourceMode", 1);
     auto out = frame(patch, 1);
-    EXPECT_EQ(osc->filterShaper()->input("input"), osc->filterMax());
+    EXPECT_EQ(chosen(osc->filterShaper()->input("input")), osc->filterMax().get());
     // Max 0.6: phase 0.4 on the triangle of shape 0.5 rises to 0.8, coloured red (hue 0).
     const auto p = pixel(out, 3, 3);
     EXPECT_NEAR(p[0], 0.8, 2e-3);
@@ -571,16 +567,16 @@ TEST_F(MixerTest, layerYuvAndMaxAtFullZeroAndHalfLevels) {
     expectPixel("maxOut", {0.5, 0.6, 0.9}, "full");
     expectPixel("lyrOut", {0.5, 0.2, 0.9}, "full");
     expectPixel("yuvOut", yuv(0.2, 0.6, 0.9), "full");
-    EXPECT_EQ(mixer->filterMax()->input("inputB"), b->image);
-    EXPECT_EQ(mixer->filterYUV()->input("inputV"), c->image);
+    EXPECT_EQ(chosen(mixer->filterMax()->input("inputB")), b->image.get());
+    EXPECT_EQ(chosen(mixer->filterYUV()->input("inputV")), c->image.get());
 
     // Level 0 on B: black for B everywhere, its threshold 1.
     setKnob(mixer, "controlB", 0);
     expectPixel("maxOut", {0.5, 0.2, 0.9}, "B at 0");
     expectPixel("yuvOut", yuv(0.2, 0.0, 0.9), "B at 0");
     EXPECT_EQ(mixer->filterLayer()->control("threshB"), 1.0);
-    EXPECT_EQ(mixer->filterLayer()->input("inputB"), mixer->emptyImage());
-    EXPECT_EQ(mixer->filterMax()->input("inputB"), mixer->emptyImage());
+    EXPECT_EQ(chosen(mixer->filterLayer()->input("inputB")), mixer->emptyImage().get());
+    EXPECT_EQ(chosen(mixer->filterMax()->input("inputB")), mixer->emptyImage().get());
 
     // Level 0.5 on C: Max and YUV through the fader, Layer keys raw C where it passes 0.5.
     setKnob(mixer, "controlB", 1);
@@ -588,8 +584,8 @@ TEST_F(MixerTest, layerYuvAndMaxAtFullZeroAndHalfLevels) {
     expectPixel("maxOut", {0.25, 0.6, 0.45}, "C at 0.5");
     expectPixel("yuvOut", yuv(0.2, 0.6, 0.45), "C at 0.5");
     expectPixel("lyrOut", {0.5, 0.2, 0.9}, "C at 0.5");
-    EXPECT_EQ(mixer->filterMax()->input("inputC"), mixer->filterFaderC());
-    EXPECT_EQ(mixer->filterLayer()->input("inputC"), c->image);
+    EXPECT_EQ(chosen(mixer->filterMax()->input("inputC")), mixer->filterFaderC().get());
+    EXPECT_EQ(chosen(mixer->filterLayer()->input("inputC")), c->image.get());
     // C dimmer than its threshold: B shows (its level 1, threshold 0).
     c->image = KXColor::colorWithRed(0.3, 0.2, 0.1);
     expectPixel("lyrOut", {0.0, 0.6, 0.3}, "C under its threshold");

@@ -45,9 +45,11 @@
 #include "widgets/led/QRVNLEDView.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -397,9 +399,9 @@ TEST_F(RackEndToEnd, aDragOnAnOscillatorsSwatchMovesItsColourInTheCoreAndThePict
 }
 
 // Drawn by the real renderer with the kaleidoscope and trails on, the whole chain and the trails fuse into
-// the renderer's sRGB conversion. The mixer's warming draws through that same reader, so a route change to a
-// combination warmed after the effects went on builds no program in its frame (the seven nearest the start
-// were warmed at the rack's first frame, with the effects off: turning them on is a re-patch).
+// the renderer's sRGB conversion. The GPU layer builds the programs of the chains one route switch or
+// level away from what it draws, so once its builder has drained a switch draws its first frame with the
+// passes of the frames before (nothing falls back to a pass per filter) and builds nothing in the frame.
 TEST_F(RackEndToEnd, withTheKaleidoscopeAndTrailsOnARouteChangeBuildsNoProgramInAFrame) {
     const auto knob = [&](const char* module, const char* name) {
         return std::dynamic_pointer_cast<HZXParamScalar>(this->module(module)->params().at(name));
@@ -411,26 +413,42 @@ TEST_F(RackEndToEnd, withTheKaleidoscopeAndTrailsOnARouteChangeBuildsNoProgramIn
     ASSERT_TRUE(mixer);
     const std::shared_ptr<VexelOscillator> oscs[3] = {module<VexelOscillator>("oscA"), module<VexelOscillator>("oscB"),
                                                       module<VexelOscillator>("oscC")};
-    const auto frameWith = [&](int combination) {
+    int combination = 0;
+    const auto frameWith = [&] {
         for (int i = 0, digits = combination; i < 3; ++i, digits /= 3) {
             std::dynamic_pointer_cast<HZXParamChoice>(oscs[i]->params().at("modDest"))->setValueImmediately(digits % 3);
             oscs[i]->setParamsChangedSinceLastFrame(true);
         }
         frame();
     };
-    // After the first frame, one combination of the three routes is warmed a frame, nearest first.
-    for (int i = 0; i < 60 && mixer->warmedRouteCombinations() < 27; ++i) frameWith(0);
-    ASSERT_EQ(mixer->warmedRouteCombinations(), 27);
-    frameWith(0);
     auto context = renderer->kestrixContext();
-    // Programs built on the layer's own thread may still arrive; none is built by a frame.
+    ASSERT_TRUE(context->buildsProgramsAhead());
+    // Frames until the layer has planned the neighbours of what it draws and its builder built them, a few
+    // frames in a row.
+    const auto settle = [&] {
+        QDeadlineTimer deadline(180000);
+        for (int quiet = 0; quiet < 5;) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the builder did not drain";
+            while (context->programBuildsOutstanding() > 0 && !deadline.hasExpired()) QThread::yieldCurrentThread();
+            const auto queued = context->aheadChainsQueued();
+            frameWith();
+            const bool drained = context->aheadChainsWaiting() == 0 && context->programBuildsOutstanding() == 0 &&
+                                 context->aheadChainsQueued() == queued;
+            quiet = drained ? quiet + 1 : 0;
+        }
+    };
+    settle();
     const auto programs = context->programsBuiltInFrames();
-    const auto fused = context->fusedPrograms().size();
-    // Two or three oscillators changing at once (combination digits: A, B, C; 0 Shape, 1 Key, 2 Hue).
-    for (int combination : {4, 0, 8, 0, 26, 0, 13, 0, 5, 0, 22, 16}) {
-        frameWith(combination);
-        EXPECT_EQ(context->fusedPrograms().size(), fused) << "changing to combination " << combination << " built a program";
-        EXPECT_EQ(context->programsBuiltInFrames(), programs) << "combination " << combination;
+    ASSERT_GT(context->passesInLastFrame().fused, 0u);
+    // One oscillator at a time (combination digits: A, B, C; 0 Shape, 1 Key, 2 Hue).
+    for (int next : {1, 0, 2, 0, 3, 0, 6, 0, 9, 0, 18}) {
+        const auto steady = context->passesInLastFrame();
+        combination = next;
+        frameWith();
+        EXPECT_EQ(context->passesInLastFrame().fused, steady.fused) << "changing to " << next;
+        EXPECT_EQ(context->passesInLastFrame().unfused, steady.unfused) << "changing to " << next;
+        EXPECT_EQ(context->programsBuiltInFrames(), programs) << "changing to " << next;
+        settle();
     }
 }
 
