@@ -5,7 +5,7 @@
 //
 // A destination notes the time of every presented frame. Reported: the intervals between presented
 // frames over the show (median, 99th percentile, maximum, how many exceed 33 ms), the longest interval
-// after a change, and the programs the render thread compiled itself during the show.
+// after a change and how many of its intervals exceed 33 ms, and the programs the render thread compiled itself during the show.
 //
 // `--before` builds every program in the frame that first needs it, as the layer did before programs
 // were built ahead (KXContext::setBuildsProgramsAhead(false)); the shader cache is the driver's
@@ -192,12 +192,17 @@ int main(int argc, char** argv) {
         runFor(everyMs);
         const auto all = clock->intervals();
         double longest = 0;
-        for (std::size_t i = from; i < all.size(); ++i) longest = std::max(longest, all[i]);
+        int over = 0;
+        for (std::size_t i = from; i < all.size(); ++i) {
+            longest = std::max(longest, all[i]);
+            over += all[i] > 33.0;
+        }
         afterChange.push_back(longest);
         KXContext::FramePasses passes;
         rack->renderQueue()->dispatchSyncToQueue([&] { passes = context->passesInLastFrame(); });
-        std::printf("  %-26s longest interval %7.1f ms  (at its end a frame draws %llu fused and %llu other passes)\n", kShow[c].what,
-                    longest, static_cast<unsigned long long>(passes.fused), static_cast<unsigned long long>(passes.unfused));
+        std::printf("  %-26s longest interval %7.1f ms, %3d over 33 ms  (at its end a frame draws %llu fused and %llu other passes)\n",
+                    kShow[c].what, longest, over, static_cast<unsigned long long>(passes.fused),
+                    static_cast<unsigned long long>(passes.unfused));
     }
     clock->end();
     const auto intervals = clock->intervals();
