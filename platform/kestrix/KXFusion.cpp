@@ -18,10 +18,11 @@ namespace {
 // driver truncates, else to nearest, ties to even), and below 2^-14 the half format's fixed subnormal
 // step of 2^-24. Kept to a few operations a channel: every stage of a fused program stores its output
 // this way.
+// Toward zero in one path: counted in steps of 2^-24 (exact, a power of two), a subnormal half is a
+// whole number below 2^10, which trunc gives and the mask keeps; from 2^10 steps up trunc drops only
+// bits the mask drops too, both toward zero.
 const char* kHalfStoreTowardZero = R"(float kx_half(float x) {
-  float normal = uintBitsToFloat(floatBitsToUint(x) & 0xFFFFE000u);
-  float subnormal = trunc(x * 16777216.0) * (1.0 / 16777216.0);
-  return abs(x) < 0.00006103515625 ? subnormal : normal;
+  return uintBitsToFloat(floatBitsToUint(trunc(x * 16777216.0)) & 0xFFFFE000u) * (1.0 / 16777216.0);
 }
 )";
 const char* kHalfStoreNearestEven = R"(float kx_half(float x) {
