@@ -20,10 +20,11 @@ namespace {
 // driver truncates, else to nearest, ties to even), and below 2^-14 the half format's fixed subnormal
 // step of 2^-24. Kept to a few operations a channel: every stage of a fused program stores its output
 // this way.
+// Toward zero in one path: counted in steps of 2^-24 (exact, a power of two), a subnormal half is a
+// whole number below 2^10, which trunc gives and the mask keeps; from 2^10 steps up trunc drops only
+// bits the mask drops too, both toward zero.
 const char* kHalfStoreTowardZero = R"(float kx_half(float x) {
-  float normal = uintBitsToFloat(floatBitsToUint(x) & 0xFFFFE000u);
-  float subnormal = trunc(x * 16777216.0) * (1.0 / 16777216.0);
-  return abs(x) < 0.00006103515625 ? subnormal : normal;
+  return uintBitsToFloat(floatBitsToUint(trunc(x * 16777216.0)) & 0xFFFFE000u) * (1.0 / 16777216.0);
 }
 )";
 const char* kHalfStoreNearestEven = R"(float kx_half(float x) {
@@ -111,6 +112,28 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
     }
     return false;
   };
+  // A stage whose kernel selects (KXKernelInfo::selects) from values that are all as stored already
+  // holds a stored value: rounding it again changes nothing, so it is not written. As stored: a
+  // stage that rounds or selects so; a half-float leaf of a half-float chain read at the pixel (its
+  // texels, not filtered between them; an 8-bit texel reads as the driver's own k/255, which need not
+  // be the float the 8-bit store here computes). A remapping stage over a leaf samples it between texels.
+  std::vector<bool> asStored(plan.stages.size(), false), selectsStored(plan.stages.size(), false);
+  for (size_t s = 0; s < plan.stages.size(); ++s) {
+    const KXKernelInfo& k = *plan.stages[s].filter->kernel_;
+    bool stored = k.selects && !plan.stages[s].filter->inputs_.empty();
+    for (size_t i = 0; stored && i < plan.stages[s].filter->inputs_.size(); ++i) {
+      const auto& slot = plan.inputSlots[plan.stages[s].firstSlot + i];
+      if (slot.kind == KXFusionPlan::Slot::Stage) {
+        stored = asStored[size_t(slot.index)];
+      } else {
+        const auto& leaf = plan.leaves[size_t(slot.index)];
+        stored = !k.remaps && !leaf->isConstantColor() && !plan.leafLinear[size_t(slot.index)] &&
+                 workingFormat == KXPixelFormat::RGBA16F && leaf->format() == workingFormat;
+      }
+    }
+    selectsStored[s] = stored;
+    asStored[s] = stored || (s != tail && rounds(s));
+  }
   // The stages that run at `base` (the pixel, or a remapping stage's sample position), in order.
   auto body = [&](int region, const std::string& base) {
     std::string b;
@@ -142,7 +165,7 @@ std::string KXFusionPlan::generate(const KXFusionPlan& plan, KXPixelFormat worki
       }
       b += "  " + prefix + "output = vec3(0.0);\n  " + prefix + "main();\n";
       if (s != tail) {
-        b += "  vec4 kx_v" + std::to_string(s) + (rounds(s) ? " = kx_store(" + prefix + "output);\n"
+        b += "  vec4 kx_v" + std::to_string(s) + (rounds(s) && !selectsStored[s] ? " = kx_store(" + prefix + "output);\n"
                                                              : " = vec4(" + prefix + "output, 1.0);\n");
       }
     }

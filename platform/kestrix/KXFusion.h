@@ -25,7 +25,9 @@
 // KXKernelInfo::steps), where a value between two stored steps could fall on the other side of its
 // step. Between the other stages of a half-float chain a fused program carries full float values:
 // within a half's precision of the stored ones (2^-11 of the value), under 1/255 in the pictures drawn. KXContext::setFusedStagesRoundAsStored brings back rounding at
-// every stage, to the bit of the unfused path.
+// every stage, to the bit of the unfused path. A stage that only selects among values already as
+// stored (the greatest of them, a remapping stage's sample of a rounded chain: KXKernelInfo::selects)
+// holds a stored value and is not rounded again, whichever rule asks for it: to the bit all the same.
 //
 // Specialised programs: a control at a value that makes code dead can be written into the program as
 // a constant, so the compiler drops what it decides: a factor of exactly 0 or 1 wherever the kernel

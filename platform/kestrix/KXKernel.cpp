@@ -181,6 +181,66 @@ std::set<std::string> locationCopies(const std::vector<Token>& t) {
   return copies;
 }
 
+// Whether the kernel's output is, channel by channel, a value read from its inputs (KXKernel.h,
+// `selects`). Judged from the text, and only where that is plain: a pointwise kernel made of nothing
+// but float and vector declarations, its inputs read at the pixel, swizzles, max, min and vector
+// constructors (no number, no operator, no control); or a remapping kernel whose only use of
+// kx_output is `kx_output = texture(kx_<input>, <position>).rgb;`, whatever the position's text.
+bool selectsInputValues(const std::vector<Token>& t, const std::vector<std::string>& inputs, bool pointwise,
+                        bool remaps) {
+  std::vector<std::string> sig;
+  for (const auto& tok : t) {
+    if (tok.kind != Token::Space && tok.kind != Token::Comment && !tok.text.empty()) sig.push_back(tok.text);
+  }
+  auto isInput = [&](const std::string& name) {
+    return name.rfind("kx_", 0) == 0 && indexOf(inputs, name) >= 0;
+  };
+  auto at = [&](size_t i) -> const std::string& {
+    static const std::string none;
+    return i < sig.size() ? sig[i] : none;
+  };
+  if (remaps) {
+    size_t write = sig.size();
+    for (size_t i = 0; i < sig.size(); ++i) {
+      if (sig[i] != "kx_output") continue;
+      if (write != sig.size()) return false;
+      write = i;
+    }
+    if (write == sig.size() || at(write + 1) != "=" || at(write + 2) != "texture" || at(write + 3) != "(" ||
+        !isInput(at(write + 4)) || at(write + 5) != ",") {
+      return false;
+    }
+    size_t close = write + 3;
+    for (int depth = 0; close < sig.size(); ++close) {
+      if (sig[close] == "(") ++depth;
+      if (sig[close] == ")" && --depth == 0) break;
+    }
+    return at(close + 1) == "." && (at(close + 2) == "rgb" || at(close + 2) == "xyz") && at(close + 3) == ";";
+  }
+  if (!pointwise) return false;
+  static const std::set<std::string> words = {"void", "main", "vec3", "vec4", "float", "max", "min", "kx_output"};
+  static const std::set<std::string> punctuation = {"(", ")", "{", "}", ";", ",", "=", "."};
+  std::set<std::string> locals;
+  for (size_t i = 1; i < sig.size(); ++i) {
+    if (sig[i - 1] == "vec3" || sig[i - 1] == "vec4" || sig[i - 1] == "float") locals.insert(sig[i]);
+  }
+  for (size_t i = 0; i < sig.size(); ++i) {
+    const std::string& s = sig[i];
+    if (s == "texture") {
+      // Only as an input read at the pixel; kx_location is allowed nowhere else.
+      if (at(i + 1) != "(" || !isInput(at(i + 2)) || at(i + 3) != "," || at(i + 4) != "kx_location" || at(i + 5) != ")") {
+        return false;
+      }
+      i += 5;
+      continue;
+    }
+    if (punctuation.count(s) || words.count(s) || isInput(s) || (i > 0 && sig[i - 1] == ".")) continue;
+    if (s.rfind("kx_", 0) == 0 || s.rfind("gl_", 0) == 0 || !locals.count(s)) return false;
+    if (!std::isalpha(static_cast<unsigned char>(s[0])) && s[0] != '_') return false;
+  }
+  return true;
+}
+
 std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vector<std::string>& inputs,
                                       const std::vector<std::string>& controls,
                                       const std::vector<std::string>& vectors, bool usesContextDimensions) {
@@ -403,6 +463,7 @@ std::shared_ptr<KXKernelInfo> analyse(const std::string& source, const std::vect
     pointwise = false;
   }
   info->pointwise = pointwise;
+  info->selects = selectsInputValues(t, inputs, pointwise, info->remaps);
 
   // The filter's own pass.
   std::string f = "#version 330 core\n";

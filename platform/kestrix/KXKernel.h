@@ -46,6 +46,11 @@ struct KXKernelInfo {
   // text alone. A fused program gives such a kernel its inputs as stored (KXFusion.h): a value between
   // two stored steps could land on the other side of its step.
   bool steps = false;
+  // Its output is, channel by channel, a value read from its inputs unchanged: the greatest or least
+  // of them, one of them in every channel, or (a remapping kernel) its one input sampled at the
+  // position it computes. A value as stored in is the same value as stored out, so a fused program
+  // need not round it again (KXFusion.h). Judged from the text where that is plain, else false.
+  bool selects = false;
   bool usesContextDimensions = false;
   bool pointwise = false;
   // Samples its one input away from the pixel, otherwise pointwise (see above).

@@ -378,6 +378,16 @@ void BM_InitialPatch(benchmark::State& state) {
         referenceFrame(*linearReference);
     }
 
+    // Under load the builder's thread (it runs below the frame loop) may still be compiling the rack's
+    // programs, and the frames meanwhile draw the chain in the passes that are ready: the timed blocks
+    // start once nothing has been outstanding for a few frames (or after 3000 frames, whichever first).
+    for (int settled = 0, i = 0; settled < 5 && i < 3000; ++i) {
+        rackFrame();
+        size_t outstanding = 0;
+        queue->dispatchSyncToQueue([&] { outstanding = context->programBuildsOutstanding(); });
+        settled = outstanding == 0 ? settled + 1 : 0;
+    }
+
     constexpr int kBlock = 60;
     std::vector<double> rackFps, referenceFps, ratios, linearFps, linearRatios, outsidePct, fused, unfused, updateMs, pullMs;
     for (auto _ : state) {

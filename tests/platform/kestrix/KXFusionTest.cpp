@@ -652,6 +652,82 @@ TEST_F(FusionTest, aFilterKeepingItsPictureIsWrittenBesideItsReadersOutputInOneP
   }
 }
 
+// A stage that only selects among its inputs' values (KXKernelInfo::selects) over stages rounded as
+// stored holds stored values, and the fused program does not round it again; a stage that works on
+// those values is rounded. Either way the kept picture computed through it, which the reader after it
+// scales, is the unfused one to the bit, frame after frame round the feedback loop.
+TEST_F(FusionTest, aStageSelectingAmongStoredValuesLeavesTheKeptPictureToTheBit) {
+  struct Case {
+    const char* what;
+    const char* kernel;
+  };
+  const Case cases[] = {
+      {"the brighter of two",
+       "void main() { kx_output = max(texture(kx_input, kx_location).rgb, texture(kx_other, kx_location).rgb); }"},
+      {"channels picked from both",
+       "void main() {\n  vec3 a = texture(kx_input, kx_location).rgb;\n  vec3 b = texture(kx_other, kx_location).rgb;\n"
+       "  kx_output = vec3(a.g, b.r, min(a.b, b.b));\n}\n"},
+      {"the brighter of two, scaled",
+       "void main() { kx_output = max(texture(kx_input, kx_location).rgb, texture(kx_other, kx_location).rgb) * 0.7; }"},
+  };
+  auto moving = [&](float scale) {
+    auto f = makeFilter(context,
+                        "void main() {\n  vec2 p = kx_location / kx_contextDimensions;\n"
+                        "  kx_output = vec3(fract(p.x * kx_s + kx_t) * 0.83, p.y * 0.77 * kx_s, fract(p.x * p.y * 5.3 + kx_t));\n}\n",
+                        {}, {"s", "t"});
+    f->contextDimensions = true;
+    f->setControl("s", scale);
+    return f;
+  };
+  // Half floats: in an 8-bit chain every stage rounds.
+  context->setWorkingFormat(KXPixelFormat::RGBA16F);
+  {
+    for (const auto& c : cases) {
+      const std::string what = c.what;
+      auto run = [&](bool fused) {
+        context->setFusionEnabled(fused);
+        auto a = moving(3.7f), b = moving(1.3f);
+        auto mid = makeFilter(context, c.kernel, {"input", "other"});
+        mid->setInput("input", a);
+        mid->setInput("other", b);
+        auto kept = KXFilter::filterWithContext<KeptFeedback>(context);
+        kept->kernel =
+            "void main() {\n"
+            "  kx_output = texture(kx_input, kx_location).rgb * 0.93 + texture(kx_feedbackIn, kx_location).rgb * kx_decay;\n"
+            "}\n";
+        kept->inputs = {"input", "feedbackIn"};
+        kept->controls = {"decay"};
+        kept->feedback = KXImageAccumulator::accumulatorWithContext(context);
+        kept->feedback->setImage(context->blackImage());
+        kept->setKeepsItsOwnPicture(true);
+        kept->setInput("input", mid);
+        kept->setInput("feedbackIn", kept->feedback);
+        kept->setControl("decay", 0.3);
+        auto out = KXFilter::filterWithContext<KXFilterConvertToSRGB>(context);
+        out->setInput(fader(context, kept, 1.7));
+        std::vector<std::vector<float>> frames;
+        for (int f = 0; f < 5; ++f) {
+          a->setControl("t", 0.11 * f);
+          b->setControl("t", 0.07 * f);
+          out->drawWithContext(*context);
+          frames.push_back(floatsOf(*context, kept->cachedOutput()));
+          kept->feedback->setImage(kept->cachedOutput());
+          context->flush();
+        }
+        EXPECT_EQ(kept->drawnInReadersPass, fused ? 4 : 0) << what;
+        return frames;
+      };
+      const auto unfused = run(false);
+      const auto fused = run(true);
+      for (size_t f = 0; f < unfused.size(); ++f) {
+        size_t differing = 0;
+        for (size_t i = 0; i < unfused[f].size(); ++i) differing += fused[f][i] != unfused[f][i];
+        EXPECT_EQ(differing, 0u) << what << ", frame " << f;
+      }
+    }
+  }
+}
+
 // A remapping reader samples the kept picture away from the pixel, where the program does not write
 // it: the filter draws a pass of its own (saying why once) and the reader's picture is the unfused one.
 TEST_F(FusionTest, aRemappingReaderOfAKeptPictureReadsItFromItsOwnPass) {

@@ -189,3 +189,38 @@ TEST(KXKernelAnalysis, comparedControlsAndSteppingKernelsAreFoundInTheText) {
   EXPECT_NE(baked.find("kx_s1_amount_compared == 2.0"), std::string::npos) << baked;
   EXPECT_EQ(modal->stageText(1).find("_compared"), std::string::npos);
 }
+
+TEST(KXKernelAnalysis, aKernelSelectingFromItsInputsValuesIsFoundInTheText) {
+  struct Case {
+    const char* kernel;
+    bool selects;
+  };
+  const Case cases[] = {
+      {"void main() { kx_output = max(texture(kx_input, kx_location).rgb, texture(kx_other, kx_location).rgb); }", true},
+      {"void main() {\n  vec3 a = texture(kx_input, kx_location).rgb;\n  // brightest\n"
+       "  kx_output = vec3(max(a.r, min(a.g, a.b)));\n}\n",
+       true},
+      {"void main() { vec4 c = texture(kx_input, kx_location); kx_output = c.bgr; }", true},
+      // Arithmetic, a number, a control, a choice, a position: not a value read from an input.
+      {"void main() { kx_output = texture(kx_input, kx_location).rgb * 1.0; }", false},
+      {"void main() { kx_output = max(texture(kx_input, kx_location).rgb, vec3(0.0)); }", false},
+      {"void main() { kx_output = max(texture(kx_input, kx_location).rgb, vec3(kx_amount)); }", false},
+      {"void main() { vec3 a = texture(kx_input, kx_location).rgb; kx_output = -a; }", false},
+      {"void main() { vec3 a = texture(kx_input, kx_location).rgb; kx_output = a.r < a.g ? a : a.bgr; }", false},
+      {"void main() { kx_output = vec3(kx_location.x); }", false},
+      {"vec3 f(vec3 c) { return c * 0.5; }\nvoid main() { kx_output = f(texture(kx_input, kx_location).rgb); }", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(analyse(c.kernel)->selects, c.selects) << c.kernel;
+  // A remapping kernel: its output is its input sampled, wherever it samples; not when it works on it.
+  const Case remapping[] = {
+      {"void main() { vec2 p = kx_location * 2.0; if (p.x > 3.0) p.x = 1.0; kx_output = texture(kx_input, p).rgb; }",
+       true},
+      {"void main() { kx_output = texture(kx_input, vec2(kx_location.y, kx_location.x)).rgb * 0.5; }", false},
+      {"void main() { kx_output = texture(kx_input, kx_location * 2.0).rgb; kx_output.r = 1.0; }", false},
+  };
+  for (const auto& c : remapping) {
+    const auto info = KXKernelInfo::intern(c.kernel, {"input"}, {}, {}, false);
+    ASSERT_TRUE(info->remaps) << c.kernel;
+    EXPECT_EQ(info->selects, c.selects) << c.kernel;
+  }
+}
