@@ -305,6 +305,19 @@ bool HZXRenderer::holdsFirstFrame() {
     if (missing > 0) {
         HZXRendererLog::log("HZXRenderer: the first frame waited " + std::to_string(kFirstFrameHoldNanos / 1000000000) +
                             " s for " + std::to_string(missing) + " programs being built; it builds them itself");
+    } else if (!firstFrameWarmed_) {
+        // One more tick not shown: the frame's passes drawn once in a corner, with the pictures, formats
+        // and samplers the frame draws with, so that the driver's code for this context's draw states
+        // (which the builder's trial draws only approach) is made here rather than in the first frames.
+        firstFrameWarmed_ = true;
+        if (auto end = rack()->finalOutput()) {
+            KXContext::Warming warming(*context);
+            sRGBConverter_->setInput(std::move(end));
+            sRGBConverter_->drawWithContext(*context);
+            context->functions().glFlush();
+        }
+        firstFrameTicksHeld_.fetch_add(1);
+        return true;
     }
     firstFrameDrawn_ = true;
     return false;

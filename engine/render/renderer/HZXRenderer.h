@@ -140,6 +140,7 @@ private:
     // The display link's first frame waits (render queue only) for the filters' own programs.
     bool holdsFirstFrame();
     bool firstFrameDrawn_ = false;
+    bool firstFrameWarmed_ = false;
     std::atomic<int> firstFrameTicksHeld_{0};
     std::int64_t firstFrameDueNanos_ = 0;
 
