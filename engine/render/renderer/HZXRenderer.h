@@ -71,7 +71,8 @@ public:
 
     // The timer's delegate operation (timer thread). The first frame it runs waits, tick by tick and
     // at most a few seconds, while the programs of the rack's filters are still being built ahead (the
-    // context's builder), so that no frame compiles one itself; runOneFrameAt draws at once.
+    // context's builder), then one tick more in which its passes are drawn once in a corner, so that no
+    // shown frame compiles; runOneFrameAt draws at once.
     void timerFiredAt(double time, double timeSinceLastFiring) override;
     // Ticks the first frame waited for programs (holdsFirstFrame), for tests and figures.
     int firstFrameTicksHeld() const { return firstFrameTicksHeld_.load(); }

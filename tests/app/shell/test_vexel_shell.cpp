@@ -189,7 +189,7 @@ TEST_F(Shell, buildsInOrderShowsTheSplashThenTheWindowAndShutsDownInOrder) {
     EXPECT_EQ(QSettings().value("main_window_frame").toRect().size(), QSize(1170, 609));
 }
 
-TEST_F(Shell, theLaunchsFramesBuildNoProgramThemselves) {
+TEST_F(Shell, framesOfALaunchBuildNoProgramThemselves) {
     // Every kind of filter's programs are queued on the builder as the renderer starts, before the working
     // patch is made; its first frame waits for those its filters need rather than compile them, and the
     // frames after draw with what is built (fused programs come from the builder too).
