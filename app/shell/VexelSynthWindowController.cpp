@@ -4,6 +4,7 @@
 
 #include "app/look/VexelResources.h"
 #include "app/modules/filters/VexelFilterOutputLCD.h"
+#include "app/modules/filters/VexelFilterPrograms.h"
 #include "app/modules/patch/VexelPatch.h"
 #include "app/shell/VexelFileProblems.h"
 #include "app/shell/VexelHelp.h"
@@ -238,6 +239,7 @@ void VexelSynthWindowController::construct() {
 
     renderer_ = HZXRenderer::create(rackController_->renderQueue(), remoteControl_);
     HZXRendererRackLink::connect(renderer_, rackController_);
+    VexelFilterPrograms::prepareAhead(renderer_->kestrixContext());
     step(QStringLiteral("renderer"));
     auto shouldShutdown = std::make_shared<HZXSignalReceiver>();
     rendererShouldShutdown_ = shouldShutdown->sender();

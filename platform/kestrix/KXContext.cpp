@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -134,9 +135,10 @@ void KXContext::setBuildsProgramsAhead(bool ahead) {
     std::lock_guard<std::mutex> lock(preparedMutex_);
     preparedJobs_.clear();
     preparedSources_.clear();
+    neededTickets_.clear();
     return;
   }
-  builder_ = KXProgramBuilder::create(*context_);
+  builder_ = KXProgramBuilder::create(*context_, KXProgramBuilder::workersForCores(std::thread::hardware_concurrency()));
   // The layer's own copy pass (readback of flipped pictures, outside textures).
   prepareProgram(kCopySource, "image copy", {"kx_source"}, false);
 }
@@ -354,7 +356,8 @@ KXProgram* KXContext::program(const std::string& fragmentSource, const std::stri
     {
       std::lock_guard<std::mutex> lock(preparedMutex_);
       auto prepared = preparedSources_.find(fragmentSource);
-      if (prepared != preparedSources_.end()) queued = prepared->second;
+      if (prepared != preparedSources_.end()) queued = prepared->second.ticket;
+      neededTickets_.erase(queued);
     }
     KXProgramBuilder::Job job;
     if (queued && builder_ && builder_->withdraw(queued, job)) {
@@ -379,10 +382,19 @@ KXProgram* KXContext::builtProgram(const std::string& fragmentSource) {
 }
 
 void KXContext::prepareProgram(const std::string& fragmentSource, const std::string& what,
-                               const std::vector<std::string>& inputs, bool linear, bool ahead) {
+                               const std::vector<std::string>& inputs, bool linear, bool ahead, bool needed) {
   if (!builder_) return;
   std::lock_guard<std::mutex> lock(preparedMutex_);
-  if (preparedSources_.count(fragmentSource)) return;
+  if (auto known = preparedSources_.find(fragmentSource); known != preparedSources_.end()) {
+    // Queued before anything needed it: a filter that will draw now waits for it, so it goes first.
+    Prepared& prepared = known->second;
+    if (needed && !prepared.needed && preparedJobs_.count(prepared.ticket)) {
+      prepared.needed = true;
+      if (!ahead) neededTickets_.insert(prepared.ticket);
+      builder_->promote(prepared.ticket, !ahead);
+    }
+    return;
+  }
   const uint64_t hint = passHint();
   const KXSize size{int(hint & 0xFFFFFFu), int((hint >> 24) & 0xFFFFFFu)};
   const auto format = KXPixelFormat((hint >> 48) & 0xFFu);
@@ -392,10 +404,28 @@ void KXContext::prepareProgram(const std::string& fragmentSource, const std::str
   job.targets.push_back(format);
   job.targetSize = size;
   job.ahead = ahead;
+  job.spare = !needed;
   for (const auto& input : inputs) job.textures.push_back({input, size, format, linear});
   const uint64_t ticket = builder_->enqueue(std::move(job));
-  preparedSources_.emplace(fragmentSource, ticket);
+  preparedSources_.emplace(fragmentSource, Prepared{ticket, needed});
   preparedJobs_.emplace(ticket, fragmentSource);
+  if (needed && !ahead) neededTickets_.insert(ticket);
+}
+
+bool KXContext::isProgramPending(const std::string& fragmentSource) {
+  if (!builder_) return false;
+  if (builder_->hasResults()) collectBuiltPrograms();
+  if (programs_.count(fragmentSource)) return false;
+  std::lock_guard<std::mutex> lock(preparedMutex_);
+  auto prepared = preparedSources_.find(fragmentSource);
+  return prepared != preparedSources_.end() && preparedJobs_.count(prepared->second.ticket) != 0;
+}
+
+size_t KXContext::neededProgramsOutstanding() {
+  if (!builder_) return 0;
+  collectBuiltPrograms();
+  std::lock_guard<std::mutex> lock(preparedMutex_);
+  return neededTickets_.size();
 }
 
 uint64_t KXContext::requestProgram(KXProgramBuilder::Job job) {
@@ -416,6 +446,7 @@ void KXContext::collectBuiltPrograms() {
         source = std::move(prepared->second);
         preparedJobs_.erase(prepared);
       }
+      neededTickets_.erase(built.id);
     }
     // Logged only when kept: a duplicate of a program built here meanwhile, or an abandoned ticket's,
     // goes unsaid (with `program`).

@@ -183,9 +183,17 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   KXProgram* builtProgram(const std::string& fragmentSource);
   // Any thread: queues the program of a filter's own pass on the builder, once per source, for a pass
   // of the context's size and working format reading `inputs` (sampler uniforms) of the same; `ahead`
-  // queues it behind the programs frames wait for (KXProgramBuilder::Job::ahead).
+  // queues it behind the programs frames wait for (KXProgramBuilder::Job::ahead). `needed` says a
+  // filter that will draw asked for it; otherwise it is built in case one does (the programs of every
+  // kind of filter, queued at start-up). A needed program not ahead that is still queued goes first.
   void prepareProgram(const std::string& fragmentSource, const std::string& what,
-                      const std::vector<std::string>& inputs, bool linear, bool ahead = false);
+                      const std::vector<std::string>& inputs, bool linear, bool ahead = false, bool needed = true);
+  // Render thread: whether the program of `fragmentSource` is queued on the builder and has not arrived
+  // (after taking what finished).
+  bool isProgramPending(const std::string& fragmentSource);
+  // Render thread: needed programs not ahead (prepareProgram) that have not arrived, after taking what
+  // finished: what a first frame drawn now would build itself.
+  size_t neededProgramsOutstanding();
   // Render thread: queues `job` on the builder and answers its ticket; 0 when nothing is built ahead.
   uint64_t requestProgram(KXProgramBuilder::Job job);
   // Render thread: whether ticket's build finished, and then its program (null for a failed build,
@@ -329,9 +337,14 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   std::unique_ptr<KXProgramBuilder> builder_;
   std::vector<KXProgramBuilder::Built> builtScratch_;  // capacity kept
   // Programs queued by prepareProgram: job ticket to source, and the sources queued (any thread).
+  struct Prepared {
+    uint64_t ticket = 0;
+    bool needed = false;
+  };
   std::mutex preparedMutex_;
   std::unordered_map<uint64_t, std::string> preparedJobs_;
-  std::unordered_map<std::string, uint64_t> preparedSources_;
+  std::unordered_map<std::string, Prepared> preparedSources_;
+  std::unordered_set<uint64_t> neededTickets_;  // needed, not ahead, not arrived
   // Finished builds of requestProgram tickets not taken yet, and tickets abandoned before they finished.
   std::unordered_map<uint64_t, std::unique_ptr<KXProgram>> builtTickets_;
   std::unordered_set<uint64_t> abandonedTickets_;

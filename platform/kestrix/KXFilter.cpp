@@ -42,7 +42,9 @@ KXFilter::~KXFilter() = default;
 
 void KXFilter::touch() { paramVersion_ = g_nextParamVersion.fetch_add(1); }
 
-void KXFilter::ensureLayout() {
+void KXFilter::prepareProgramsAhead(bool willDraw) { ensureLayout(willDraw); }
+
+void KXFilter::ensureLayout(bool needed) {
   if (layoutReady_) return;
   layoutReady_ = true;
   name_ = className(*this);
@@ -71,8 +73,8 @@ void KXFilter::ensureLayout() {
   // through its scaler (which a filter that samples away from the pixel often needs; others rarely).
   if (auto context = context_.lock()) {
     const bool samples = !kernel_->pointwise;
-    context->prepareProgram(kernel_->unfusedIdentityFragment, name_, inputUniforms_, samples, false);
-    context->prepareProgram(kernel_->unfusedFragment, name_, inputUniforms_, true, !samples);
+    context->prepareProgram(kernel_->unfusedIdentityFragment, name_, inputUniforms_, samples, false, needed);
+    context->prepareProgram(kernel_->unfusedFragment, name_, inputUniforms_, true, !samples, needed);
   }
 }
 
@@ -237,7 +239,10 @@ void KXFilter::preloadWithContext(KXContext& context) {
   preloading_ = false;
   preloaded_ = true;
   preloadFrame_ = context.frameNumber();
-  if (programState_ == ProgramState::NotBuilt && kernel_) {
+  // A warming pass leaves a program the builder has not finished to it (the first frame waits for it
+  // instead: HZXRenderer), rather than build it here.
+  if (programState_ == ProgramState::NotBuilt && kernel_ &&
+      !(context.isWarming() && context.isProgramPending(kernel_->unfusedIdentityFragment))) {
     KXProgram* program = context.program(kernel_->unfusedIdentityFragment, name_);
     programState_ = program ? ProgramState::Ready : ProgramState::Failed;
   }
@@ -276,8 +281,9 @@ std::shared_ptr<KXImage> KXFilter::applyProgramWithContext(KXContext& context) {
   const bool identity = map == std::array<float, 4>{1.0f, 1.0f, 0.0f, 0.0f};
   // Pointwise kernels read at pixel centres; everything else may sample between pixels.
   const bool linear = !(kernel_->pointwise && identity);
-  KXProgram* program =
-      context.program(identity ? kernel_->unfusedIdentityFragment : kernel_->unfusedFragment, name_);
+  const std::string& source = identity ? kernel_->unfusedIdentityFragment : kernel_->unfusedFragment;
+  if (context.isWarming() && context.isProgramPending(source)) return finish(context.blackImage());
+  KXProgram* program = context.program(source, name_);
   if (!program) return finish(context.blackImage());
 
   output_.reset();  // lets the pool hand the same texture back when no one else holds it

@@ -130,6 +130,11 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   void setCachedOutput(std::shared_ptr<KXImage> output);
   const std::shared_ptr<KXImage>& cachedOutput() const { return output_; }
 
+  // Queues this kind of filter's own programs on the context's builder now: with `willDraw`, as the
+  // programs of a filter that will draw (a filter set up by its inputs or controls queues them so);
+  // without, in case a filter of this kind is made later (the programs of every kind, at start-up).
+  void prepareProgramsAhead(bool willDraw = false);
+
   // ----- Diagnostics -----
   // True once the kernel compiled and linked (after a first draw).
   bool hasWorkingProgram() const { return programState_ == ProgramState::Ready; }
@@ -145,7 +150,7 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   friend struct KXFusionPlan;
   enum class ProgramState : uint8_t { NotBuilt, Ready, Failed };
 
-  void ensureLayout();
+  void ensureLayout(bool needed = true);
   void touch();
   KXSize outputSize(const KXContext& context) const;
   KXPixelFormat outputFormat(const KXContext& context) const;

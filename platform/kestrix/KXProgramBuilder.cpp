@@ -23,6 +23,10 @@ namespace {
 // How much lower than the program the worker runs (Linux nice steps, per thread).
 constexpr int kWorkerNiceness = 10;
 
+// Jobs start in this order, and in the order asked among the same rank: a frame waits for it, wanted
+// ahead, spare, spare and ahead.
+int jobRank(const KXProgramBuilder::Job& job) { return (job.spare ? 2 : 0) + (job.ahead ? 1 : 0); }
+
 // The corner a build's trial pass draws: enough for the driver to run the program as drawn.
 constexpr int kTrialPassSize = 4;
 
@@ -58,29 +62,39 @@ class TrialTextures {
 
 }  // namespace
 
-std::unique_ptr<KXProgramBuilder> KXProgramBuilder::create(QOpenGLContext& share) {
+std::unique_ptr<KXProgramBuilder> KXProgramBuilder::create(QOpenGLContext& share, int workers) {
   std::unique_ptr<KXProgramBuilder> builder(new KXProgramBuilder());
-  builder->context_ = std::make_unique<QOpenGLContext>();
-  builder->context_->setFormat(share.format());
-  builder->context_->setShareContext(&share);
-  if (!builder->context_->create() || !builder->context_->shareContext()) {
-    kxLog(KXLogLevel::Warning, "Kestrix: no GL context sharing with the render context could be made for building "
-                               "programs ahead; programs are built in the frames that need them");
-    return nullptr;
+  for (int i = 0; i < std::max(workers, 1); ++i) {
+    auto worker = std::make_unique<Worker>();
+    worker->context = std::make_unique<QOpenGLContext>();
+    worker->context->setFormat(share.format());
+    worker->context->setShareContext(&share);
+    if (!worker->context->create() || !worker->context->shareContext()) {
+      if (i > 0) break;
+      kxLog(KXLogLevel::Warning, "Kestrix: no GL context sharing with the render context could be made for building "
+                                 "programs ahead; programs are built in the frames that need them");
+      return nullptr;
+    }
+    worker->surface = std::make_unique<QOffscreenSurface>();
+    worker->surface->setFormat(worker->context->format());
+    worker->surface->create();
+    if (!worker->surface->isValid()) {
+      if (i > 0) break;
+      kxLog(KXLogLevel::Warning, "Kestrix: no offscreen surface for building programs ahead; programs are built in "
+                                 "the frames that need them");
+      return nullptr;
+    }
+    builder->workers_.push_back(std::move(worker));
   }
-  builder->surface_ = std::make_unique<QOffscreenSurface>();
-  builder->surface_->setFormat(builder->context_->format());
-  builder->surface_->create();
-  if (!builder->surface_->isValid()) {
-    kxLog(KXLogLevel::Warning, "Kestrix: no offscreen surface for building programs ahead; programs are built in "
-                               "the frames that need them");
-    return nullptr;
+  for (auto& worker : builder->workers_) {
+    // The worker takes the context (a context belonging to no thread may be taken by any).
+    worker->context->moveToThread(nullptr);
+    worker->thread = std::thread([raw = builder.get(), w = worker.get()] { raw->run(*w); });
   }
-  // The worker takes the context (a context belonging to no thread may be taken by any).
-  builder->context_->moveToThread(nullptr);
-  builder->thread_ = std::thread([raw = builder.get()] { raw->run(); });
   return builder;
 }
+
+int KXProgramBuilder::workersForCores(unsigned cores) { return std::clamp(int(cores / 4), 1, 4); }
 
 KXProgramBuilder::~KXProgramBuilder() {
   {
@@ -88,7 +102,9 @@ KXProgramBuilder::~KXProgramBuilder() {
     stopping_ = true;
   }
   wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  for (auto& worker : workers_) {
+    if (worker->thread.joinable()) worker->thread.join();
+  }
 }
 
 uint64_t KXProgramBuilder::enqueue(Job job) {
@@ -96,10 +112,9 @@ uint64_t KXProgramBuilder::enqueue(Job job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     id = nextId_++;
-    auto at = jobs_.end();
-    if (!job.ahead) {
-      at = std::find_if(jobs_.begin(), jobs_.end(), [](const std::pair<uint64_t, Job>& queued) { return queued.second.ahead; });
-    }
+    const int rank = jobRank(job);
+    auto at = std::find_if(jobs_.begin(), jobs_.end(),
+                           [rank](const std::pair<uint64_t, Job>& queued) { return jobRank(queued.second) > rank; });
     jobs_.emplace(at, id, std::move(job));
     outstanding_.fetch_add(1, std::memory_order_acq_rel);
   }
@@ -129,6 +144,20 @@ bool KXProgramBuilder::withdraw(uint64_t id, Job& job) {
   return false;
 }
 
+void KXProgramBuilder::promote(uint64_t id, bool urgent) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = std::find_if(jobs_.begin(), jobs_.end(), [id](const std::pair<uint64_t, Job>& queued) { return queued.first == id; });
+  if (it == jobs_.end()) return;
+  auto job = std::move(*it);
+  jobs_.erase(it);
+  job.second.spare = false;
+  job.second.ahead = job.second.ahead && !urgent;
+  const int rank = jobRank(job.second);
+  auto at = std::find_if(jobs_.begin(), jobs_.end(),
+                         [rank](const std::pair<uint64_t, Job>& queued) { return jobRank(queued.second) > rank; });
+  jobs_.insert(at, std::move(job));
+}
+
 void KXProgramBuilder::setHeld(bool held) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -142,14 +171,14 @@ bool KXProgramBuilder::isHeld() const {
   return held_;
 }
 
-void KXProgramBuilder::run() {
+void KXProgramBuilder::run(Worker& worker) {
   // Behind the frame loop and the driver's rasterizer threads for the machine's cores: a compile is
   // never what a frame waits for.
   setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNiceness);
-  context_->moveToThread(QThread::currentThread());
-  const bool current = context_->makeCurrent(surface_.get());
+  worker.context->moveToThread(QThread::currentThread());
+  const bool current = worker.context->makeCurrent(worker.surface.get());
   QOpenGLFunctions_3_3_Core* gl =
-      current ? QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context_.get()) : nullptr;
+      current ? QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(worker.context.get()) : nullptr;
   if (!gl) kxLog(KXLogLevel::Warning, "Kestrix: the program builder's GL context cannot be used; its jobs fail");
   std::unique_ptr<TrialTextures> textures;
   GLuint framebuffer = 0, vertexArray = 0;
@@ -232,7 +261,7 @@ void KXProgramBuilder::run() {
     }
   }
 
-  // Programs never taken go with the builder.
+  // Programs never taken go with the builder (each worker deletes those finished before it stopped).
   if (gl) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Built& built : done_) {
@@ -245,6 +274,6 @@ void KXProgramBuilder::run() {
     gl->glDeleteSamplers(2, samplers.data());
     gl->glFinish();
   }
-  if (current) context_->doneCurrent();
-  context_->moveToThread(nullptr);
+  if (current) worker.context->doneCurrent();
+  worker.context->moveToThread(nullptr);
 }

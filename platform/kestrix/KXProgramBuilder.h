@@ -11,7 +11,11 @@
 // locations are looked up on the worker. Results are taken on the render thread (take()), which turns
 // them into KXPrograms of its own context; a failed build comes back with its log and no program.
 //
-// Threads: create and destroy it on the GUI thread (its offscreen surface needs that thread); enqueue()
+// Several workers, each with a context of its own in the same share group, build jobs side by side (a
+// cold shader cache at start-up has a few dozen programs to build, and the driver compiles each on
+// the thread that draws it first).
+//
+// Threads: create and destroy it on the GUI thread (its offscreen surfaces need that thread); enqueue()
 // from any thread; take() from the thread that has the render context current.
 #pragma once
 
@@ -47,9 +51,12 @@ class KXProgramBuilder {
     std::vector<KXPixelFormat> targets;
     KXSize targetSize;
     std::vector<Texture> textures;
-    // Wanted ahead of need: queued behind every job a frame waits for (built in the order asked among
+    // Wanted ahead of need: queued behind every job a frame waits for (started in the order asked among
     // each kind).
     bool ahead = false;
+    // Wanted in case: no filter asked for it yet (every kind of filter's programs, queued at start-up);
+    // queued behind every other job, those not ahead first.
+    bool spare = false;
   };
   struct Built {
     uint64_t id = 0;
@@ -61,9 +68,12 @@ class KXProgramBuilder {
   };
 
   // Null (logged) when no context sharing objects with `share` can be made. GUI thread; `share` must
-  // not be current on another thread meanwhile.
-  static std::unique_ptr<KXProgramBuilder> create(QOpenGLContext& share);
-  // Stops the worker after the job under way; programs not taken are deleted there.
+  // not be current on another thread meanwhile. `workers` threads (at least one; fewer when not that
+  // many contexts can be made).
+  static std::unique_ptr<KXProgramBuilder> create(QOpenGLContext& share, int workers = 1);
+  // The workers a machine with `cores` cores is given: a quarter of them, one to four.
+  static int workersForCores(unsigned cores);
+  // Stops the workers after the jobs under way; programs not taken are deleted there.
   ~KXProgramBuilder();
   KXProgramBuilder(const KXProgramBuilder&) = delete;
   KXProgramBuilder& operator=(const KXProgramBuilder&) = delete;
@@ -78,18 +88,26 @@ class KXProgramBuilder {
   size_t outstanding() const { return outstanding_.load(std::memory_order_acquire); }
   // Takes job `id` back while the worker has not started it (the caller builds it itself): true then.
   bool withdraw(uint64_t id, Job& job);
+  // A job `id` not started yet is now wanted: a spare one is spare no more, and with `urgent` one
+  // ahead is no longer ahead (a frame will wait for it); it moves behind the queued jobs of its new
+  // rank. Any thread.
+  void promote(uint64_t id, bool urgent);
+  size_t workers() const { return workers_.size(); }
 
   // Test hook: while held, the worker starts no job (the one under way finishes).
   void setHeld(bool held);
   bool isHeld() const;
 
  private:
+  struct Worker {
+    std::unique_ptr<QOpenGLContext> context;
+    std::unique_ptr<QOffscreenSurface> surface;
+    std::thread thread;
+  };
   KXProgramBuilder() = default;
-  void run();
+  void run(Worker& worker);
 
-  std::unique_ptr<QOpenGLContext> context_;
-  std::unique_ptr<QOffscreenSurface> surface_;
-  std::thread thread_;
+  std::vector<std::unique_ptr<Worker>> workers_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::pair<uint64_t, Job>> jobs_;

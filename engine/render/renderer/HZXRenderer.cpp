@@ -20,6 +20,8 @@ std::int64_t nowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+// How long the display link's first frame waits at most for programs being built (holdsFirstFrame).
+constexpr std::int64_t kFirstFrameHoldNanos = 5'000'000'000;
 KXSize pixels(QSizeF size) {
     return KXSize{static_cast<int>(size.width()), static_cast<int>(size.height())};
 }
@@ -136,6 +138,7 @@ void HZXRenderer::kestrixSetup() {
     // No frame waits for a compile: programs are built on a thread of their own.
     context->setBuildsProgramsAhead(true);
     sRGBConverter_ = KXFilter::filterWithContext<KXFilterConvertToSRGB>(context);
+    sRGBConverter_->prepareProgramsAhead(true);  // every frame draws it
     warmingReader_ = KXFilter::filterWithContext<KXFilterConvertToSRGB>(context);
     perfMonitor_ = std::make_unique<KXPerformanceMonitor>(context);
     perfMonitor_->setAction([this](KXPerformanceMonitor& monitor) { perfMonitorCallback(monitor); });
@@ -279,7 +282,45 @@ void HZXRenderer::timerFiredAt(double time, double timeSinceLastFiring) {
     }
     // this and the time: small enough for std::function to keep inline, so a tick allocates nothing.
     (void)timeSinceLastFiring;
-    queue_->dispatchSyncToQueue([this, time] { runOneFrameAt(time, 0.0); });
+    queue_->dispatchSyncToQueue([this, time] {
+        if (!holdsFirstFrame()) runOneFrameAt(time, 0.0);
+    });
+}
+
+bool HZXRenderer::holdsFirstFrame() {
+    // A frame not shown yet is not a dropped one: the display link's first frame is put off, tick by
+    // tick, while the programs of the patch's filters are still being built on the builder's threads
+    // (a cold shader cache), so that it draws with them rather than compile them itself. Bounded: past
+    // the limit it draws and builds what is missing, as any frame would.
+    if (firstFrameDrawn_) return false;
+    auto context = kestrixContext_.load();
+    if (!rack() || !context || !context->makeCurrentContext()) return false;
+    const std::int64_t now = nowNanos();
+    if (firstFrameDueNanos_ == 0) firstFrameDueNanos_ = now;
+    const size_t missing = context->neededProgramsOutstanding();
+    if (missing > 0 && now - firstFrameDueNanos_ < kFirstFrameHoldNanos) {
+        firstFrameTicksHeld_.fetch_add(1);
+        return true;
+    }
+    if (missing > 0) {
+        HZXRendererLog::log("HZXRenderer: the first frame waited " + std::to_string(kFirstFrameHoldNanos / 1000000000) +
+                            " s for " + std::to_string(missing) + " programs being built; it builds them itself");
+    } else if (!firstFrameWarmed_) {
+        // One more tick not shown: the frame's passes drawn once in a corner, with the pictures, formats
+        // and samplers the frame draws with, so that the driver's code for this context's draw states
+        // (which the builder's trial draws only approach) is made here rather than in the first frames.
+        firstFrameWarmed_ = true;
+        if (auto end = rack()->finalOutput()) {
+            KXContext::Warming warming(*context);
+            sRGBConverter_->setInput(std::move(end));
+            sRGBConverter_->drawWithContext(*context);
+            context->functions().glFlush();
+        }
+        firstFrameTicksHeld_.fetch_add(1);
+        return true;
+    }
+    firstFrameDrawn_ = true;
+    return false;
 }
 
 void HZXRenderer::runOneFrameAt(double time, double) {

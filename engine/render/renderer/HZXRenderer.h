@@ -69,8 +69,13 @@ public:
     void captureOutputFrameAndPerformBlock(const std::function<void(const QImage&)>& block);
     bool shouldConfirmQuit();
 
-    // The timer's delegate operation (timer thread).
+    // The timer's delegate operation (timer thread). The first frame it runs waits, tick by tick and
+    // at most a few seconds, while the programs of the rack's filters are still being built ahead (the
+    // context's builder), then one tick more in which its passes are drawn once in a corner, so that no
+    // shown frame compiles; runOneFrameAt draws at once.
     void timerFiredAt(double time, double timeSinceLastFiring) override;
+    // Ticks the first frame waited for programs (holdsFirstFrame), for tests and figures.
+    int firstFrameTicksHeld() const { return firstFrameTicksHeld_.load(); }
     // One frame, on the render queue.
     void runOneFrameAt(double time, double timeSinceLast);
     void render(double time);
@@ -133,6 +138,12 @@ private:
     std::shared_ptr<KXImage> lastSynthImage_;
     std::shared_ptr<KXImage> lastScaledImage_;
     void* frameFence_ = nullptr;  // render queue only
+    // The display link's first frame waits (render queue only) for the filters' own programs.
+    bool holdsFirstFrame();
+    bool firstFrameDrawn_ = false;
+    bool firstFrameWarmed_ = false;
+    std::atomic<int> firstFrameTicksHeld_{0};
+    std::int64_t firstFrameDueNanos_ = 0;
 
     mutable std::mutex sizesMutex_;  // both pairs are read and written whole
     QSizeF dimensions_{640.0, 480.0};

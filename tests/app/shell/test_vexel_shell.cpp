@@ -28,6 +28,7 @@
 #include "engine/render/display/HZXDisplayManager.h"
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererDestination.h"
+#include "platform/kestrix/KXContext.h"
 #include "engine/ui/HZXTheme.h"
 #include "engine/ui/browser/HZXBrowsePanelView.h"
 #include "engine/ui/browser/HZXBrowseView.h"
@@ -186,6 +187,31 @@ TEST_F(Shell, buildsInOrderShowsTheSplashThenTheWindowAndShutsDownInOrder) {
     EXPECT_FALSE(controller->sidePanelsManager()->sidePanelLeft()->isVisible());
     EXPECT_FALSE(QSettings().value("VexelHideSidePanels").toBool()) << "closing hides the cheeks without storing it";
     EXPECT_EQ(QSettings().value("main_window_frame").toRect().size(), QSize(1170, 609));
+}
+
+TEST_F(Shell, framesOfALaunchBuildNoProgramThemselves) {
+    // Every kind of filter's programs are queued on the builder as the renderer starts, before the working
+    // patch is made; its first frame waits for those its filters need rather than compile them, and the
+    // frames after draw with what is built (fused programs come from the builder too).
+    launch();
+    auto context = controller->renderer()->kestrixContext();
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(context->buildsProgramsAhead());
+    uint64_t frames = 0, builtInFrames = 0, built = 0;
+    const auto read = [&] {
+        controller->rackController()->renderQueue()->dispatchSyncToQueue([&] {
+            frames = context->frameNumber();
+            builtInFrames = context->programsBuiltInFrames();
+            built = context->programsBuilt();
+        });
+    };
+    ASSERT_TRUE(waitFor([&] {
+        read();
+        return frames > 30 && context->programBuildsOutstanding() == 0;
+    })) << frames << " frames";
+    read();
+    EXPECT_GT(built, 20u) << "the programs came from the builder";
+    EXPECT_EQ(builtInFrames, 0u) << "no frame or first-frame preparation built a program itself";
 }
 
 TEST_F(Shell, theFullscreenMenusInThePatchMenuGoWithTheWindow) {

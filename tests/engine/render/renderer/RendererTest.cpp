@@ -10,6 +10,8 @@
 #include "engine/render/renderer/HZXTimerCocoa.h"
 #include "platform/kestrix/KXColor.h"
 #include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXFilterFader.h"
+#include "platform/kestrix/KXFilterMaxComponent.h"
 #include "platform/kestrix/KXImage.h"
 
 #include <QCoreApplication>
@@ -368,6 +370,55 @@ TEST_F(RendererTest, theDisplayLinkRunsFramesAndTheShutdownHandshakeStopsIt) {
     EXPECT_FALSE(renderer->timer()->isRunning());
     EXPECT_EQ(remote->cleanups, 1);
     EXPECT_FALSE(doneReceiver.check()) << "hasShutdown is sent exactly once";
+}
+
+TEST_F(RendererTest, theDisplayLinksFirstFrameWaitsForItsFiltersProgramsAndThenDrawsThemRight) {
+    // A compile that takes long (a cold shader cache): the builder starts nothing until let go.
+    auto context = renderer->kestrixContext();
+    ASSERT_TRUE(context->buildsProgramsAhead());
+    context->setProgramBuilderHeld(true);
+    auto fader = KXFilter::filterWithContext<KXFilterFader>(context);
+    fader->setInput("input", KXColor::colorWithRed(1.0, 0.5, 0.0));
+    fader->setControl("control", 0.5);
+    rack->image = fader;
+    renderer->start();
+    const auto until = [](const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return condition();
+    };
+    ASSERT_TRUE(until([&] { return renderer->firstFrameTicksHeld() >= 10; })) << "the display link ticks";
+    EXPECT_EQ(rack->frames, 0) << "no frame is drawn while its programs are being built";
+
+    context->setProgramBuilderHeld(false);
+    ASSERT_TRUE(until([&] { return rack->frames >= 3; })) << "the first frame comes once they are built";
+    const int held = renderer->firstFrameTicksHeld();
+    uint64_t builtInFrames = 1;
+    queue->dispatchSyncToQueue([&] { builtInFrames = context->programsBuiltInFrames(); });
+    EXPECT_EQ(builtInFrames, 0u) << "no frame built a program itself";
+    // The fader's half of (1, 0.5, 0), in sRGB: (188, ~137, 0).
+    QImage still;
+    renderer->captureSynthFrameAndPerformBlock([&](const QImage& image) { still = image; });
+    const QColor c = still.pixelColor(320, 240);
+    EXPECT_NEAR(c.red(), 188, 2);
+    EXPECT_NEAR(c.green(), 137, 2);
+    EXPECT_EQ(c.blue(), 0);
+    renderer->stop();
+
+    // Only the first frame waits: a later start with a program not built draws at once (and builds it).
+    context->setProgramBuilderHeld(true);
+    auto brightest = KXFilter::filterWithContext<KXFilterMaxComponent>(context);
+    brightest->setInput("input", fader);
+    rack->image = brightest;
+    const int before = rack->frames;
+    renderer->start();
+    ASSERT_TRUE(until([&] { return rack->frames >= before + 3; }));
+    EXPECT_EQ(renderer->firstFrameTicksHeld(), held);
+    queue->dispatchSyncToQueue([&] { builtInFrames = context->programsBuiltInFrames(); });
+    EXPECT_EQ(builtInFrames, 1u);
+    renderer->stop();
+    context->setProgramBuilderHeld(false);
 }
 
 TEST_F(RendererTest, aDelegateLettingGoOfTheLastOwnerDuringAFiringEndsTheTimerOnItsOwnThread) {
