@@ -16,6 +16,7 @@
 #include <QVideoSink>
 
 #include <chrono>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -64,7 +65,8 @@ std::shared_ptr<const HZXCameraFrame> HZXWebcamSession::cameraFrameOf(const QVid
 namespace {
 
 // Session threads left behind stuck in the capture layer, each with the state its tasks still use, until
-// they end. Main thread.
+// they end. A session can go on any thread (its owner may let it go on a capture thread), so the list
+// is only touched under its lock.
 struct LeftBehind {
   QThread* thread = nullptr;
   std::shared_ptr<void> state;
@@ -74,19 +76,25 @@ std::vector<LeftBehind>& leftBehind() {
   static std::vector<LeftBehind> threads;
   return threads;
 }
-uint64_t nextLeftBehindSerial = 0;
+std::mutex& leftBehindMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+uint64_t nextLeftBehindSerial = 0;  // under leftBehindMutex()
 
 // The application's exit waits this long for threads still left behind: longer than the capture layer
 // takes to give up a camera that vanished while it started (30 s).
 constexpr int kExitWaitMs = 40000;
 
+// Under leftBehindMutex(). The thread has ended: the wait is for its last steps.
 void freeLeftBehind(std::vector<LeftBehind>::iterator it) {
   it->thread->wait();
   delete it->thread;
   leftBehind().erase(it);  // the state goes after the thread that used it
 }
 
-void freeEndedThreadsLeftBehind() {
+// Under leftBehindMutex().
+void freeEndedThreadsLeftBehindLocked() {
   auto& threads = leftBehind();
   for (size_t i = threads.size(); i-- > 0;) {
     if (threads[i].thread->isFinished()) freeLeftBehind(threads.begin() + qsizetype(i));
@@ -94,6 +102,7 @@ void freeEndedThreadsLeftBehind() {
 }
 
 void freeThreadLeftBehind(uint64_t serial) {
+  std::lock_guard<std::mutex> lock(leftBehindMutex());
   auto& threads = leftBehind();
   for (auto it = threads.begin(); it != threads.end(); ++it) {
     if (it->serial == serial) {
@@ -104,7 +113,10 @@ void freeThreadLeftBehind(uint64_t serial) {
 }
 
 void waitForThreadsLeftBehindAtExit() {
-  if (leftBehind().empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(leftBehindMutex());
+    if (leftBehind().empty()) return;
+  }
   if (!HZXWebcamSession::waitForThreadsLeftBehind(kExitWaitMs)) {
     HZXVideoInLog::error("A camera session thread is still stuck in the capture layer at exit.");
   }
@@ -253,14 +265,15 @@ void HZXWebcamSession::abandonStuckThread() {
 }
 
 void HZXWebcamSession::leaveThreadBehind() {
-  static bool exitWaits = false;
-  if (!exitWaits) {
-    qAddPostRoutine(waitForThreadsLeftBehindAtExit);
-    exitWaits = true;
+  static std::once_flag exitWaits;
+  std::call_once(exitWaits, [] { qAddPostRoutine(waitForThreadsLeftBehindAtExit); });
+  uint64_t serial = 0;
+  {
+    std::lock_guard<std::mutex> lock(leftBehindMutex());
+    freeEndedThreadsLeftBehindLocked();
+    serial = ++nextLeftBehindSerial;
+    leftBehind().push_back({thread_, worker_, serial});
   }
-  freeEndedThreadsLeftBehind();
-  const uint64_t serial = ++nextLeftBehindSerial;
-  leftBehind().push_back({thread_, worker_, serial});
   QObject::connect(
       thread_, &QThread::finished, QCoreApplication::instance(), [serial] { freeThreadLeftBehind(serial); },
       Qt::QueuedConnection);
@@ -268,13 +281,18 @@ void HZXWebcamSession::leaveThreadBehind() {
 }
 
 int HZXWebcamSession::threadsLeftBehind() {
-  freeEndedThreadsLeftBehind();
+  std::lock_guard<std::mutex> lock(leftBehindMutex());
+  freeEndedThreadsLeftBehindLocked();
   return int(leftBehind().size());
 }
 
 bool HZXWebcamSession::waitForThreadsLeftBehind(int milliseconds) {
   const QDeadlineTimer deadline(milliseconds);
-  for (const LeftBehind& entry : leftBehind()) entry.thread->wait(deadline);
+  {
+    // Held while waiting (to the deadline): nothing frees a thread waited for meanwhile.
+    std::lock_guard<std::mutex> lock(leftBehindMutex());
+    for (const LeftBehind& entry : leftBehind()) entry.thread->wait(deadline);
+  }
   return threadsLeftBehind() == 0;
 }
 
