@@ -19,6 +19,7 @@
 #include "platform/kestrix/KXLog.h"
 #include "platform/kestrix/KXPerformanceMonitor.h"
 #include "platform/kestrix/KXProgram.h"
+#include "platform/kestrix/KXSelect.h"
 
 namespace {
 
@@ -260,6 +261,23 @@ void KXContext::queueChainsAhead(KXFilter& tail, KXSize outputSize,
       if (to == choice->index()) continue;
       aheadChains_.push_back(AheadChain{tail.weak_from_this(), outputSize, choice, choice->index(), to});
     }
+  }
+  if (aheadChains_.size() > kAheadChainsKept) {
+    aheadChains_.erase(aheadChains_.begin(), aheadChains_.end() - std::ptrdiff_t(kAheadChainsKept));
+  }
+}
+
+void KXContext::queueAlternativesAhead(KXSelect& select) {
+  const auto& choice = select.choice();
+  if (!builder_ || aheadChainsPerFrame_ == 0 || !choice) return;
+  if (aheadChainsNext_ > 0) {
+    aheadChains_.erase(aheadChains_.begin(), aheadChains_.begin() + std::ptrdiff_t(aheadChainsNext_));
+    aheadChainsNext_ = 0;
+  }
+  for (size_t to = 0; to < choice->count(); ++to) {
+    KXDrawable* alternative = to == choice->index() ? nullptr : select.alternative(to);
+    KXFilter* tail = alternative ? alternative->asFilter() : nullptr;
+    if (tail) aheadChains_.push_back(AheadChain{tail->weak_from_this(), dimensions_, choice, choice->index(), to});
   }
   if (aheadChains_.size() > kAheadChainsKept) {
     aheadChains_.erase(aheadChains_.begin(), aheadChains_.end() - std::ptrdiff_t(kAheadChainsKept));

@@ -39,6 +39,7 @@ class KXPerformanceMonitor;
 class KXImageAccumulator;
 class KXChoice;
 class KXFilter;
+class KXSelect;
 struct KXFusedProgram;
 struct KXFusionPlan;
 
@@ -159,6 +160,9 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   size_t mostAheadWalksInOneFrame() const { return mostAheadWalksInOneFrame_; }
   // Render thread (KXFilter): the neighbours of `tail`'s chain, one choice flipped each, to plan.
   void queueChainsAhead(KXFilter& tail, KXSize outputSize, const std::vector<std::shared_ptr<KXChoice>>& choices);
+  // Render thread (KXSelect, drawn where no chain walks through it): the chains its other alternatives
+  // end, each as a neighbour of the choice flipped to it.
+  void queueAlternativesAhead(KXSelect& select);
   KXTexturePool& texturePool() { return *pool_; }
 
   // ----- Layer internals (filters, images, readers) -----

@@ -68,14 +68,18 @@ void KXFilter::ensureLayout(bool needed) {
   }
   kernel_ = KXKernelInfo::intern(source, inputNames_, controlNames_, vectorNames_,
                                  automaticallyCreatesContextDimensionsUniform());
+  prepareOwnPrograms(needed);
+}
+
+void KXFilter::prepareOwnPrograms(bool needed) {
   // Set up well before the first draw (modules set a filter's inputs and controls as they make it):
   // its own pass's programs are built ahead, for pictures of the working format at the pixel and
   // through its scaler (which a filter that samples away from the pixel often needs; others rarely).
-  if (auto context = context_.lock()) {
-    const bool samples = !kernel_->pointwise;
-    context->prepareProgram(kernel_->unfusedIdentityFragment, name_, inputUniforms_, samples, false, needed);
-    context->prepareProgram(kernel_->unfusedFragment, name_, inputUniforms_, true, !samples, needed);
-  }
+  auto context = context_.lock();
+  if (!context || !kernel_) return;
+  const bool samples = !kernel_->pointwise;
+  context->prepareProgram(kernel_->unfusedIdentityFragment, name_, inputUniforms_, samples, false, needed);
+  context->prepareProgram(kernel_->unfusedFragment, name_, inputUniforms_, true, !samples, needed);
 }
 
 int KXFilter::indexOf(const std::vector<std::string>& names, std::string_view name, const char* what) {
@@ -216,6 +220,7 @@ std::shared_ptr<KXImage> KXFilter::drawWithContext(KXContext& context) {
 std::shared_ptr<KXImage> KXFilter::drawFramework(KXContext& context) {
   ensureLayout();
   fusedProgramPending_ = false;
+  drawnChain_ = 0;
   if (fusionCandidate(context)) {
     if (auto fused = drawFused(context)) return fused;
   }
@@ -415,6 +420,7 @@ std::shared_ptr<KXImage> KXFilter::drawFused(KXContext& context) {
     plan.refuseForThisFrame(context);
     return nullptr;
   }
+  drawnChain_ = plan.generalSignatureHash;
   // A chain through selects: the chains their other alternatives make are built ahead, once per chain.
   // Not for the part of a chain drawn while the whole one's program is being built.
   if (!plan.choices.empty() && plan.generalSignatureHash != aheadQueuedFor_ && !context.isInFusedProgramFallback()) {

@@ -57,6 +57,8 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   static std::shared_ptr<T> filterWithContext(const std::shared_ptr<KXContext>& context) {
     auto filter = std::make_shared<T>();
     filter->context_ = context;
+    // A filter whose constructor set a control was laid out before it had its context.
+    if (filter->layoutReady_) filter->prepareOwnPrograms();
     return filter;
   }
 
@@ -144,13 +146,19 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   bool remapsItsInput();
   // Passes this filter drew itself (fused passes count for the filter at the end of the run).
   uint64_t passCount() const { return passCount_; }
+  // The general signature of the fused chain it ended in its last draw; 0 when it drew no fused chain.
+  uint64_t drawnChainSignature() const { return drawnChain_; }
   std::shared_ptr<KXContext> context() const { return context_.lock(); }
 
  private:
   friend struct KXFusionPlan;
+  friend class KXSelect;
   enum class ProgramState : uint8_t { NotBuilt, Ready, Failed };
 
   void ensureLayout(bool needed = true);
+  // Queues its own pass's programs with the context's builder (once laid out, with a context); `needed`
+  // as KXContext::prepareProgram takes it (false: spare jobs behind all others).
+  void prepareOwnPrograms(bool needed = true);
   void touch();
   KXSize outputSize(const KXContext& context) const;
   KXPixelFormat outputFormat(const KXContext& context) const;
@@ -160,7 +168,8 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   // For a filter that keeps its own picture: whether a reader (remapping or not) may fuse it now.
   bool joinsReadersPass(KXContext& context, bool readerRemaps);
   // A filter not drawn yet (an alternative a select has not drawn) whose own program the builder has
-  // built: it joins its reader's pass at once, without a pass of its own first.
+  // built: it joins its reader's pass at once, without a pass of its own first; drawn by a select (no
+  // reader walks through it), it ends a fused chain at once.
   bool readyBeforeFirstDraw(KXContext& context);
   bool fusionCandidate(KXContext& context);
   // Logs, once per pair of kernels, why a filter feeding this one cannot fuse into it.
@@ -209,5 +218,6 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   std::vector<uint64_t> scratchKey_;
   std::unique_ptr<KXFusionPlan> plan_;
   uint64_t aheadQueuedFor_ = 0;  // the general signature whose neighbours were last queued ahead
+  uint64_t drawnChain_ = 0;
   std::vector<KXFilter*> keptDrawn_;  // filters whose pictures the last fused pass wrote beside its own
 };

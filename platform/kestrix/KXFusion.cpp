@@ -251,7 +251,7 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
   bool mapped = false;
   std::array<float, 4> map{1.0f, 1.0f, 0.0f, 0.0f};
   for (size_t i = 0; i < inputCount && !failed_; ++i) {
-    KXDrawable* input = resolve(filter.inputs_[i].get());
+    KXDrawable* input = resolve(filter.inputs_[i].get(), context);
     KXFilter* source = input ? input->asFilter() : nullptr;
     if (!mapped) {
       int known = -1;
@@ -411,11 +411,12 @@ bool KXFusionPlan::requestAhead(KXContext& context) {
   return true;
 }
 
-KXDrawable* KXFusionPlan::resolve(KXDrawable* input) {
+KXDrawable* KXFusionPlan::resolve(KXDrawable* input, const KXContext& context) {
   // Nested selects end within a few steps; a loop of selects reads as black.
   for (int depth = 0; input && depth < 8; ++depth) {
     KXSelect* select = input->asSelect();
     if (!select) return input;
+    if (!ahead_) select->noteWalked(context.frameNumber());
     const std::shared_ptr<KXChoice>& choice = select->choice();
     if (choice) {
       bool met = false;

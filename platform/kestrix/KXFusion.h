@@ -146,7 +146,7 @@ struct KXFusionPlan {
  private:
   int visit(KXFilter& filter, KXContext& context, KXSize outputSize);
   // The alternative a select input stands for (through nested selects), its choice noted in `choices`.
-  KXDrawable* resolve(KXDrawable* input);
+  KXDrawable* resolve(KXDrawable* input, const KXContext& context);
   // The general signature of the walk's stages and leaves (and its hash).
   void computeSignature(const KXContext& context);
   int currentRegion() const { return openRegions_.empty() ? -1 : openRegions_.back(); }

@@ -2,10 +2,13 @@
 // it draws that alternative: it has no pass of its own, and a fused chain walks through it to the
 // alternative as if the reader read that directly, so its programs are those of the chain without the
 // select. What the layer gains: it knows the other alternatives, and builds the programs of the chains
-// they make before the choice flips (KXFusionPlan::buildAhead). An alternative not set draws black.
+// they make before the choice flips (KXFusionPlan::buildAhead); drawn itself, by a reader that does not
+// walk through it (one that draws itself, or the frame's end), it has the chains its other alternatives
+// end planned (KXContext::queueAlternativesAhead). An alternative not set draws black.
 // Owned by whoever holds it (modules, ports); drawn on the thread that has the context current.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,8 +31,23 @@ class KXSelect : public KXDrawable {
   std::shared_ptr<KXImage> pictureWithoutDrawing(KXContext& context) override;
   KXFilter* asFilter() override;
   KXSelect* asSelect() override { return this; }
+  // A fused chain's walk went through it in `frame` (KXFusionPlan): its reader plans its neighbours.
+  void noteWalked(uint64_t frame) {
+    walked_ = true;
+    walkedFrame_ = frame;
+    drawnUnwalked_ = false;
+  }
 
  private:
   std::shared_ptr<KXChoice> choice_;
   std::vector<std::shared_ptr<KXDrawable>> alternatives_;
+  // Drawn itself since `drawnUnwalkedSince_` with no walk through it (a reader's first pass of its own
+  // draws it once before it fuses): from the frame after, it plans its alternatives' chains itself.
+  bool walked_ = false;
+  uint64_t walkedFrame_ = 0;
+  bool drawnUnwalked_ = false;
+  uint64_t drawnUnwalkedSince_ = 0;
+  // The index and the chain drawn when the other alternatives' chains were last queued ahead.
+  size_t aheadQueuedIndex_ = size_t(-1);
+  uint64_t aheadQueuedChain_ = 0;
 };

@@ -4,6 +4,8 @@
 
 #include "app/modules/filters/VexelFilterKaleidoscope.h"
 #include "engine/model/runtime/rc/HZXRCAction.h"
+#include "platform/kestrix/KXChoice.h"
+#include "platform/kestrix/KXSelect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +71,9 @@ void VexelKaleidoscope::positionControlsInViewNumber(int viewNumber) {
 void VexelKaleidoscope::setup() {
     centerNeedsUpdate_ = true;
     filterKScope_ = KXFilter::filterWithContext<VexelFilterKaleidoscope>(kestrixContext());
+    folding_ = std::make_shared<KXChoice>(2);
+    out_ = std::make_shared<KXSelect>(folding_);
+    out_->setAlternative(Folded, filterKScope_);
     addPortInput(QStringLiteral("kscopeIn"), QStringLiteral("In"));
     addPortOutput(QStringLiteral("kscopeOut"), QStringLiteral("Out"));
     auto divisions = addKnobParam(QStringLiteral("divisions"), QStringLiteral("K. Scope"), 0.0, 16.0, 0.0);
@@ -115,16 +120,16 @@ void VexelKaleidoscope::setStaticParams() {
 
 void VexelKaleidoscope::setPerFrameParameters(double) {
     const auto in = portImage(QStringLiteral("kscopeIn"));
-    if (kScopeDivisions_ <= 0.0) {
-        setPortImage(QStringLiteral("kscopeOut"), in);
-        return;
-    }
     filterKScope_->setInput(in);
     if (centerNeedsUpdate_) {
         filterKScope_->setCenter(rendererWidth() * 0.5, rendererHeight() * 0.5);
         centerNeedsUpdate_ = false;
     }
-    setPortImage(QStringLiteral("kscopeOut"), filterKScope_);
+    // Folded or not is a choice between the input and the filter, so that the GPU layer has the other
+    // chain's program built before the knob leaves or reaches 0. Nothing plugged in passes as nothing.
+    out_->setAlternative(Unfolded, in);
+    folding_->setIndex(kScopeDivisions_ > 0.0 ? Folded : Unfolded);
+    setPortImage(QStringLiteral("kscopeOut"), in || kScopeDivisions_ > 0.0 ? std::shared_ptr<KXDrawable>(out_) : nullptr);
 }
 
 void VexelKaleidoscope::rendererDimensionsChanged(double, double) { centerNeedsUpdate_ = true; }

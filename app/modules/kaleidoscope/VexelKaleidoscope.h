@@ -1,7 +1,7 @@
 #pragma once
 // The kaleidoscope module: folds its input into mirrored wedges. The "K. Scope" knob (0 to 16) holds
 // the number of divisions in its integer part and an extra rotation in its fraction (fraction x 180
-// degrees); at 0 the input passes with no GPU pass. Remote control adds "coarse" (the count, keeping the
+// degrees); at 0 the input passes with no GPU pass (its output a choice between the input and the fold). Remote control adds "coarse" (the count, keeping the
 // rotation) and "fine" (the rotation, keeping the count) beside the knob's "set". Its knob view sits
 // inside the transform module's knob view.
 //
@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class KXChoice;
+class KXSelect;
 class VexelFilterKaleidoscope;
 
 class VexelKaleidoscope : public VexelModuleController {
@@ -38,11 +40,16 @@ public:
     const std::shared_ptr<VexelFilterKaleidoscope>& filterKScope() const { return filterKScope_; }
     double kScopeDivisions() const { return kScopeDivisions_; }
     bool centerNeedsUpdate() const { return centerNeedsUpdate_; }
+    // The output: the input while the knob is at 0, the fold above it.
+    const std::shared_ptr<KXSelect>& out() const { return out_; }
 
 private:
+    enum : size_t { Unfolded, Folded };
     void setupRemoteControlNodes(const std::shared_ptr<HZXParamScalarSnapshots>& param);
 
     bool centerNeedsUpdate_ = true;
     std::shared_ptr<VexelFilterKaleidoscope> filterKScope_;
+    std::shared_ptr<KXChoice> folding_;
+    std::shared_ptr<KXSelect> out_;
     double kScopeDivisions_ = 0.0;
 };

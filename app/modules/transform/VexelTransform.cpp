@@ -5,7 +5,9 @@
 
 #include "foundation/mapping/QRVNMapping.h"
 #include "foundation/utils/QRVNNumeric.h"
+#include "platform/kestrix/KXChoice.h"
 #include "platform/kestrix/KXFilterTransform.h"
+#include "platform/kestrix/KXSelect.h"
 
 VexelTransform::Effective VexelTransform::effectiveValues(double angle, double scale, double offsetX, double offsetY,
                                                           std::optional<double> angleIn, std::optional<double> scaleIn,
@@ -59,6 +61,9 @@ void VexelTransform::setup() {
     transformNeedsUpdate_ = true;
     filterTransform_ = KXFilter::filterWithContext<KXFilterTransform>(kestrixContext());
     filterTransform_->setTransform(KXAffineTransform::identity());
+    moving_ = std::make_shared<KXChoice>(2);
+    out_ = std::make_shared<KXSelect>(moving_);
+    out_->setAlternative(Moved, filterTransform_);
     // 4x^3 over -0.5..0.5: cubic out up to the centre, cubic in after it.
     offsetMapping_ = QRVNMapping::mapping();
     offsetMapping_->addSegmentWithStartX(-0.5, -0.5, 0.0, 0.0, 6);
@@ -119,8 +124,14 @@ std::optional<double> VexelTransform::connectedControl(const QString& name) cons
 
 void VexelTransform::setPerFrameParameters(double) {
     const auto in = portImage(QStringLiteral("transformIn"));
+    // At identity or not is a choice between the input and the filter, so that the GPU layer has the
+    // other chain's program built before the first turn and after the last. Nothing plugged in passes
+    // as nothing.
+    filterTransform_->setInput(in);
+    out_->setAlternative(AsItIs, in);
     if (allParamsAtDefaultValues()) {
-        setPortImage(QStringLiteral("transformOut"), in);
+        moving_->setIndex(AsItIs);
+        setPortImage(QStringLiteral("transformOut"), in ? std::shared_ptr<KXDrawable>(out_) : nullptr);
         return;
     }
     const Effective values = effectiveValues(
@@ -135,8 +146,8 @@ void VexelTransform::setPerFrameParameters(double) {
         stored_ = values;
         transformNeedsUpdate_ = false;
     }
-    filterTransform_->setInput(in);
-    setPortImage(QStringLiteral("transformOut"), filterTransform_);
+    moving_->setIndex(Moved);
+    setPortImage(QStringLiteral("transformOut"), out_);
 }
 
 void VexelTransform::rendererDimensionsChanged(double, double) { transformNeedsUpdate_ = true; }

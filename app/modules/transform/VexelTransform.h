@@ -2,7 +2,7 @@
 // The transform module: rotates, scales and shifts its input about the frame's centre. Four knobs
 // (rotation in degrees, scale, offsets as fractions of the frame through 4x^3 for fine control near the
 // centre), each swung by a control input when one is connected. At all defaults the input passes with
-// no GPU pass; the matrix is rebuilt only when an effective value or the renderer size changes.
+// no GPU pass (the output is a choice between the input and the filter); the matrix is rebuilt only when an effective value or the renderer size changes.
 //
 // Threads: setup and views on the main thread; the per-frame hook on the render queue;
 // rendererDimensionsChanged while the renderer's timer is stopped.
@@ -11,7 +11,9 @@
 
 #include <vector>
 
+class KXChoice;
 class KXFilterTransform;
+class KXSelect;
 class QRVNMapping;
 
 class VexelTransform : public VexelModuleController {
@@ -45,15 +47,20 @@ public:
 
     bool transformNeedsUpdate() const { return transformNeedsUpdate_; }
     const std::shared_ptr<KXFilterTransform>& filterTransform() const { return filterTransform_; }
+    // The output: the input at all defaults, the filter otherwise.
+    const std::shared_ptr<KXSelect>& out() const { return out_; }
     const KXAffineTransform& transform() const { return transform_; }
     const Effective& storedValues() const { return stored_; }
     const std::shared_ptr<QRVNMapping>& offsetMapping() const { return offsetMapping_; }
 
 private:
+    enum : size_t { AsItIs, Moved };
     std::optional<double> connectedControl(const QString& port) const;
 
     bool transformNeedsUpdate_ = true;
     std::shared_ptr<KXFilterTransform> filterTransform_;
+    std::shared_ptr<KXChoice> moving_;
+    std::shared_ptr<KXSelect> out_;
     KXAffineTransform transform_;
     Effective stored_;
     std::shared_ptr<QRVNMapping> offsetMapping_;

@@ -1,6 +1,7 @@
 // The modules that work on whole images, on real GL: the output's copy, the splitter's channels, the
 // transform's matrix, control inputs and pass-through, the kaleidoscope's pass-through, rotation, label
-// and remote-control nodes, and the trails' feedback amount.
+// and remote-control nodes, and the trails' feedback amount; in the factory rack, the kaleidoscope and
+// the transform turned on and off draw their first frame fused once the builder has drained.
 #include "tests/app/modules/ModuleTestSupport.h"
 
 #include "app/modules/filters/VexelFilterKaleidoscope.h"
@@ -13,9 +14,15 @@
 #include "engine/render/HZXFilterComponentSeparator.h"
 #include "foundation/mapping/QRVNMapping.h"
 #include "platform/kestrix/KXColor.h"
+#include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXFilterTransform.h"
+#include "platform/kestrix/KXSelect.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <cmath>
+#include <vector>
 
 using namespace vexel_test;
 
@@ -34,6 +41,13 @@ public:
 
 void setKnob(const std::shared_ptr<HZXModuleController>& module, const QString& name, double value) {
     std::dynamic_pointer_cast<HZXParamScalar>(module->params().at(name))->setValueImmediatelyDuringCreateInitPatch(value);
+}
+
+// What a drawable stands for this frame: through selects (KXSelect) to the alternative their choices pick.
+KXDrawable* chosen(const std::shared_ptr<KXDrawable>& drawable) {
+    KXDrawable* d = drawable.get();
+    for (int depth = 0; d && d->asSelect() && depth < 8; ++depth) d = d->asSelect()->selected();
+    return d;
 }
 
 }  // namespace
@@ -84,7 +98,7 @@ TEST_F(ImageModulesTest, theTransformPassesItsInputAtDefaultsEvenWithAControlCon
     auto lfo = plugSource(patch, "transform", "angleIn", "value");
     source->image = position();
     lfo->value = 0.7;
-    EXPECT_EQ(pullOutput(patch, "transform", "transformOut"), source->image) << "no GPU pass at defaults";
+    EXPECT_EQ(chosen(pullOutput(patch, "transform", "transformOut")), source->image.get()) << "no GPU pass at defaults";
 }
 
 TEST_F(ImageModulesTest, theTransformTurnsScalesAndShiftsAboutTheFrameCentre) {
@@ -94,7 +108,7 @@ TEST_F(ImageModulesTest, theTransformTurnsScalesAndShiftsAboutTheFrameCentre) {
     auto transform = module<VexelTransform>(patch, "transform");
     setKnob(transform, "angle", 180);
     auto out = pullOutput(patch, "transform", "transformOut");
-    EXPECT_EQ(out, transform->filterTransform());
+    EXPECT_EQ(chosen(out), transform->filterTransform().get());
     // Half a turn about (8, 4): pixel (x, y) shows (16 - x - 0.5, 8 - y - 0.5).
     for (auto [x, y] : {std::pair{1, 2}, {12, 6}}) {
         const auto at = sampledAt(out, x, y);
@@ -198,11 +212,11 @@ TEST_F(ImageModulesTest, theKaleidoscopePassesAtZeroAndFoldsAboveIt) {
     auto source = plugSource(patch, "kaleidoscope", "kscopeIn");
     source->image = position();
     auto kaleidoscope = module<VexelKaleidoscope>(patch, "kaleidoscope");
-    EXPECT_EQ(pullOutput(patch, "kaleidoscope", "kscopeOut"), source->image) << "0 divisions: no GPU pass";
+    EXPECT_EQ(chosen(pullOutput(patch, "kaleidoscope", "kscopeOut")), source->image.get()) << "0 divisions: no GPU pass";
 
     setKnob(kaleidoscope, "divisions", 0.5);
     auto out = pullOutput(patch, "kaleidoscope", "kscopeOut", 1 / 60.0);
-    EXPECT_EQ(out, kaleidoscope->filterKScope());
+    EXPECT_EQ(chosen(out), kaleidoscope->filterKScope().get());
     EXPECT_EQ(kaleidoscope->filterKScope()->center(), (std::array<double, 2>{8, 4}));
     EXPECT_NEAR(kaleidoscope->filterKScope()->angle(), 0.5 * kPi, 1e-6);
     // A quarter turn about (8, 4): pixel (9, 4) at d = (1.5, 0.5) samples (8 - 0.5, 4 + 1.5).
@@ -293,5 +307,73 @@ TEST_F(ImageModulesTest, trailsFeedsBackThroughItsCurveAndPassesAtZero) {
         setKnob(trails, "controlFbk", c.knob);
         pullOutput(patch, "trails", "out", c.knob);
         EXPECT_NEAR(trails->filter()->control(), c.control, 1e-12) << "1 - (1 - x)^3 at " << c.knob;
+    }
+}
+
+TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeOrTheTransformOnAndOffDrawsFusedAndBuildsNothingInAFrame) {
+    struct Case {
+        const char* what;
+        const char* module;
+        const char* knob;
+        double on;
+        double off;
+        double kaleidoscope;  // the other effects, as the rack stands
+        double angle;
+        double trails;
+    };
+    for (const Case c : {Case{"the kaleidoscope, the transform at rest", "kaleidoscope", "divisions", 4.25, 0, 0, 0, 0},
+                         Case{"the kaleidoscope, the transform turned, trails on", "kaleidoscope", "divisions", 0.5, 0, 0, 30, 0.5},
+                         Case{"the transform turned", "transform", "angle", 30, 0, 0, 0, 0},
+                         Case{"the transform scaled, the kaleidoscope on, trails on", "transform", "scale", 1.5, 1, 4.25, 0, 0.5},
+                         Case{"the transform moved", "transform", "offsetX", 0.25, 0, 0, 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto& context = *delegate->context;
+        context.setBuildsProgramsAhead(true);
+        ASSERT_TRUE(context.buildsProgramsAhead());
+        auto patch = load();
+        setKnob(module<HZXModuleController>(patch, "kaleidoscope"), "divisions", c.kaleidoscope);
+        setKnob(module<HZXModuleController>(patch, "transform"), "angle", c.angle);
+        setKnob(module<HZXModuleController>(patch, "trails"), "controlFbk", c.trails);
+        const auto changed = module<HZXModuleController>(patch, c.module);
+        int n = 0;
+        // One frame of the whole rack, as the renderer pulls it: its end, a pixel read back, the frame's end.
+        const auto frameNow = [&] {
+            for (const auto& m : patch->moduleControllers()) m->setParamsChangedSinceLastFrame(true);
+            const auto end = patch->updateForDraw(++n / 60.0);
+            ASSERT_TRUE(end);
+            pixel(end, 5, 3);
+            context.flush();
+        };
+        // Frames until the layer has planned the chains one change away and the builder has built them,
+        // drained for a few frames in a row (a kept picture's first frame may still change the chain).
+        const auto settle = [&] {
+            const QDeadlineTimer deadline(180000);
+            for (int quiet = 0; quiet < 5;) {
+                ASSERT_FALSE(deadline.hasExpired()) << "the builder did not drain";
+                while (context.programBuildsOutstanding() > 0 && !deadline.hasExpired()) QThread::yieldCurrentThread();
+                const auto queued = context.aheadChainsQueued();
+                frameNow();
+                const bool drained = context.aheadChainsWaiting() == 0 && context.programBuildsOutstanding() == 0 &&
+                                     context.aheadChainsQueued() == queued;
+                quiet = drained ? quiet + 1 : 0;
+            }
+        };
+        settle();
+        const auto builtInFrames = context.programsBuiltInFrames();
+        for (const auto& [what, value] : std::vector<std::pair<const char*, double>>{
+                 {"on", c.on}, {"off", c.off}, {"on again", c.on}, {"off again", c.off}}) {
+            setKnob(changed, c.knob, value);
+            frameNow();
+            const auto first = context.passesInLastFrame();
+            EXPECT_GT(first.fused, 0u) << what;
+            EXPECT_EQ(context.programsBuiltInFrames(), builtInFrames) << what;
+            // The passes of the frames after, once nothing is left to build: the flip drew no fallback.
+            settle();
+            EXPECT_EQ(first.fused, context.passesInLastFrame().fused) << what;
+            EXPECT_EQ(first.unfused, context.passesInLastFrame().unfused) << what;
+            EXPECT_EQ(context.programsBuiltInFrames(), builtInFrames) << what;
+        }
     }
 }
