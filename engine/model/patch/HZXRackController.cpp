@@ -54,6 +54,7 @@ struct HZXRackController::Switch {
     std::vector<std::shared_ptr<HZXModuleController>> order;  // first-frame preparation, render queue
     std::size_t next = 0;
     bool preparing = false;  // its render-queue steps run
+    std::int64_t waitingForProgramsSince = 0;  // render queue: steady-clock nanoseconds, 0 while not waiting
     std::vector<std::shared_ptr<HZXModuleController>> takingApart;  // set and let go on the main thread
     std::size_t nextToTakeApart = 0;                                // render queue
 };
@@ -967,6 +968,21 @@ void HZXRackController::runAfterNextFrame(std::function<void()> task) {
     });
 }
 
+bool HZXRackController::waitsForPrograms(Switch& step, KXContext& context) {
+    // Bounded: past the limit the patch is shown and its first frame builds what is still missing.
+    constexpr std::int64_t kLongestWaitNanos = 5'000'000'000;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    if (step.waitingForProgramsSince == 0) step.waitingForProgramsSince = now;
+    const size_t missing = context.neededProgramsOutstanding();
+    if (missing == 0) return false;
+    if (now - step.waitingForProgramsSince < kLongestWaitNanos) return true;
+    hzx_logging::CoreLog::warn("rack", "The incoming patch waited 5 s for " + std::to_string(missing) +
+                                           " programs being built; its first frame builds them itself");
+    return false;
+}
+
 void HZXRackController::prepareSwitchOnRenderQueue(const std::shared_ptr<Switch>& step) {
     // As prepareFirstFrame, without a main thread waiting: each task follows a frame and prepares modules until its
     // share of the refresh is spent (at least one module), then asks to run again after the next frame.
@@ -981,9 +997,16 @@ void HZXRackController::prepareSwitchOnRenderQueue(const std::shared_ptr<Switch>
             step->order[step->next++]->prepareForFirstFrame(lastDrawTime_.load(), *context);
             if (spent()) break;
         }
-        if (step->next == step->order.size() && !spent()) {
+        if (step->waitingForProgramsSince != 0) {
+            finished = !waitsForPrograms(*step, *context);
+            // What the first warming left to the builder is drawn once now, in a corner, so that the frame that
+            // shows the patch only loads it.
+            if (finished) step->working->finishFirstFramePreparation();
+        } else if (step->next == step->order.size() && !spent()) {
             step->working->finishFirstFramePreparation();
-            finished = true;
+            // The running patch shows until the programs the incoming one needs are built: the first frame it
+            // shows then draws with them instead of building them itself (a cold shader cache).
+            finished = !waitsForPrograms(*step, *context);
         }
         context->functions().glFlush();  // the passes go now, not with the next frame
     }

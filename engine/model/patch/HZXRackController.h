@@ -172,6 +172,9 @@ private:
     void scheduleSwitchStep(const std::shared_ptr<Switch>& step);
     void switchStep(const std::shared_ptr<Switch>& step);
     void prepareSwitchOnRenderQueue(const std::shared_ptr<Switch>& step);  // render queue
+    // Render queue: whether the incoming patch's first frame is still to wait for programs being built (its
+    // filters' own, those it asked for ahead); the wait is bounded.
+    bool waitsForPrograms(Switch& step, KXContext& context);
     void takeApartOnRenderQueue(const std::shared_ptr<Switch>& step, std::shared_ptr<HZXPatch> patch);  // render queue
     void afterTakingApart(const std::shared_ptr<Switch>& step, const std::shared_ptr<HZXPatch>& patch);
     void finishSwitch(const std::shared_ptr<Switch>& step);

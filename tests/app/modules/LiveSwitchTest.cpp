@@ -22,6 +22,7 @@
 #include "engine/ui/HZXRackContainerView.h"
 #include "engine/ui/browser/HZXRackBrowseDelegate.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
+#include "platform/kestrix/KXContext.h"
 #include "tests/engine/ui/UITestSupport.h"
 
 #include <QApplication>
@@ -342,6 +343,43 @@ TEST_F(LiveSwitch, aSwitchAskedForDuringOneWinsAndTheEarlierLeavesNothing) {
         ASSERT_TRUE(stored && stored->workingPatch());
         EXPECT_EQ(stored->workingPatch()->uuid(), patches[std::size_t(c.winner)]->uuid());
     }
+}
+
+// A cold shader cache: the incoming patch needs a program the builder's threads are still building. The running
+// patch keeps showing, frame after frame, until it is built; then the switch ends and no frame built it itself.
+TEST_F(LiveSwitch, theRunningPatchShowsUntilTheProgramsTheIncomingOneNeedsAreBuilt) {
+    auto context = renderer->kestrixContext();
+    ASSERT_TRUE(context && context->buildsProgramsAhead());
+    const auto frameNumber = [&] {
+        std::uint64_t n = 0;
+        rack->renderQueue()->dispatchSyncToQueue([&] { n = context->frameNumber(); });
+        return n;
+    };
+    const auto builtInFrames = [&] {
+        std::uint64_t n = 0;
+        rack->renderQueue()->dispatchSyncToQueue([&] { n = context->programsBuiltInFrames(); });
+        return n;
+    };
+    const auto inFramesBefore = builtInFrames();
+    // A program no patch has asked for yet stands for a filter of the incoming patch whose program is queued.
+    context->setProgramBuilderHeld(true);
+    context->prepareProgram("#version 330 core\nout vec4 kx_output;\nvoid main() { kx_output = vec4(0.25, 0.5, 0.75, 1.0); }\n",
+                            "a filter of the incoming patch", {}, false);
+    const int before = delegate->loaded;
+    HZXRackBrowseDelegate browser(rack);
+    QTimer::singleShot(0, [&] { browser.loadPatch(library->patchWithID(patches[1]->uuid())); });
+    ASSERT_TRUE(processUntil([&] { return rack->isSwitching(); }));
+    // Frames go on (the running patch's) while the switch waits: 30 of them, and it has not ended.
+    const auto waitingFrom = frameNumber();
+    ASSERT_TRUE(processUntil([&] { return frameNumber() >= waitingFrom + 30 || delegate->loaded > before; }));
+    EXPECT_EQ(delegate->loaded, before) << "the switch ended while a program its patch needs was being built";
+    EXPECT_EQ(rack->workingPatchController()->modelObject()->uuid(), patches[0]->uuid());
+    context->setProgramBuilderHeld(false);
+    ASSERT_TRUE(processUntil([&] { return delegate->loaded > before && !rack->isSwitching(); }));
+    EXPECT_EQ(rack->workingPatchController()->modelObject()->uuid(), patches[1]->uuid());
+    const auto shownFrom = frameNumber();
+    ASSERT_TRUE(processUntil([&] { return frameNumber() >= shownFrom + 5; }));
+    EXPECT_EQ(builtInFrames(), inFramesBefore);
 }
 
 // What quitting does to the library's writer: the database closes (the program's end destroys it) while writes
