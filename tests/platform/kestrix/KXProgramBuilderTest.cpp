@@ -28,19 +28,6 @@ size_t linesWith(const std::string& text) {
                               [&](const std::string& line) { return line.find(text) != std::string::npos; }));
 }
 
-// The largest difference of one channel between two pictures of one size, in 1/255 steps.
-int largestDifference(const QImage& a, const QImage& b) {
-  int largest = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q))});
-    }
-  }
-  return largest;
-}
-
 }  // namespace
 
 class ProgramBuilderTest : public KestrixTest {
