@@ -226,9 +226,10 @@ TEST_F(ChoiceTest, aFlipWhileTheBuilderIsHeldDrawsTheChainsOwnPassesUntilItsProg
   tail->setInput(select);
   ASSERT_TRUE(awaitBuilder());
   frame(tail);  // the tail's first draw, a pass of its own
-  tail->setNeedsRedraw(true);
-  frame(tail);  // the chain met: its program and its neighbour's are queued, the builder held since
+  // Held before the chain is met: the builder's threads would otherwise build the neighbour before the flip.
   context->setProgramBuilderHeld(true);
+  tail->setNeedsRedraw(true);
+  frame(tail);  // the chain met: its program and its neighbour's are queued
   for (int i = 0; i < 3; ++i) frame(tail);
   ASSERT_GE(context->programBuildsOutstanding(), 1u);
   const uint64_t builtInFrames = context->programsBuiltInFrames();
