@@ -44,21 +44,6 @@ class ChoiceTest : public KestrixTest {
     ASSERT_TRUE(pattern->isPointwise());  // set up: its own program is queued
   }
 
-  bool awaitBuilder() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (context->programBuildsOutstanding() > 0) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::yield();
-    }
-    return true;
-  }
-
-  QImage frame(const std::shared_ptr<KXDrawable>& tail) {
-    QImage picture = read(tail);
-    context->flush();
-    return picture;
-  }
-
   // Frames until the chains queued ahead are planned and built, then one more drawn again: the chain as
   // it stands, fused.
   void settle(const std::shared_ptr<KXFilter>& tail) {

@@ -44,23 +44,6 @@ class ProgramBuilderTest : public KestrixTest {
     kxSetLogHandler(nullptr);
     KestrixTest::TearDown();
   }
-
-  // Until the builder has nothing queued or under way (a generous deadline for a loaded machine).
-  bool awaitBuilder() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (context->programBuildsOutstanding() > 0) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::yield();
-    }
-    return true;
-  }
-
-  // One frame: the tail's picture read back, then the frame's end.
-  QImage frame(const std::shared_ptr<KXDrawable>& tail) {
-    QImage picture = read(tail);
-    context->flush();
-    return picture;
-  }
 };
 
 // A compile held back on purpose: the frames keep coming, each drawn by the chain's own passes with the

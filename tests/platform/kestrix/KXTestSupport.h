@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -111,6 +113,23 @@ class KestrixTest : public ::testing::Test {
   QImage read(const std::shared_ptr<KXDrawable>& drawable) {
     auto image = drawable->drawWithContext(*context);
     return imageWithKXImage(*context, image);
+  }
+
+  // Until the program builder has nothing queued or under way (a generous deadline for a loaded machine).
+  bool awaitBuilder() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (context->programBuildsOutstanding() > 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
+
+  // One frame: the tail's picture read back, then the frame's end.
+  QImage frame(const std::shared_ptr<KXDrawable>& tail) {
+    QImage picture = read(tail);
+    context->flush();
+    return picture;
   }
 
   std::shared_ptr<KXContext> context;
