@@ -3,6 +3,7 @@
 #include "platform/kestrix/KXImageAccumulator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -251,34 +252,35 @@ void KXContext::flush() {
 void KXContext::queueChainsAhead(KXFilter& tail, KXSize outputSize,
                                  const std::vector<std::shared_ptr<KXChoice>>& choices) {
   if (!builder_ || aheadChainsPerFrame_ == 0) return;
-  // What is planned already goes; the oldest walks go first when too many wait.
-  if (aheadChainsNext_ > 0) {
-    aheadChains_.erase(aheadChains_.begin(), aheadChains_.begin() + std::ptrdiff_t(aheadChainsNext_));
-    aheadChainsNext_ = 0;
-  }
+  dropPlannedAheadChains();
   for (const auto& choice : choices) {
     for (size_t to = 0; to < choice->count(); ++to) {
       if (to == choice->index()) continue;
       aheadChains_.push_back(AheadChain{tail.weak_from_this(), outputSize, choice, choice->index(), to});
     }
   }
-  if (aheadChains_.size() > kAheadChainsKept) {
-    aheadChains_.erase(aheadChains_.begin(), aheadChains_.end() - std::ptrdiff_t(kAheadChainsKept));
-  }
+  keepNewestAheadChains();
 }
 
 void KXContext::queueAlternativesAhead(KXSelect& select) {
   const auto& choice = select.choice();
   if (!builder_ || aheadChainsPerFrame_ == 0 || !choice) return;
-  if (aheadChainsNext_ > 0) {
-    aheadChains_.erase(aheadChains_.begin(), aheadChains_.begin() + std::ptrdiff_t(aheadChainsNext_));
-    aheadChainsNext_ = 0;
-  }
+  dropPlannedAheadChains();
   for (size_t to = 0; to < choice->count(); ++to) {
     KXDrawable* alternative = to == choice->index() ? nullptr : select.alternative(to);
     KXFilter* tail = alternative ? alternative->asFilter() : nullptr;
     if (tail) aheadChains_.push_back(AheadChain{tail->weak_from_this(), dimensions_, choice, choice->index(), to});
   }
+  keepNewestAheadChains();
+}
+
+void KXContext::dropPlannedAheadChains() {
+  if (aheadChainsNext_ == 0) return;
+  aheadChains_.erase(aheadChains_.begin(), aheadChains_.begin() + std::ptrdiff_t(aheadChainsNext_));
+  aheadChainsNext_ = 0;
+}
+
+void KXContext::keepNewestAheadChains() {
   if (aheadChains_.size() > kAheadChainsKept) {
     aheadChains_.erase(aheadChains_.begin(), aheadChains_.end() - std::ptrdiff_t(kAheadChainsKept));
   }
@@ -361,12 +363,17 @@ std::shared_ptr<KXImage> KXContext::blackPicture() {
   return blackPicture_;
 }
 
-KXProgram* KXContext::program(const std::string& fragmentSource, const std::string& what) {
+KXContext::ProgramMap::iterator KXContext::findProgram(const std::string& fragmentSource) {
   auto it = programs_.find(fragmentSource);
   if (it == programs_.end() && builder_ && builder_->hasResults()) {
     collectBuiltPrograms();
     it = programs_.find(fragmentSource);
   }
+  return it;
+}
+
+KXProgram* KXContext::program(const std::string& fragmentSource, const std::string& what) {
+  auto it = findProgram(fragmentSource);
   if (it == programs_.end()) {
     // Not queued, or queued and not ready: built here. A job the worker has not started is taken
     // back; one under way finishes there and is let go when it arrives.
@@ -391,11 +398,7 @@ KXProgram* KXContext::program(const std::string& fragmentSource, const std::stri
 }
 
 KXProgram* KXContext::builtProgram(const std::string& fragmentSource) {
-  auto it = programs_.find(fragmentSource);
-  if (it == programs_.end() && builder_ && builder_->hasResults()) {
-    collectBuiltPrograms();
-    it = programs_.find(fragmentSource);
-  }
+  auto it = findProgram(fragmentSource);
   return it != programs_.end() && it->second->isValid() ? it->second.get() : nullptr;
 }
 
@@ -431,9 +434,7 @@ void KXContext::prepareProgram(const std::string& fragmentSource, const std::str
 }
 
 bool KXContext::isProgramPending(const std::string& fragmentSource) {
-  if (!builder_) return false;
-  if (builder_->hasResults()) collectBuiltPrograms();
-  if (programs_.count(fragmentSource)) return false;
+  if (!builder_ || findProgram(fragmentSource) != programs_.end()) return false;
   std::lock_guard<std::mutex> lock(preparedMutex_);
   auto prepared = preparedSources_.find(fragmentSource);
   return prepared != preparedSources_.end() && preparedJobs_.count(prepared->second.ticket) != 0;
@@ -444,6 +445,16 @@ size_t KXContext::neededProgramsOutstanding() {
   collectBuiltPrograms();
   std::lock_guard<std::mutex> lock(preparedMutex_);
   return neededTickets_.size();
+}
+
+KXContext::NeededProgramsWait KXContext::waitForNeededPrograms(int64_t& sinceNanos, size_t& missing) {
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (sinceNanos == 0) sinceNanos = now;
+  missing = neededProgramsOutstanding();
+  if (missing == 0) return NeededProgramsWait::Ready;
+  constexpr int64_t kLimitNanos = int64_t(kNeededProgramsWaitSeconds) * 1'000'000'000;
+  return now - sinceNanos < kLimitNanos ? NeededProgramsWait::Wait : NeededProgramsWait::GaveUp;
 }
 
 uint64_t KXContext::requestProgram(KXProgramBuilder::Job job) {

@@ -198,6 +198,13 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // Render thread: needed programs not ahead (prepareProgram) that have not arrived, after taking what
   // finished: what a first frame drawn now would build itself.
   size_t neededProgramsOutstanding();
+  // Render thread: a frame not shown yet waiting for those programs rather than building them itself,
+  // bounded. `sinceNanos` (steady clock) is when the wait began, set at the first ask. Wait while any
+  // are outstanding and the limit has not passed; Ready once none are; GaveUp when the limit has
+  // passed with `missing` still outstanding (the frame then builds them).
+  static constexpr int kNeededProgramsWaitSeconds = 5;
+  enum class NeededProgramsWait { Wait, Ready, GaveUp };
+  NeededProgramsWait waitForNeededPrograms(int64_t& sinceNanos, size_t& missing);
   // Render thread: queues `job` on the builder and answers its ticket; 0 when nothing is built ahead.
   uint64_t requestProgram(KXProgramBuilder::Job job);
   // Render thread: whether ticket's build finished, and then its program (null for a failed build,
@@ -335,7 +342,10 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   int8_t halfStoresTruncate_ = -1;  // -1 not yet found
   KXGLuint nearestSampler_ = 0;
   KXGLuint linearSampler_ = 0;
-  std::unordered_map<std::string, std::unique_ptr<KXProgram>> programs_;
+  using ProgramMap = std::unordered_map<std::string, std::unique_ptr<KXProgram>>;
+  // The built program of a source, after taking what the builder finished when it is not here yet.
+  ProgramMap::iterator findProgram(const std::string& fragmentSource);
+  ProgramMap programs_;
   std::unordered_map<uint64_t, std::unique_ptr<KXFusedProgram>> fusedPrograms_;
   // Last of the members that own GL objects but the context: goes first, its worker stopped.
   std::unique_ptr<KXProgramBuilder> builder_;
@@ -372,6 +382,9 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
     size_t to = 0;
   };
   static constexpr size_t kAheadChainsKept = 64;
+  // Before new walks are added: the ones planned already go. After: the oldest go when too many wait.
+  void dropPlannedAheadChains();
+  void keepNewestAheadChains();
   std::vector<AheadChain> aheadChains_;
   size_t aheadChainsNext_ = 0;
   size_t aheadChainsPerFrame_ = 1;

@@ -970,17 +970,14 @@ void HZXRackController::runAfterNextFrame(std::function<void()> task) {
 
 bool HZXRackController::waitsForPrograms(Switch& step, KXContext& context) {
     // Bounded: past the limit the patch is shown and its first frame builds what is still missing.
-    constexpr std::int64_t kLongestWaitNanos = 5'000'000'000;
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-    if (step.waitingForProgramsSince == 0) step.waitingForProgramsSince = now;
-    const size_t missing = context.neededProgramsOutstanding();
-    if (missing == 0) return false;
-    if (now - step.waitingForProgramsSince < kLongestWaitNanos) return true;
-    hzx_logging::CoreLog::warn("rack", "The incoming patch waited 5 s for " + std::to_string(missing) +
-                                           " programs being built; its first frame builds them itself");
-    return false;
+    size_t missing = 0;
+    const auto wait = context.waitForNeededPrograms(step.waitingForProgramsSince, missing);
+    if (wait == KXContext::NeededProgramsWait::GaveUp) {
+        hzx_logging::CoreLog::warn("rack", "The incoming patch waited " + std::to_string(KXContext::kNeededProgramsWaitSeconds) +
+                                               " s for " + std::to_string(missing) +
+                                               " programs being built; its first frame builds them itself");
+    }
+    return wait == KXContext::NeededProgramsWait::Wait;
 }
 
 void HZXRackController::prepareSwitchOnRenderQueue(const std::shared_ptr<Switch>& step) {

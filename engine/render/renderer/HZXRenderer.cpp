@@ -20,8 +20,6 @@ std::int64_t nowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-// How long the display link's first frame waits at most for programs being built (holdsFirstFrame).
-constexpr std::int64_t kFirstFrameHoldNanos = 5'000'000'000;
 KXSize pixels(QSizeF size) {
     return KXSize{static_cast<int>(size.width()), static_cast<int>(size.height())};
 }
@@ -295,15 +293,14 @@ bool HZXRenderer::holdsFirstFrame() {
     if (firstFrameDrawn_) return false;
     auto context = kestrixContext_.load();
     if (!rack() || !context || !context->makeCurrentContext()) return false;
-    const std::int64_t now = nowNanos();
-    if (firstFrameDueNanos_ == 0) firstFrameDueNanos_ = now;
-    const size_t missing = context->neededProgramsOutstanding();
-    if (missing > 0 && now - firstFrameDueNanos_ < kFirstFrameHoldNanos) {
+    size_t missing = 0;
+    const auto wait = context->waitForNeededPrograms(firstFrameDueNanos_, missing);
+    if (wait == KXContext::NeededProgramsWait::Wait) {
         firstFrameTicksHeld_.fetch_add(1);
         return true;
     }
-    if (missing > 0) {
-        HZXRendererLog::log("HZXRenderer: the first frame waited " + std::to_string(kFirstFrameHoldNanos / 1000000000) +
+    if (wait == KXContext::NeededProgramsWait::GaveUp) {
+        HZXRendererLog::log("HZXRenderer: the first frame waited " + std::to_string(KXContext::kNeededProgramsWaitSeconds) +
                             " s for " + std::to_string(missing) + " programs being built; it builds them itself");
     } else if (!firstFrameWarmed_) {
         // One more tick not shown: the frame's passes drawn once in a corner, with the pictures, formats
