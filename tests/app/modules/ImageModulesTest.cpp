@@ -346,20 +346,7 @@ TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeOrTheTransformOnAndOffDr
             pixel(end, 5, 3);
             context.flush();
         };
-        // Frames until the layer has planned the chains one change away and the builder has built them,
-        // drained for a few frames in a row (a kept picture's first frame may still change the chain).
-        const auto settle = [&] {
-            const QDeadlineTimer deadline(180000);
-            for (int quiet = 0; quiet < 5;) {
-                ASSERT_FALSE(deadline.hasExpired()) << "the builder did not drain";
-                while (context.programBuildsOutstanding() > 0 && !deadline.hasExpired()) QThread::yieldCurrentThread();
-                const auto queued = context.aheadChainsQueued();
-                frameNow();
-                const bool drained = context.aheadChainsWaiting() == 0 && context.programBuildsOutstanding() == 0 &&
-                                     context.aheadChainsQueued() == queued;
-                quiet = drained ? quiet + 1 : 0;
-            }
-        };
+        const auto settle = [&] { settleProgramsAhead(context, frameNow); };
         settle();
         const auto builtInFrames = context.programsBuiltInFrames();
         for (const auto& [what, value] : std::vector<std::pair<const char*, double>>{

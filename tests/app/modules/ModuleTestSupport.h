@@ -6,13 +6,17 @@
 #include "app/modules/base/VexelDefaultHue.h"
 #include "app/modules/base/VexelModuleController.h"
 #include "app/modules/patch/VexelPatch.h"
+#include "platform/kestrix/KXContext.h"
 #include "tests/engine/model/patch/TestModules.h"
 
+#include <QDeadlineTimer>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 
 namespace vexel_test {
@@ -158,5 +162,22 @@ protected:
     int sources_ = 0;
     std::vector<std::shared_ptr<HZXPatch>> patches;
 };
+
+// Frames (`frame` draws one and ends it) until the layer has planned the chains one change away and the
+// builder has built them, drained for five frames in a row: a chain's shape may still settle in its first
+// frames (a kept picture's first frame, a specialised program taking over). A generous deadline for a
+// loaded machine.
+inline void settleProgramsAhead(KXContext& context, const std::function<void()>& frame) {
+    const QDeadlineTimer deadline(180000);
+    for (int quiet = 0; quiet < 5;) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the builder did not drain";
+        while (context.programBuildsOutstanding() > 0 && !deadline.hasExpired()) QThread::yieldCurrentThread();
+        const auto queued = context.aheadChainsQueued();
+        frame();
+        const bool drained = context.aheadChainsWaiting() == 0 && context.programBuildsOutstanding() == 0 &&
+                             context.aheadChainsQueued() == queued;
+        quiet = drained ? quiet + 1 : 0;
+    }
+}
 
 }  // namespace vexel_test

@@ -350,21 +350,7 @@ TEST_F(OscillatorMixerTest, afterTheBuilderDrainedTheRacksStructuralChangesDrawF
             context.flush();
             return p;
         };
-        // Frames until the layer has planned the chains one change away and the builder has built them.
-        const auto settle = [&] {
-            const QDeadlineTimer deadline(180000);
-            // Drained for a few frames in a row: a chain's shape may still settle in its first frames (a
-            // kept picture's first frame, a specialised program taking over).
-            for (int quiet = 0; quiet < 5;) {
-                ASSERT_FALSE(deadline.hasExpired()) << "the builder did not drain";
-                while (context.programBuildsOutstanding() > 0 && !deadline.hasExpired()) QThread::yieldCurrentThread();
-                const auto queued = context.aheadChainsQueued();
-                frameNow();
-                const bool drained = context.aheadChainsWaiting() == 0 && context.programBuildsOutstanding() == 0 &&
-                                     context.aheadChainsQueued() == queued;
-                quiet = drained ? quiet + 1 : 0;
-            }
-        };
+        const auto settle = [&] { settleProgramsAhead(context, frameNow); };
         settle();
         ASSERT_GT(context.passesInLastFrame().fused, 0u) << "the chain did not fuse at all";
         const auto builtInFrames = context.programsBuiltInFrames();
