@@ -233,6 +233,12 @@ int KXFusionPlan::visit(KXFilter& filter, KXContext& context, KXSize outputSize)
   filter.visiting_ = true;
   visited_.push_back(&filter);
   filter.ensureLayout();
+  // A filter whose kernel did not load draws nothing: no chain runs through it (only a chain planned
+  // ahead can meet one, as the tail an alternative of a select ends).
+  if (!filter.kernel_) {
+    failed_ = true;
+    return -1;
+  }
   // A remapping filter opens a region: the chain behind it runs at the positions it samples.
   const bool remaps = filter.kernel_->remaps;
   int region = -1;

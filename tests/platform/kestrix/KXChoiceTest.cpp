@@ -239,3 +239,25 @@ TEST_F(ChoiceTest, aFlipWhileTheBuilderIsHeldDrawsTheChainsOwnPassesUntilItsProg
   for (size_t i = 0; i < held.size(); ++i) EXPECT_LE(largestDifference(held[i], fused), 1) << "held frame " << i;
   EXPECT_NEAR(pixelAt(fused, 31, 15).r, 0.5 * (31.5 / 32.0) * 255.0, 1.5) << "the faded pattern's brightest channel";
 }
+
+// An alternative whose kernel did not load (a kernel file missing from the installation) draws nothing;
+// planning the chain it ends ahead plans nothing and the frames go on (it used to crash the render thread).
+TEST_F(ChoiceTest, anAlternativeWithoutAKernelIsPlannedAheadAsNoChain) {
+  auto choice = std::make_shared<KXChoice>(2);
+  auto select = std::make_shared<KXSelect>(choice);
+  auto broken = makeFilter(context, "", {"input"});
+  broken->setInput("input", pattern);
+  select->setAlternative(0, fader(pattern, 0.5));
+  select->setAlternative(1, broken);
+  ASSERT_TRUE(awaitBuilder());
+  // The select is the frame's end, so no chain walks through it: from its second frame on it plans the
+  // chains its other alternatives end.
+  for (int i = 0; i < 4; ++i) {
+    select->selected()->asFilter()->setNeedsRedraw(true);
+    frame(select);
+  }
+  EXPECT_EQ(context->aheadChainsWaiting(), 0u);
+  choice->setIndex(1);
+  const QImage nothing = frame(select);
+  EXPECT_EQ(pixelAt(nothing, 3, 3).r, 0) << "a filter without a kernel draws black";
+}
