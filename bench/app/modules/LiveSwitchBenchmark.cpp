@@ -1,5 +1,5 @@
 // Switching the running rack between two library patches while the renderer runs on its display-link
-// timer at 60 Hz, at 1280x720: patch A is the factory rack as it ships, patch B the same modules with the
+// timer at 60 Hz, drawn at the patches' 640x480 and shown at 1280x720: patch A is the factory rack as it ships, patch B the same modules with the
 // kaleidoscope and trails on, other oscillator frequencies and a turned transform. Both are stored in a
 // library on a temporary database and read back by uuid for every switch (what the browser does), from a
 // main-queue task as the browser's message is.
@@ -17,11 +17,13 @@
 // percentile, maximum, and how many exceed 33 ms, one refresh late) and the renderer's own frame time
 // (median), over 50 switches of each way (a switch every 12 presented frames) and over as many frames without
 // switches, in alternating blocks so that all see the same load. Before them the rack starts on a patch
-// holding the output alone, and the first switch to A (every program built for the first time) and the first
+// holding the output alone (every filter kind's own programs queued at start, as the program does), and the
+// first switch to A (every fused program built for the first time) and the first
 // to B (new fused chains) are measured on their own. The programs the context built during the switches are
 // counted: none is expected.
 //
 // Run under xvfb on llvmpipe (LP_NUM_THREADS is 8 unless set). Args: --runs N (default 3).
+#include "app/modules/filters/VexelFilterPrograms.h"
 #include "app/modules/patch/VexelPatch.h"
 #include "bench/support/BenchPercentile.h"
 #include "bench/support/BenchRendererShutdown.h"
@@ -263,13 +265,15 @@ void run(int index) {
     auto rack = HZXRackController::create(rackConfig(), std::static_pointer_cast<HZXRackDelegate>(delegate));
     auto renderer = HZXRenderer::create(rack->renderQueue());
     const auto link = HZXRendererRackLink::connect(renderer, rack);
-    renderer->setupKestrixWithRenderingDimensions(QSizeF(1280, 720));
+    renderer->setupKestrixWithRenderingDimensions(QSizeF(Patch::kDefaultCanvasWidth, Patch::kDefaultCanvasHeight));
     renderer->setOutputDims(QSizeF(1280, 720));
     auto context = renderer->kestrixContext();
     if (!context) {
         std::printf("no GL context\n");
         return;
     }
+    // As the program does at start-up: every filter kind's own programs queued on the builder.
+    VexelFilterPrograms::prepareAhead(context);
     constexpr int kSwitches = 100, kFramesPerSwitch = 12;
     auto clock = std::make_shared<FrameClock>(std::size_t(kSwitches * kFramesPerSwitch * 6 + 600));
     renderer->connectDestination(clock);
@@ -277,8 +281,9 @@ void run(int index) {
     // The output alone: no program of the factory types built yet.
     auto outputOnly = Patch::make();
     outputOnly->setName("Output only");
-    outputOnly->setCanvasWidth(1280);
-    outputOnly->setCanvasHeight(720);
+    // The patches' own size (a patch of another size stops the frames while the renderer is set up again).
+    outputOnly->setCanvasWidth(Patch::kDefaultCanvasWidth);
+    outputOnly->setCanvasHeight(Patch::kDefaultCanvasHeight);
     auto output = Module::make();
     output->setModuleType("Output");
     output->setName("mainOut");
