@@ -6,7 +6,7 @@
 // inside the transform module's knob view.
 //
 // Threads: setup and views on the main thread; static and per-frame hooks and the remote-control
-// actions on the render queue; rendererDimensionsChanged while the renderer's timer is stopped.
+// actions on the render queue; rendererDimensionsChanged on the render queue between frames.
 #include "app/modules/base/VexelModuleController.h"
 
 #include <vector>

@@ -5,7 +5,7 @@
 // no GPU pass (the output is a choice between the input and the filter); the matrix is rebuilt only when an effective value or the renderer size changes.
 //
 // Threads: setup and views on the main thread; the per-frame hook on the render queue;
-// rendererDimensionsChanged while the renderer's timer is stopped.
+// rendererDimensionsChanged on the render queue between frames.
 #include "app/modules/base/VexelModuleController.h"
 #include "platform/kestrix/KXAffineTransform.h"
 

@@ -45,8 +45,9 @@ struct HZXRackController::Switch {
     std::shared_ptr<HZXPatch> working;    // built beside the running patch
     std::shared_ptr<HZXPatch> replaced;   // the outgoing patch once exchanged
     std::optional<std::string> originalBefore;
-    QSizeF sizeBefore;
-    bool stoppedRenderer = false;
+    // The incoming patch's rendering size when it is not the running one's: the two change together at the
+    // exchange, between two frames.
+    std::optional<QSizeF> newSize;
     bool exchanged = false;
     bool abandoning = false;
     bool stored = true;  // the incoming patch's copy is in the library (or none was written)
@@ -832,12 +833,7 @@ void HZXRackController::beginSwitch(const std::shared_ptr<Patch>& patch, bool te
 
     if (auto renderer = renderer_.load()) {
         const QSizeF size = step->working->renderDimensions();
-        step->sizeBefore = renderer->dimensions();
-        if (step->sizeBefore != size) {
-            renderer->stop();
-            renderer->setupKestrixWithRenderingDimensions(size);
-            step->stoppedRenderer = true;
-        }
+        if (renderer->dimensions() != size) step->newSize = size;
     }
     step->working->beginModuleControllers();
     scheduleSwitchStep(step);
@@ -901,11 +897,21 @@ void HZXRackController::switchStep(const std::shared_ptr<Switch>& step) {
         renderQueue_->dispatchAsyncToQueue([weakSelf, step] {
             auto self = weakSelf.lock();
             if (!self) return;
+            // A patch of another size: the frames change size with the patch, so the outgoing one never draws at
+            // the new size nor the incoming one at the old.
+            auto renderer = self->renderer_.load();
+            if (step->newSize && renderer) {
+                renderer->setDimensionsBetweenFrames(*step->newSize);
+                step->working->rendererDimensionsChanged(step->newSize->width(), step->newSize->height());
+            }
             step->replaced = self->exchangeWorkingPatch(step->working);
             QRVNDispatch::dispatchAsyncToMainQueue([weakSelf, step] {
                 auto self = weakSelf.lock();
                 if (!self || self->switch_ != step) return;
                 step->exchanged = true;
+                if (step->newSize) {
+                    if (auto renderer = self->renderer_.load()) renderer->destinationsReshaped();
+                }
                 self->stagingNode_.store(nullptr);
                 for (const auto& view : step->hiddenViews) {
                     if (view) view->show();
@@ -1020,11 +1026,7 @@ void HZXRackController::prepareSwitchOnRenderQueue(const std::shared_ptr<Switch>
     auto again = [weakSelf, step] {
         if (auto self = weakSelf.lock()) self->prepareSwitchOnRenderQueue(step);
     };
-    if (step->stoppedRenderer) {
-        renderQueue_->dispatchAsyncToQueue(again);  // no frames to follow until the switch ends
-    } else {
-        runAfterNextFrame(again);
-    }
+    runAfterNextFrame(again);
 }
 
 void HZXRackController::takeApartOnRenderQueue(const std::shared_ptr<Switch>& step, std::shared_ptr<HZXPatch> patch) {
@@ -1069,11 +1071,6 @@ void HZXRackController::afterTakingApart(const std::shared_ptr<Switch>& step, co
     if (step->abandoning) {
         // The abandoned patch is gone; the rack is as it was before it.
         modelObject()->setOriginalPatchID(step->originalBefore);
-        auto renderer = renderer_.load();
-        if (renderer && step->stoppedRenderer) {
-            renderer->setupKestrixWithRenderingDimensions(step->sizeBefore);
-            renderer->start();
-        }
         switch_.reset();
         startWaitingRequest(true);
         return;

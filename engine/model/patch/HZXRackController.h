@@ -7,10 +7,11 @@
 // pumps it once per frame (updateCore, updateForDraw). It is the delegate of the working patch controller
 // and, through it, the source of the rack's services for every module.
 //
-// A load never stops the frames (only a change of the rendering size does): the incoming patch is built
-// beside the running one, its first frame drawn ahead a module at a time in short render-queue tasks that
-// follow frames, and the two change places in one render-queue step; the outgoing patch is then taken apart
-// a module per task. Every frame shows one whole patch.
+// A switch never stops the frames (a blocking load does, for a change of the rendering size): the incoming
+// patch is built beside the running one, its first frame drawn ahead a module at a time in short render-queue
+// tasks that follow frames, and the two change places in one render-queue step, together with the rendering
+// size when it differs; the outgoing patch is then taken apart a module per task. Every frame shows one whole
+// patch at its own size.
 //
 // Threads: construction, the patch flows, the sheets and the notifications on the main thread; frames,
 // the working-patch swap, connections, cable rebuilding and colouring on the render queue. Main-thread

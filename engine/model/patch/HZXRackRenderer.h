@@ -1,11 +1,13 @@
 #pragma once
 // What the rack controller needs of the renderer: stop it for a change of the rendering size and start it
-// at the end of a load, set up its drawing for the working patch's size, capture a still frame for a patch
-// preview, and the output size, the GL context and the filter context it hands on to the modules. The renderer's side fills it
-// (HZXRendererRackLink), so the patch runtime does not depend on the renderer.
+// at the end of a load, set up its drawing for the working patch's size (or change that size between two
+// frames), capture a still frame for a patch preview, and the output size, the GL context and the filter
+// context it hands on to the modules. The renderer's side fills it (HZXRendererRackLink), so the patch runtime
+// does not depend on the renderer.
 //
-// Threads: stop, start, setupKestrix and the output size on the main thread; the context getters on any
-// thread; the capture block on the main queue.
+// Threads: stop, start, setupKestrix, destinationsReshaped and the output size on the main thread;
+// setDimensionsBetweenFrames on the render queue; the context getters on any thread; the capture block on
+// the main queue.
 #include <QImage>
 #include <QSizeF>
 #include <QSurfaceFormat>
@@ -24,6 +26,10 @@ public:
     virtual void stop() = 0;
     virtual void start() = 0;
     virtual void setupKestrixWithRenderingDimensions(QSizeF size) = 0;
+    // Render queue, between two frames: the rendering size changes for the patch put in place in the same task
+    // (the rack tells the patch); then, from the main thread, the renderer's destinations are told.
+    virtual void setDimensionsBetweenFrames(QSizeF size) = 0;
+    virtual void destinationsReshaped() = 0;
     // Calls the block with the next synth frame (a black 640 by 480 image before any frame).
     virtual void captureSynthFrameAndPerformBlock(const std::function<void(const QImage&)>& block) = 0;
 

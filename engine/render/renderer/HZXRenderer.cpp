@@ -172,6 +172,15 @@ void HZXRenderer::updateDimensions() {
     destinations_->rendererReshaped();
 }
 
+void HZXRenderer::setDimensionsBetweenFrames(QSizeF size) {
+    setDimensions(size);
+    if (auto context = kestrixContext_.load(); context && context->makeCurrentContext()) {
+        context->setDimensions(pixels(size));
+    }
+}
+
+void HZXRenderer::destinationsReshaped() { destinations_->rendererReshaped(); }
+
 void HZXRenderer::restartWithDimensions(QSizeF size) {
     stop();
     runOnRenderQueue([&] { setDimensions(size); });

@@ -57,6 +57,12 @@ public:
     void kestrixSetup();
     void updateDimensions();
     void restartWithDimensions(QSizeF size);
+    // Render queue, between two frames: the rendering size and the GPU context's change together, for a patch put
+    // in place in the same task (a live switch to a patch of another size: the frames go on). The rack tells the
+    // patch; the destinations are told with destinationsReshaped.
+    void setDimensionsBetweenFrames(QSizeF size);
+    // Main thread: the destinations hear that the frames' size changed.
+    void destinationsReshaped();
     void start();
     void stop();
 

@@ -47,6 +47,14 @@ void HZXRendererRackLink::setupKestrixWithRenderingDimensions(QSizeF size) {
     if (auto renderer = renderer_.lock()) renderer->setupKestrixWithRenderingDimensions(size);
 }
 
+void HZXRendererRackLink::setDimensionsBetweenFrames(QSizeF size) {
+    if (auto renderer = renderer_.lock()) renderer->setDimensionsBetweenFrames(size);
+}
+
+void HZXRendererRackLink::destinationsReshaped() {
+    if (auto renderer = renderer_.lock()) renderer->destinationsReshaped();
+}
+
 void HZXRendererRackLink::captureSynthFrameAndPerformBlock(const std::function<void(const QImage&)>& block) {
     if (auto renderer = renderer_.lock()) {
         renderer->captureSynthFrameAndPerformBlock(block);

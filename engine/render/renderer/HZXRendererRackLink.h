@@ -31,6 +31,8 @@ public:
     void stop() override;
     void start() override;
     void setupKestrixWithRenderingDimensions(QSizeF size) override;
+    void setDimensionsBetweenFrames(QSizeF size) override;
+    void destinationsReshaped() override;
     void captureSynthFrameAndPerformBlock(const std::function<void(const QImage&)>& block) override;
     QSizeF dimensions() const override;
     QSizeF outputDims() const override;

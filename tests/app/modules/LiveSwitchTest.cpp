@@ -7,6 +7,7 @@
 // writes in flight loses none of them.
 #include "app/modules/base/VexelModuleController.h"
 #include "app/modules/patch/VexelPatch.h"
+#include "engine/core/hzx_feature_flags.h"
 #include "engine/model/Module.h"
 #include "engine/model/Rack.h"
 #include "engine/model/library/HZXDatabase.h"
@@ -380,6 +381,79 @@ TEST_F(LiveSwitch, theRunningPatchShowsUntilTheProgramsTheIncomingOneNeedsAreBui
     const auto shownFrom = frameNumber();
     ASSERT_TRUE(processUntil([&] { return frameNumber() >= shownFrom + 5; }));
     EXPECT_EQ(builtInFrames(), inFramesBefore);
+}
+
+// A patch of another rendering size: the frames go on at the running patch's size while the incoming one is
+// built and prepared, and change size with the patch at the exchange; a switch to one that is abandoned leaves
+// the size as it was. (A switch used to stop the frames for all of its length when the size changed.)
+TEST_F(LiveSwitch, aSwitchToAPatchOfAnotherSizeKeepsTheFramesGoingAndChangesSizeWithThePatch) {
+    // Patches draw at their own size with the "hd" feature on (else always at 640 by 480).
+    const bool hd = feature_check_hd();
+    feature_set_hd(1);
+    struct Restore {
+        bool hd;
+        ~Restore() { feature_set_hd(hd ? 1 : 0); }
+    } restore{hd};
+    const QSizeF small(320, 240), large(640, 480);
+    const auto sized = [&](const char* name, QSizeF size) {
+        auto patch = patches[1]->copyAs<Patch>();
+        patch->setUuid(HZXModelObject::generateNewID());
+        patch->setName(name);
+        patch->setCanvasWidth(int(size.width()));
+        patch->setCanvasHeight(int(size.height()));
+        library->addPatchRawObject(patch);
+        patches.push_back(patch);
+        return int(patches.size()) - 1;
+    };
+    const int smallOne = sized("Small", small), largeOne = sized("Large", large);
+    const int smallTwo = sized("Small too", small), largeTwo = sized("Large too", large);
+    auto context = renderer->kestrixContext();
+    ASSERT_TRUE(context && context->buildsProgramsAhead());
+    const auto frameNumber = [&] {
+        std::uint64_t n = 0;
+        rack->renderQueue()->dispatchSyncToQueue([&] { n = context->frameNumber(); });
+        return n;
+    };
+    const auto contextSize = [&] {
+        KXSize size;
+        rack->renderQueue()->dispatchSyncToQueue([&] { size = context->dimensions(); });
+        return QSizeF(size.width, size.height);
+    };
+    ASSERT_TRUE(switchTo({smallOne}));
+    ASSERT_EQ(renderer->dimensions(), small);
+
+    // A program held on the builder keeps the switch waiting in its preparation, long enough to count frames.
+    context->setProgramBuilderHeld(true);
+    context->prepareProgram("#version 330 core\nout vec4 kx_output;\nvoid main() { kx_output = vec4(0.5, 0.25, 0.125, 1.0); }\n",
+                            "a filter of the incoming patch", {}, false);
+    const int before = delegate->loaded;
+    HZXRackBrowseDelegate browser(rack);
+    QTimer::singleShot(0, [&] { browser.loadPatch(library->patchWithID(patches[std::size_t(largeOne)]->uuid())); });
+    ASSERT_TRUE(processUntil([&] { return rack->isSwitching(); }));
+    const auto waitingFrom = frameNumber();
+    ASSERT_TRUE(processUntil([&] { return frameNumber() >= waitingFrom + 30 || delegate->loaded > before; }));
+    EXPECT_EQ(delegate->loaded, before) << "the frames stopped while the patch of another size was prepared";
+    EXPECT_EQ(renderer->dimensions(), small) << "the running patch draws at its own size until the exchange";
+    EXPECT_EQ(contextSize(), small);
+    context->setProgramBuilderHeld(false);
+    ASSERT_TRUE(processUntil([&] { return delegate->loaded > before && !rack->isSwitching(); }));
+    EXPECT_EQ(rack->workingPatchController()->modelObject()->uuid(), patches[std::size_t(largeOne)]->uuid());
+    EXPECT_EQ(renderer->dimensions(), large);
+    EXPECT_EQ(contextSize(), large);
+    const auto shownFrom = frameNumber();
+    ASSERT_TRUE(processUntil([&] { return frameNumber() >= shownFrom + 5; }));
+    QImage captured;
+    renderer->captureSynthFrameAndPerformBlock([&](const QImage& image) { captured = image; });
+    ASSERT_TRUE(processUntil([&] { return !captured.isNull(); }));
+    EXPECT_EQ(captured.size(), large.toSize()) << "the frames after the switch are drawn at the patch's size";
+
+    // A switch to a patch of another size abandoned for one of the running size leaves the size as it was.
+    ASSERT_TRUE(switchTo({smallTwo, largeTwo}));
+    EXPECT_EQ(rack->workingPatchController()->modelObject()->uuid(), patches[std::size_t(largeTwo)]->uuid());
+    EXPECT_EQ(renderer->dimensions(), large);
+    EXPECT_EQ(contextSize(), large);
+    const auto after = frameNumber();
+    EXPECT_TRUE(processUntil([&] { return frameNumber() >= after + 5; })) << "the frames go on";
 }
 
 // What quitting does to the library's writer: the database closes (the program's end destroys it) while writes
