@@ -39,6 +39,7 @@
 #include "platform/kestrix/KXContext.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -61,6 +62,9 @@ class TimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
+        // Events delivered on other threads are no main-thread task (and would leave the depth counted here raised
+        // while they run, hiding the main thread's tasks from the count).
+        if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
         if (depth_++ > 0) {
             const bool handled = QApplication::notify(receiver, event);
             --depth_;
