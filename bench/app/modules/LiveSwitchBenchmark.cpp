@@ -285,7 +285,7 @@ void run(int index) {
     // The output alone: no program of the factory types built yet.
     auto outputOnly = Patch::make();
     outputOnly->setName("Output only");
-    // The patches' own size (a patch of another size stops the frames while the renderer is set up again).
+    // The library patches' size: the first switch changes the patch only, as the later ones do.
     outputOnly->setCanvasWidth(Patch::kDefaultCanvasWidth);
     outputOnly->setCanvasHeight(Patch::kDefaultCanvasHeight);
     auto output = Module::make();
