@@ -14,12 +14,19 @@
 
 #include <mutex>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 constexpr unsigned kGlFramebuffer = 0x8D40;
 constexpr unsigned kGlFramebufferComplete = 0x8CD5;
 constexpr unsigned long long kGlTimeoutIgnored = 0xFFFFFFFFFFFFFFFFull;
 constexpr unsigned kGlRgba = 0x1908;
 constexpr unsigned kGlUnsignedByte = 0x1401;
+// The first draw made ahead runs behind the frame loop (as the program builder's workers do): the window
+// shows a second or so after the first frames, and those frames are what it must not slow.
+constexpr int kDrawAheadNiceness = 10;
 // Points of the picture drawn ahead of a window without a size.
 constexpr double kStandInWidth = 64, kStandInHeight = 64;
 
@@ -107,6 +114,7 @@ void HZXTVView::beginFirstDrawPreparation() {
 }
 
 void HZXTVView::prepareFirstDraw() {
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kDrawAheadNiceness);
     std::shared_ptr<KXImage> synth, scaled;
     {
         std::unique_lock<std::mutex> lock(preparationMutex_);
