@@ -2,8 +2,9 @@
 // context sharing the renderer's GL objects, keeps the last synth and scaled images and, every
 // frame on the destinations' queue, draws them under its context lock: after waiting (on the GPU)
 // for the renderer's frame fence, once the default framebuffer is complete, with its settings
-// applied once. Subclasses draw in redraw(). Sizes and scale are written on the GUI thread and read
-// by the draw as atomics; the images live on the destinations' queue only.
+// applied once. Subclasses draw in drawPicture() and present in redraw(). Sizes and scale are
+// written on the GUI thread and read by the draw as atomics; the images live on the destinations'
+// queue only.
 //
 // A view connected before its window exists (the rack window's preview, shown when the splash ends)
 // makes its first draw ahead, off the frame loop: drivers such as llvmpipe generate a program's machine
@@ -73,9 +74,6 @@ public:
     const std::shared_ptr<KXImage>& synthImage() const { return synthImage_; }
     const std::shared_ptr<KXImage>& scaledImage() const { return scaledImage_; }
     FrameSize currentFrameSize() const { return currentFrameSize_.load(); }
-    // The size a draw lays the picture out for: the window's, or while the first draw is made ahead of a
-    // window that has no size yet, a stand-in (an empty picture would draw nothing, and make no code).
-    FrameSize frameSizeToDraw() const;
     double scaleFactor() const { return scaleFactor_.load(); }
 
 protected:
@@ -86,9 +84,8 @@ protected:
         (void)synth;
         (void)scaled;
     }
-    // Draws the picture into the current framebuffer without presenting it: redraw() of a subclass
-    // presents what this drew; the first draw made ahead calls it alone.
-    // True when it drew.
+    // Draws the picture into the current framebuffer without presenting it, true when it drew: redraw()
+    // of a subclass presents what this drew; the first draw made ahead calls it alone.
     virtual bool drawPicture(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) {
         (void)synth;
         (void)scaled;
@@ -112,6 +109,9 @@ protected:
     HZXRenderer* renderer() const { return renderer_.load(); }
     // True inside drawPicture() when it is the first draw made ahead (on the preparation's thread).
     bool drawingAhead() const { return drawingAhead_; }
+    // The size a draw lays the picture out for: the window's, or while the first draw is made ahead of a
+    // window that has no size yet, a stand-in (an empty picture would draw nothing, and make no code).
+    FrameSize frameSizeToDraw() const;
 
 private:
     // Where the first draw stands: not made ahead, waiting for the first frame's images, being drawn
@@ -137,8 +137,8 @@ private:
     std::optional<QImage> captured_;
 
     std::atomic<FirstDraw> firstDraw_{FirstDraw::InAFrame};
-    bool firstDrawMade_ = false;
-    bool drawingAhead_ = false;   // set by the preparation while it draws, under contextLock_  // the context has drawn the picture (destinations' queue, or the preparation)
+    bool firstDrawMade_ = false;  // the context has drawn the picture (destinations' queue, or the preparation)
+    bool drawingAhead_ = false;   // set by the preparation while it draws, under contextLock_
     std::atomic<int> firstDrawsInFrames_{0};
     std::atomic<bool> firstDrawPrepared_{false};
     std::unique_ptr<QOffscreenSurface> preparationSurface_;
