@@ -17,6 +17,7 @@ void HZXFullscreenOutputView::setup() {
 }
 
 HZXFullscreenOutputView::~HZXFullscreenOutputView() {
+    endFirstDrawPreparation();
     setMouseInBounds(false);
     if (inner_) {
         withContextOnDrawingQueue([this] { hzx_fullscreen_view_free(inner_); });
@@ -50,22 +51,29 @@ void HZXFullscreenOutputView::lazyLoadInner() {
     }
 }
 
-void HZXFullscreenOutputView::redraw(const std::shared_ptr<KXImage>&, const std::shared_ptr<KXImage>& scaled) {
-    if (!scaled) {
+void HZXFullscreenOutputView::redraw(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) {
+    if (!drawPicture(synth, scaled)) {
         return;
+    }
+    context_->functions()->glFlush();
+    present();
+}
+
+bool HZXFullscreenOutputView::drawPicture(const std::shared_ptr<KXImage>&, const std::shared_ptr<KXImage>& scaled) {
+    if (!scaled) {
+        return false;
     }
     lazyLoadInner();
     QOpenGLFunctions* gl = context_->functions();
     gl->glClear(kGlColorBufferBit);
     const KXSize size = scaled->dimensions();
     hzx_fullscreen_view_set_image(inner_, scaled->texture(), size.width, size.height);
-    const FrameSize frame = currentFrameSize();
+    const FrameSize frame = frameSizeToDraw();
     hzx_fullscreen_view_set_frame_size(inner_, frame.width, frame.height);
     hzx_fullscreen_view_set_scale_factor(inner_, scaleFactor());
     hzx_fullscreen_view_set_content_scale_mode(inner_, contentScaleMode());
     hzx_fullscreen_view_draw(inner_);
-    gl->glFlush();
-    present();
+    return true;
 }
 
 bool HZXFullscreenOutputView::event(QEvent* event) {

@@ -31,6 +31,7 @@ protected:
 
     void setupOpenGLSettings() override;
     void redraw(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) override;
+    bool drawPicture(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) override;
     bool event(QEvent* event) override;
     void updateCursorHiding();
 

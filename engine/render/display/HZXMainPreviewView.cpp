@@ -21,6 +21,7 @@ void HZXMainPreviewView::setup() {
 }
 
 HZXMainPreviewView::~HZXMainPreviewView() {
+    endFirstDrawPreparation();
     if (inner_) {
         withContextOnDrawingQueue([this] { hzx_main_preview_view_free(inner_); });
         inner_ = nullptr;
@@ -47,6 +48,14 @@ void HZXMainPreviewView::lazyLoadInner() {
 }
 
 void HZXMainPreviewView::redraw(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) {
+    if (!drawPicture(synth, scaled)) {
+        return;
+    }
+    context_->functions()->glFlush();
+    present();
+}
+
+bool HZXMainPreviewView::drawPicture(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) {
     lazyLoadInner();
     if (synth) {
         const KXSize size = synth->dimensions();
@@ -57,18 +66,17 @@ void HZXMainPreviewView::redraw(const std::shared_ptr<KXImage>& synth, const std
         hzx_main_preview_view_set_output_image(inner_, scaled->texture(), size.width, size.height);
     }
     if (!synth && !scaled) {
-        return;
+        return false;
     }
     QOpenGLFunctions* gl = context_->functions();
     if (feature_check_hd() || feature_check_preview_ui()) {
         gl->glClear(kGlColorBufferBit);
     }
-    const FrameSize size = currentFrameSize();
+    const FrameSize size = frameSizeToDraw();
     hzx_main_preview_view_set_frame_size(inner_, size.width, size.height);
     hzx_main_preview_view_set_scale_factor(inner_, scaleFactor());
     hzx_main_preview_view_draw(inner_);
-    gl->glFlush();
-    present();
+    return true;
 }
 
 void HZXMainPreviewView::mousePressEvent(QMouseEvent* event) { forwardEvent(event); }

@@ -25,6 +25,7 @@ protected:
 
     void setupOpenGLSettings() override;
     void redraw(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) override;
+    bool drawPicture(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -1,6 +1,7 @@
 #include "engine/render/display/HZXOpenGLView.h"
 
 #include <QScreen>
+#include <QThread>
 
 HZXOpenGLView::HZXOpenGLView() {
     setSurfaceType(QSurface::OpenGLSurface);
@@ -19,6 +20,9 @@ bool HZXOpenGLView::makeCurrentContext() {
     }
     if (QOpenGLContext::currentContext() == context_.get() && context_->surface() == this) {
         return true;
+    }
+    if (!context_->thread()) {
+        context_->moveToThread(QThread::currentThread());  // left by a thread that drew with it before
     }
     return context_->makeCurrent(this);
 }

@@ -7,10 +7,16 @@
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXImage.h"
 
+#include <QOffscreenSurface>
 #include <QOpenGLExtraFunctions>
 #include <QResizeEvent>
+#include <QThread>
 
 #include <mutex>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 constexpr unsigned kGlFramebuffer = 0x8D40;
@@ -18,6 +24,11 @@ constexpr unsigned kGlFramebufferComplete = 0x8CD5;
 constexpr unsigned long long kGlTimeoutIgnored = 0xFFFFFFFFFFFFFFFFull;
 constexpr unsigned kGlRgba = 0x1908;
 constexpr unsigned kGlUnsignedByte = 0x1401;
+// The first draw made ahead runs behind the frame loop (as the program builder's workers do): the window
+// shows a second or so after the first frames, and those frames are what it must not slow.
+constexpr int kDrawAheadNiceness = 10;
+// Points of the picture drawn ahead of a window without a size.
+constexpr double kStandInWidth = 64, kStandInHeight = 64;
 
 // The drawing stack's entry points are loaded once, in the first context that draws.
 void loadDrawingEntryPoints() {
@@ -27,6 +38,7 @@ void loadDrawingEntryPoints() {
 }  // namespace
 
 HZXTVView::~HZXTVView() {
+    endFirstDrawPreparation();
     // The context lives on the thread that draws: it goes there, not current anywhere.
     if (context_) {
         runOnDrawingQueue([this] {
@@ -80,6 +92,89 @@ void HZXTVView::connectRenderer(HZXRenderer* renderer) {
     drawingQueue_ = renderer->destinations()->queue();
     clearImages();
     rendererConnected_.store(true);
+    if (!handle() && !firstDrawMade_ && firstDraw_.load() == FirstDraw::InAFrame) {
+        beginFirstDrawPreparation();
+    }
+}
+
+void HZXTVView::beginFirstDrawPreparation() {
+    // The window's own format: the picture drawn ahead has the colour buffer the window will have, one
+    // of the draw states the driver's code is made for.
+    auto surface = std::make_unique<QOffscreenSurface>();
+    surface->setFormat(requestedFormat());
+    surface->create();
+    if (!surface->isValid() || !surface->handle()) {
+        return;  // none, or a hidden window standing in for one, which belongs on the GUI thread
+    }
+    preparationSurface_ = std::move(surface);
+    // Not current anywhere: the preparation takes it, and after it the thread that draws.
+    context_->moveToThread(nullptr);
+    firstDraw_.store(FirstDraw::AwaitingImages);
+    preparationThread_ = std::thread([this] { prepareFirstDraw(); });
+}
+
+void HZXTVView::prepareFirstDraw() {
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kDrawAheadNiceness);
+    std::shared_ptr<KXImage> synth, scaled;
+    {
+        std::unique_lock<std::mutex> lock(preparationMutex_);
+        preparationWake_.wait(lock, [this] { return preparationCancelled_ || preparationSynth_ || preparationScaled_; });
+        if (!preparationSynth_ && !preparationScaled_) {
+            return;  // gone before its first frame
+        }
+        synth = std::move(preparationSynth_);
+        scaled = std::move(preparationScaled_);
+    }
+    bool drawn = false;
+    {
+        std::lock_guard<std::mutex> lock(contextLock_);
+        context_->moveToThread(QThread::currentThread());
+        if (context_->makeCurrent(preparationSurface_.get())) {
+            loadDrawingEntryPoints();
+            // The picture is never shown, so it does not wait for the renderer's fence.
+            lazySetupOpenGLSettings();
+            drawingAhead_ = true;
+            drawn = drawPicture(synth, scaled);
+            drawingAhead_ = false;
+            context_->functions()->glFinish();  // the driver's code made before the frames take the context
+            context_->doneCurrent();
+        }
+        context_->moveToThread(nullptr);
+        firstDrawMade_ = drawn;
+    }
+    synth.reset();
+    scaled.reset();
+    firstDrawPrepared_.store(drawn);
+    firstDraw_.store(drawn ? FirstDraw::Done : FirstDraw::InAFrame, std::memory_order_release);
+}
+
+HZXTVView::FrameSize HZXTVView::frameSizeToDraw() const {
+    const FrameSize size = currentFrameSize();
+    if (drawingAhead_ && !(size.width > 0 && size.height > 0)) {
+        return {kStandInWidth, kStandInHeight};
+    }
+    return size;
+}
+
+void HZXTVView::endFirstDrawPreparation() {
+    if (!preparationThread_.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(preparationMutex_);
+        preparationCancelled_ = true;
+    }
+    preparationWake_.notify_all();
+    preparationThread_.join();
+    preparationSurface_.reset();
+    {
+        std::lock_guard<std::mutex> lock(preparationMutex_);
+        preparationSynth_.reset();
+        preparationScaled_.reset();
+    }
+    if (firstDraw_.load() != FirstDraw::Done) {
+        firstDraw_.store(FirstDraw::InAFrame);
+    }
 }
 
 bool HZXTVView::createSharedOpenGLContextFrom(QOpenGLContext* shared) {
@@ -98,6 +193,7 @@ bool HZXTVView::createSharedOpenGLContextFrom(QOpenGLContext* shared) {
 }
 
 void HZXTVView::disconnectRenderer(HZXRenderer*) {
+    endFirstDrawPreparation();
     clearImages();
     rendererConnected_.store(false);
     renderer_.store(nullptr);
@@ -137,6 +233,27 @@ void HZXTVView::update(const std::shared_ptr<KXImage>& synth, const std::shared_
     if (scaled) {
         scaledImage_ = scaled;
     }
+    switch (firstDraw_.load(std::memory_order_acquire)) {
+        case FirstDraw::AwaitingImages:
+            if (synth || scaled) {
+                {
+                    std::lock_guard<std::mutex> lock(preparationMutex_);
+                    if (preparationCancelled_) {
+                        return;
+                    }
+                    preparationSynth_ = synthImage_;
+                    preparationScaled_ = scaledImage_;
+                    firstDraw_.store(FirstDraw::DrawingAhead);
+                }
+                preparationWake_.notify_one();
+            }
+            return;
+        case FirstDraw::DrawingAhead:
+            return;  // the preparation has the context
+        case FirstDraw::InAFrame:
+        case FirstDraw::Done:
+            break;
+    }
     std::lock_guard<std::mutex> lock(contextLock_);
     if (!makeCurrentContext()) {
         return;
@@ -148,6 +265,10 @@ void HZXTVView::update(const std::shared_ptr<KXImage>& synth, const std::shared_
     }
     if (isFramebufferComplete()) {
         lazySetupOpenGLSettings();
+        if (!firstDrawMade_) {
+            firstDrawMade_ = true;
+            firstDrawsInFrames_.fetch_add(1);
+        }
         redraw(synthImage_, scaledImage_);
     }
 }

@@ -26,6 +26,7 @@
 #include "engine/model/runtime/properties/HZXParamNotifications.h"
 #include "engine/model/runtime/undo/HZXPatchChangeManager.h"
 #include "engine/render/display/HZXDisplayManager.h"
+#include "engine/render/display/HZXMainPreviewView.h"
 #include "engine/render/renderer/HZXRenderer.h"
 #include "engine/render/renderer/HZXRendererDestination.h"
 #include "platform/kestrix/KXContext.h"
@@ -212,6 +213,23 @@ TEST_F(Shell, framesOfALaunchBuildNoProgramThemselves) {
     read();
     EXPECT_GT(built, 20u) << "the programs came from the builder";
     EXPECT_EQ(builtInFrames, 0u) << "no frame or first-frame preparation built a program itself";
+}
+
+TEST_F(Shell, thePreviewsFirstDrawIsMadeWhileTheSplashIsUpNotInAFrameOnceTheWindowShows) {
+    // The preview connects before its window exists: its first draw (its view tree's programs built and
+    // run for the first time, which on llvmpipe generates their code) is made ahead, off the frame loop.
+    launch();
+    const std::shared_ptr<HZXMainPreviewView>& preview = controller->contentView()->previewView();
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(waitFor([&] { return preview->isExposed(); }));
+    std::optional<QImage> shown;
+    preview->requestFrameCapture();
+    ASSERT_TRUE(waitFor([&] {
+        shown = preview->takeCapturedFrame();
+        return shown.has_value();
+    })) << "the shown window's preview presents frames";
+    EXPECT_TRUE(preview->firstDrawPrepared());
+    EXPECT_EQ(preview->firstDrawsInFrames(), 0) << "a frame after the window showed drew the preview's first picture";
 }
 
 TEST_F(Shell, theFullscreenMenusInThePatchMenuGoWithTheWindow) {

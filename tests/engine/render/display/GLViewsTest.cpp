@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/core/hzx_feature_flags.h"
 #include "engine/render/display/HZXDisplayManager.h"
 #include "engine/render/display/HZXFullscreenOutput.h"
@@ -45,6 +47,8 @@ class ProbedPreview : public HZXMainPreviewView {
   std::atomic<int> incompleteFrames{0};  // framebuffer checks to answer "incomplete"
   std::atomic<int> statusChecks{0}, settings{0}, redraws{0};
   std::vector<std::tuple<int, double, double>> posted;
+  std::atomic<bool> holdDrawAhead{false};  // the first draw made ahead waits until this is false again
+  std::atomic<int> drawsAhead{0};
 
   void forward(QMouseEvent* event) { forwardEvent(event); }
 
@@ -64,6 +68,13 @@ class ProbedPreview : public HZXMainPreviewView {
   void redraw(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) override {
     ++redraws;
     HZXMainPreviewView::redraw(synth, scaled);
+  }
+  bool drawPicture(const std::shared_ptr<KXImage>& synth, const std::shared_ptr<KXImage>& scaled) override {
+    if (drawingAhead()) {
+      ++drawsAhead;
+      while (holdDrawAhead) std::this_thread::yield();
+    }
+    return HZXMainPreviewView::drawPicture(synth, scaled);
   }
   void postEvent(int type, double x, double y) override {
     posted.emplace_back(type, x, y);
@@ -303,6 +314,51 @@ TEST_F(GLViewsTest, noDrawBeforeTheFramebufferIsCompleteAndImagesGoOnReshape) {
   const int drawn = preview->redraws;
   frame();
   EXPECT_EQ(preview->redraws.load(), drawn) << "an unconnected view ignores frames";
+}
+
+// The rack window's preview connects while the splash is up, before its window exists. Its first draw
+// (the view tree's programs built and run for the first time, when llvmpipe generates their code) is made
+// ahead on a thread of its own, which the frames never wait for; once the window shows, its frames draw
+// with what that made.
+TEST_F(GLViewsTest, aPreviewConnectedBeforeItsWindowExistsDrawsFirstAheadWhileFramesGoOnAndNotInAShownFrame) {
+  auto preview = HZXOpenGLView::create<ProbedPreview>();
+  preview->resize(160, 120);
+  preview->holdDrawAhead = true;
+  renderer->connectDestination(preview);
+  ASSERT_TRUE(waitFor([&] {
+    frame();
+    return preview->drawsAhead.load() == 1;
+  })) << "the first frame's images start the draw ahead";
+  const uint64_t before = renderer->kestrixContext()->frameNumber();
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_GE(renderer->kestrixContext()->frameNumber(), before + 10) << "the frames went on while it was held";
+  preview->show();
+  ASSERT_TRUE(waitFor([&] { return preview->isExposed(); }));
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(preview->redraws.load(), 0) << "the context stays with the draw ahead until it is done";
+  EXPECT_FALSE(preview->firstDrawPrepared());
+
+  preview->holdDrawAhead = false;
+  ASSERT_TRUE(waitFor([&] { return preview->firstDrawPrepared(); }));
+  ASSERT_TRUE(framesUntil(preview.get(), [](const QImage& shot) { return showsQuadrants(shot, {0, 0, 160, 120}); }))
+      << "the shown frames draw the synth image over the whole view";
+  EXPECT_EQ(preview->firstDrawsInFrames(), 0) << "a shown frame drew the view's first picture in its context";
+  EXPECT_EQ(preview->drawsAhead.load(), 1);
+  EXPECT_EQ(preview->settings.load(), 1) << "settings applied once, by the draw ahead";
+}
+
+// A view shown before it connects (a fullscreen output) has no time ahead: its first picture is drawn in
+// the first frame, as before.
+TEST_F(GLViewsTest, aViewShownBeforeItConnectsDrawsItsFirstPictureInAFrame) {
+  auto preview = HZXOpenGLView::create<ProbedPreview>();
+  preview->resize(160, 120);
+  preview->show();
+  ASSERT_TRUE(waitFor([&] { return preview->isExposed(); }));
+  renderer->connectDestination(preview);
+  ASSERT_TRUE(framesUntil(preview.get(), [](const QImage& shot) { return showsQuadrants(shot, {0, 0, 160, 120}); }));
+  EXPECT_FALSE(preview->firstDrawPrepared());
+  EXPECT_EQ(preview->drawsAhead.load(), 0);
+  EXPECT_EQ(preview->firstDrawsInFrames(), 1);
 }
 
 TEST_F(GLViewsTest, leftButtonEventsAreForwardedFlippedAndOtherButtonsAreNot) {
