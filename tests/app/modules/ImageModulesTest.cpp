@@ -366,6 +366,10 @@ TEST_F(ImageModulesTest, trailsTurnedOffAndOnAgainStartTheirTraceOverFromTheInpu
     EXPECT_EQ(frameAt(11), litAt({9, 11})) << "and builds up again";
 }
 
+// Each effect's on and off is a choice the layer plans ahead: once the builder has drained, every flip's
+// first frame draws the passes of the frames after it (no fallback) and builds nothing in the frame. Drawn
+// as the renderer draws: the rack's end through the sRGB reader, and the main output's copy taken at the
+// frame's end, which draws the end's chain on its own where the reader's pass kept no picture of it.
 TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeTheTransformOrTheTrailsOnAndOffDrawsFusedAndBuildsNothingInAFrame) {
     struct Case {
         const char* what;
@@ -378,6 +382,9 @@ TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeTheTransformOrTheTrailsO
         double trails;
         bool feedback = false;  // the main output's copy fed back into oscillator A
         bool startsOn = false;  // the rack stands with the effect on: off first
+        // Then, once the builder has drained, the kaleidoscope set to this (a chain upstream of the
+        // effect changes while it stands), unless negative.
+        double kaleidoscopeThen = -1;
     };
     for (const Case& c : {Case{"the kaleidoscope, the transform at rest", "kaleidoscope", "divisions", 4.25, 0, 0, 0, 0},
                          Case{"the kaleidoscope, the transform turned, trails on", "kaleidoscope", "divisions", 0.5, 0, 0, 30, 0.5},
@@ -389,7 +396,9 @@ TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeTheTransformOrTheTrailsO
                          Case{"the trails on at first, the kaleidoscope on, the transform turned", "trails", "controlFbk", 0.3, 0,
                               4.25, 30, 0, false, true},
                          Case{"the trails held, on at first, the main output fed back into A", "trails", "controlFbk", 1, 0, 0, 0,
-                              0, true, true}}) {
+                              0, true, true},
+                         Case{"the trails on at first, then the kaleidoscope on", "trails", "controlFbk", 0.5, 0, 0, 0, 0, false,
+                              true, 4.25}}) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
@@ -419,6 +428,10 @@ TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeTheTransformOrTheTrailsO
         };
         const auto settle = [&] { settleProgramsAhead(context, frameNow); };
         settle();
+        if (c.kaleidoscopeThen >= 0) {
+            setKnob(module<HZXModuleController>(patch, "kaleidoscope"), "divisions", c.kaleidoscopeThen);
+            settle();
+        }
         const auto builtInFrames = context.programsBuiltInFrames();
         using Flips = std::vector<std::pair<const char*, double>>;
         for (const auto& [what, value] : c.startsOn ? Flips{{"off", c.off}, {"on", c.on}, {"off again", c.off}, {"on again", c.on}}
