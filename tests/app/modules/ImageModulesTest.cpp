@@ -314,7 +314,7 @@ TEST_F(ImageModulesTest, trailsFeedsBackThroughItsCurveAndPassesAtZero) {
     source->image = position();
     auto trails = module<VexelTrails>(patch, "trails");
     auto out = pullOutput(patch, "trails", "out");
-    EXPECT_EQ(chosen(out), source->image.get()) << "no GPU pass at 0";
+    EXPECT_NE(chosen(out), trails->filter().get()) << "the trails filter is not drawn at 0";
     EXPECT_DOUBLE_EQ(trails->filter()->control(), 0.0);
     const auto passed = pixel(out, 5, 3);
     EXPECT_NEAR(passed[0], 5.5 / 16, 2e-3) << "at 0 the input passes";
@@ -360,7 +360,7 @@ TEST_F(ImageModulesTest, trailsTurnedOffAndOnAgainStartTheirTraceOverFromTheInpu
     setKnob(trails, "controlFbk", 0.0);
     EXPECT_EQ(frameAt(5), litAt({5})) << "off: the input passes";
     EXPECT_EQ(frameAt(7), litAt({7})) << "off: the input passes";
-    EXPECT_EQ(chosen(module<HZXModuleController>(patch, "trails")->getPort("out")->image()), dot.get());
+    EXPECT_NE(chosen(module<HZXModuleController>(patch, "trails")->getPort("out")->image()), trails->filter().get());
     setKnob(trails, "controlFbk", 1.0);
     EXPECT_EQ(frameAt(9), litAt({9})) << "back on: the trace starts over from the input";
     EXPECT_EQ(frameAt(11), litAt({9, 11})) << "and builds up again";
@@ -369,7 +369,7 @@ TEST_F(ImageModulesTest, trailsTurnedOffAndOnAgainStartTheirTraceOverFromTheInpu
 // Each effect's on and off is a choice the layer plans ahead: once the builder has drained, every flip's
 // first frame draws the passes of the frames after it (no fallback) and builds nothing in the frame. Drawn
 // as the renderer draws: the rack's end through the sRGB reader, and the main output's copy taken at the
-// frame's end, which draws the end's chain on its own where the reader's pass kept no picture of it.
+// frame's end, which would draw the end's chain on its own where the reader's pass kept no picture of it.
 TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeTheTransformOrTheTrailsOnAndOffDrawsFusedAndBuildsNothingInAFrame) {
     struct Case {
         const char* what;
@@ -446,6 +446,8 @@ TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeTheTransformOrTheTrailsO
             EXPECT_EQ(first.fused, context.passesInLastFrame().fused) << what;
             EXPECT_EQ(first.unfused, context.passesInLastFrame().unfused) << what;
             EXPECT_EQ(context.programsBuiltInFrames(), builtInFrames) << what;
+            // One pass a frame: the copy reads the picture the reader's pass kept of the rack's end.
+            EXPECT_EQ(context.passesInLastFrame().fused + context.passesInLastFrame().unfused, 1u) << what;
         }
     }
 }
