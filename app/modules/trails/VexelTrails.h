@@ -2,8 +2,8 @@
 // Trails: mixes each frame with its own previous output, so moving light leaves a decaying trace. The
 // "Trails" knob goes through 1 - (1 - x)^3 to the filter's feedback amount. At 0 the input passes with
 // no pass of its own (its output a choice between the input passed through and the filter) and the trace
-// starts over from the input when the knob leaves 0. Its knob view sits inside the transform module's knob view. Static and
-// per-frame hooks on the render queue.
+// starts over from the input when the knob leaves 0. Its knob view sits inside the transform module's
+// knob view. Static and per-frame hooks on the render queue.
 #include "app/modules/base/VexelModuleController.h"
 
 class KXChoice;
