@@ -251,6 +251,7 @@ void KXContext::flush() {
 
 void KXContext::queueChainsAhead(KXFilter& tail, KXSize outputSize,
                                  const std::vector<std::shared_ptr<KXChoice>>& choices) {
+  ++chainShapesDrawn_;
   if (!builder_ || aheadChainsPerFrame_ == 0) return;
   dropPlannedAheadChains();
   for (const auto& choice : choices) {

@@ -163,6 +163,9 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   // Render thread (KXSelect, drawn where no chain walks through it): the chains its other alternatives
   // end, each as a neighbour of the choice flipped to it.
   void queueAlternativesAhead(KXSelect& select);
+  // How many times a chain through selects was drawn with a shape new to its tail (queueChainsAhead):
+  // when it moves, the chains a select's other alternatives end may have changed too.
+  uint64_t chainShapesDrawn() const { return chainShapesDrawn_; }
   KXTexturePool& texturePool() { return *pool_; }
 
   // ----- Layer internals (filters, images, readers) -----
@@ -389,6 +392,7 @@ class KXContext : public std::enable_shared_from_this<KXContext> {
   size_t aheadChainsNext_ = 0;
   size_t aheadChainsPerFrame_ = 1;
   uint64_t aheadChainsQueued_ = 0;
+  uint64_t chainShapesDrawn_ = 0;
   size_t mostAheadWalksInOneFrame_ = 0;
   std::unique_ptr<KXFusionPlan> aheadPlan_;
 };

@@ -59,6 +59,7 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
     filter->context_ = context;
     // A filter whose constructor set a control was laid out before it had its context.
     if (filter->layoutReady_) filter->prepareOwnPrograms();
+    if (context) filter->prepareWithContext(*context);
     return filter;
   }
 
@@ -98,6 +99,10 @@ class KXFilter : public KXDrawable, public std::enable_shared_from_this<KXFilter
   virtual std::vector<std::shared_ptr<KXUniform>> otherUniforms() { return {}; }
   // The class operation of the same name: YES when the kernel reads kx_contextDimensions.
   virtual bool automaticallyCreatesContextDimensionsUniform() { return false; }
+
+  // Called once, when the filter is given its context (filterWithContext): what a subclass makes before
+  // anything draws it or walks its inputs (a walk planning a chain ahead may meet it before its first draw).
+  virtual void prepareWithContext(KXContext& context) { (void)context; }
 
   // ----- Hooks of a filter that keeps its own picture -----
   // Whether a reader's fused pass may draw this filter's picture now. A subclass whose own draw does

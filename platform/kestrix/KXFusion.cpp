@@ -417,12 +417,11 @@ bool KXFusionPlan::requestAhead(KXContext& context) {
   return true;
 }
 
-KXDrawable* KXFusionPlan::resolve(KXDrawable* input, const KXContext& context) {
+KXDrawable* KXFusionPlan::resolve(KXDrawable* input, const KXContext&) {
   // Nested selects end within a few steps; a loop of selects reads as black.
   for (int depth = 0; input && depth < 8; ++depth) {
     KXSelect* select = input->asSelect();
     if (!select) return input;
-    if (!ahead_) select->noteWalked(context.frameNumber());
     const std::shared_ptr<KXChoice>& choice = select->choice();
     if (choice) {
       bool met = false;

@@ -3,8 +3,8 @@
 // alternative as if the reader read that directly, so its programs are those of the chain without the
 // select. What the layer gains: it knows the other alternatives, and builds the programs of the chains
 // they make before the choice flips (KXFusionPlan::buildAhead); drawn itself, by a reader that does not
-// walk through it (one that draws itself, or the frame's end), it has the chains its other alternatives
-// end planned (KXContext::queueAlternativesAhead). An alternative not set draws black.
+// walk through it (one that draws itself, or the frame's end, also after a walk went through it in the
+// same frame), it has the chains its other alternatives end planned (KXContext::queueAlternativesAhead). An alternative not set draws black.
 // Owned by whoever holds it (modules, ports); drawn on the thread that has the context current.
 #pragma once
 
@@ -31,23 +31,18 @@ class KXSelect : public KXDrawable {
   std::shared_ptr<KXImage> pictureWithoutDrawing(KXContext& context) override;
   KXFilter* asFilter() override;
   KXSelect* asSelect() override { return this; }
-  // A fused chain's walk went through it in `frame` (KXFusionPlan): its reader plans its neighbours.
-  void noteWalked(uint64_t frame) {
-    walked_ = true;
-    walkedFrame_ = frame;
-    drawnUnwalked_ = false;
-  }
 
  private:
   std::shared_ptr<KXChoice> choice_;
   std::vector<std::shared_ptr<KXDrawable>> alternatives_;
-  // Drawn itself since `drawnUnwalkedSince_` with no walk through it (a reader's first pass of its own
-  // draws it once before it fuses): from the frame after, it plans its alternatives' chains itself.
-  bool walked_ = false;
-  uint64_t walkedFrame_ = 0;
-  bool drawnUnwalked_ = false;
-  uint64_t drawnUnwalkedSince_ = 0;
-  // The index and the chain drawn when the other alternatives' chains were last queued ahead.
+  // Drawn itself in every frame from `directSince_` to `directFrame_` (a walk through it does not draw
+  // it): from the second such frame on, it plans its alternatives' chains itself.
+  bool drawnDirectly_ = false;
+  uint64_t directFrame_ = 0;
+  uint64_t directSince_ = 0;
+  // The index, the chain drawn and the context's count of new chain shapes when the other alternatives'
+  // chains were last queued ahead.
   size_t aheadQueuedIndex_ = size_t(-1);
   uint64_t aheadQueuedChain_ = 0;
+  uint64_t aheadQueuedShapes_ = 0;
 };

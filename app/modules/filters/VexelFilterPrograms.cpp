@@ -12,6 +12,7 @@
 #include "app/modules/filters/VexelFilterOutputLEDWallAlt.h"
 #include "app/modules/filters/VexelFilterProcessor.h"
 #include "app/modules/filters/VexelFilterShaper.h"
+#include "app/modules/filters/VexelFilterPassThrough.h"
 #include "app/modules/filters/VexelFilterTrails.h"
 #include "app/modules/filters/VexelFilterYUVCombiner.h"
 #include "engine/render/HZXFilterAttenuverter.h"
@@ -45,7 +46,7 @@ void VexelFilterPrograms::prepareAhead(const std::shared_ptr<KXContext>& context
   prepare<KXFilterConvertToSRGB, HZXFilterOutput, KXFilterFader, VexelFilterOscillator, VexelFilterShaper,
           VexelFilterColorizer, VexelFilterColorizerHueMod, VexelFilterKeyer, HZXFilterComponentSeparator,
           VexelFilterLayer, VexelFilterYUVCombiner, HZXFilterMax3, VexelFilterKaleidoscope, VexelFilterTrails,
-          KXFilterTransform, HZXFilterCrossfader, VexelFilterProcessor, HZXFilterAttenuverter, HZXFilterComparator,
+          VexelFilterPassThrough,          KXFilterTransform, HZXFilterCrossfader, VexelFilterProcessor, HZXFilterAttenuverter, HZXFilterComparator,
           HZXFilterAverage2, HZXFilterAverage3, KXFilterMaxComponent, KXFilterConvertFromSRGB, HZXFilterCameraYUV,
           VexelFilterOutputLCD, VexelFilterOutputCRT, VexelFilterOutputLEDWall, VexelFilterOutputLEDWallAlt>(context);
 }

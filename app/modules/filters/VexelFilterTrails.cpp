@@ -17,9 +17,30 @@ const char* const kKernel =
 
 }  // namespace
 
+VexelFilterTrails::VexelFilterTrails() {
+  // Known before its first draw: a reader's walk takes it as a kept stage from the start.
+  setKeepsItsOwnPicture(true);  // the feedback reads this picture next frame
+}
+
 std::string VexelFilterTrails::kernelSource() { return kKernel; }
 std::vector<std::string> VexelFilterTrails::inputNames() { return {"input", "feedbackIn"}; }
 std::vector<std::string> VexelFilterTrails::controlNames() { return {"control"}; }
+
+void VexelFilterTrails::prepareWithContext(KXContext& context) {
+  // The feedback lives in the filter from now on. Made before the first draw: a chain ending in the
+  // filter may be planned ahead before it draws (an alternative a select has not drawn yet), and its
+  // feedback is then read as it will be (a black texture, KXImageAccumulator), not as nothing.
+  feedback_ = KXImageAccumulator::accumulatorWithContext(context.shared_from_this());
+  KXFilter::setInput("feedbackIn", feedback_);
+}
+
+void VexelFilterTrails::prepareFeedback(KXContext& context) {
+  if (!feedback_) prepareWithContext(context);
+  // Not drawn in the frame before (its reader drew something else meanwhile): what it holds is an old
+  // trace. The trace starts over from this frame's input, which is what a black feedback gives
+  // (max(current, 0)); its picture is a texture, so the program is that of the frames after.
+  if (drawnFrame_ != 0 && drawnFrame_ + 1 < context.frameNumber() && feedback_->image()) feedback_->setImage(nullptr);
+}
 
 std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) {
   // Met again inside its own input chain: the last picture stands in, as for any cycle.
@@ -29,11 +50,7 @@ std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) 
     bool& flag;
     ~Guard() { flag = false; }
   } guard{drawing_};
-  if (!feedback_) {
-    feedback_ = KXImageAccumulator::accumulatorWithContext(context.shared_from_this());
-    KXFilter::setInput("feedbackIn", feedback_);
-    setKeepsItsOwnPicture(true);  // the feedback reads this picture next frame
-  }
+  prepareFeedback(context);
 
   // One step of the feedback per frame: a second draw in the same frame (the main output's copy for a
   // feedback loop takes the picture during the pull, the sRGB pass again after it) answers the same
@@ -66,9 +83,11 @@ std::shared_ptr<KXImage> VexelFilterTrails::drawWithContext(KXContext& context) 
 }
 
 bool VexelFilterTrails::canDrawInReadersPass(KXContext& context) {
-  // Only the kernel's own step: on, once a frame (warming passes are no step). Before its first picture the
-  // feedback reads as a black texture, so the first frame's program is that of the frames after.
-  return float(control()) > 0.0f && feedback_ && (context.isWarming() || drawnFrame_ != context.frameNumber());
+  // Only the kernel's own step, once a frame (warming passes are no step). Also at 0, where the kernel
+  // gives the input as a draw of its own passes it (max(current, previous * 0)): a plan made while it is
+  // at 0 (the layer planning the frames with it on, KXFusionPlan::buildAhead) is that of those frames.
+  prepareFeedback(context);
+  return context.isWarming() || drawnFrame_ != context.frameNumber();
 }
 
 void VexelFilterTrails::pictureDrawnInReadersPass(KXContext& context) {

@@ -1,7 +1,8 @@
 // The modules that work on whole images, on real GL: the output's copy, the splitter's channels, the
 // transform's matrix, control inputs and pass-through, the kaleidoscope's pass-through, rotation, label
-// and remote-control nodes, and the trails' feedback amount; in the factory rack, the kaleidoscope and
-// the transform turned on and off draw their first frame fused once the builder has drained.
+// and remote-control nodes, and the trails' feedback amount and their trace starting over when turned on
+// again; in the factory rack, the kaleidoscope, the transform and the trails turned on and off draw their
+// first frame fused once the builder has drained.
 #include "tests/app/modules/ModuleTestSupport.h"
 
 #include "app/modules/filters/VexelFilterKaleidoscope.h"
@@ -15,6 +16,7 @@
 #include "foundation/mapping/QRVNMapping.h"
 #include "platform/kestrix/KXColor.h"
 #include "platform/kestrix/KXContext.h"
+#include "platform/kestrix/KXFilterConvertToSRGB.h"
 #include "platform/kestrix/KXFilterTransform.h"
 #include "platform/kestrix/KXSelect.h"
 
@@ -42,6 +44,22 @@ public:
 void setKnob(const std::shared_ptr<HZXModuleController>& module, const QString& name, double value) {
     std::dynamic_pointer_cast<HZXParamScalar>(module->params().at(name))->setValueImmediatelyDuringCreateInitPatch(value);
 }
+
+// White at pixel (x, y), black elsewhere.
+class Dot : public HZXFilter {
+public:
+    std::string kernelSource() override {
+        return "void main() {\n"
+               "  vec2 d = abs(kx_location - vec2(kx_x, kx_y) - 0.5);\n"
+               "  kx_output = vec3(d.x < 0.25 && d.y < 0.25 ? 1.0 : 0.0);\n"
+               "}\n";
+    }
+    std::vector<std::string> controlNames() override { return {"x", "y"}; }
+    void moveTo(int x, int y) {
+        setControl("x", x);
+        setControl("y", y);
+    }
+};
 
 // What a drawable stands for this frame: through selects (KXSelect) to the alternative their choices pick.
 KXDrawable* chosen(const std::shared_ptr<KXDrawable>& drawable) {
@@ -296,7 +314,7 @@ TEST_F(ImageModulesTest, trailsFeedsBackThroughItsCurveAndPassesAtZero) {
     source->image = position();
     auto trails = module<VexelTrails>(patch, "trails");
     auto out = pullOutput(patch, "trails", "out");
-    EXPECT_EQ(out, trails->filter());
+    EXPECT_NE(chosen(out), trails->filter().get()) << "the trails filter is not drawn at 0";
     EXPECT_DOUBLE_EQ(trails->filter()->control(), 0.0);
     const auto passed = pixel(out, 5, 3);
     EXPECT_NEAR(passed[0], 5.5 / 16, 2e-3) << "at 0 the input passes";
@@ -305,12 +323,54 @@ TEST_F(ImageModulesTest, trailsFeedsBackThroughItsCurveAndPassesAtZero) {
     };
     for (const auto& c : {Case{0.5, 0.875}, Case{1, 1}, Case{0.25, 1 - 0.421875}}) {
         setKnob(trails, "controlFbk", c.knob);
-        pullOutput(patch, "trails", "out", c.knob);
+        EXPECT_EQ(chosen(pullOutput(patch, "trails", "out", c.knob)), trails->filter().get()) << c.knob;
         EXPECT_NEAR(trails->filter()->control(), c.control, 1e-12) << "1 - (1 - x)^3 at " << c.knob;
     }
 }
 
-TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeOrTheTransformOnAndOffDrawsFusedAndBuildsNothingInAFrame) {
+// While the knob is at 0 the trails filter is not drawn at all (the input is chosen instead), so its
+// feedback still holds the trace of when it was last on: turned on again, the trace starts over from
+// the input, with no frame showing the old trace. In the rack, pulled whole as the renderer pulls it.
+TEST_F(ImageModulesTest, trailsTurnedOffAndOnAgainStartTheirTraceOverFromTheInput) {
+    auto patch = load();
+    auto source = plugSource(patch, "trails", "in");
+    auto dot = KXFilter::filterWithContext<Dot>(delegate->context);
+    source->image = dot;
+    auto trails = module<VexelTrails>(patch, "trails");
+    auto& context = *delegate->context;
+    int n = 0;
+    // One frame of the rack at the dot's position: the pixels of the first row, lit or not.
+    const auto frameAt = [&](int x) {
+        dot->moveTo(x, 0);
+        for (const auto& m : patch->moduleControllers()) m->setParamsChangedSinceLastFrame(true);
+        const auto end = patch->updateForDraw(++n / 60.0);
+        std::vector<bool> lit;
+        for (int i = 0; i < 16; ++i) lit.push_back(end && pixel(end, i, 0)[0] > 0.5f);
+        context.flush();
+        return lit;
+    };
+    const auto litAt = [](std::initializer_list<int> xs) {
+        std::vector<bool> lit(16, false);
+        for (int x : xs) lit[size_t(x)] = true;
+        return lit;
+    };
+    setKnob(trails, "controlFbk", 1.0);  // the trace stays
+    frameAt(1);
+    EXPECT_EQ(frameAt(3), litAt({1, 3})) << "on: the trace";
+    setKnob(trails, "controlFbk", 0.0);
+    EXPECT_EQ(frameAt(5), litAt({5})) << "off: the input passes";
+    EXPECT_EQ(frameAt(7), litAt({7})) << "off: the input passes";
+    EXPECT_NE(chosen(module<HZXModuleController>(patch, "trails")->getPort("out")->image()), trails->filter().get());
+    setKnob(trails, "controlFbk", 1.0);
+    EXPECT_EQ(frameAt(9), litAt({9})) << "back on: the trace starts over from the input";
+    EXPECT_EQ(frameAt(11), litAt({9, 11})) << "and builds up again";
+}
+
+// Each effect's on and off is a choice the layer plans ahead: once the builder has drained, every flip's
+// first frame draws the passes of the frames after it (no fallback) and builds nothing in the frame. Drawn
+// as the renderer draws: the rack's end through the sRGB reader, and the main output's copy taken at the
+// frame's end, which would draw the end's chain on its own where the reader's pass kept no picture of it.
+TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeTheTransformOrTheTrailsOnAndOffDrawsFusedAndBuildsNothingInAFrame) {
     struct Case {
         const char* what;
         const char* module;
@@ -320,12 +380,25 @@ TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeOrTheTransformOnAndOffDr
         double kaleidoscope;  // the other effects, as the rack stands
         double angle;
         double trails;
+        bool feedback = false;  // the main output's copy fed back into oscillator A
+        bool startsOn = false;  // the rack stands with the effect on: off first
+        // Then, once the builder has drained, the kaleidoscope set to this (a chain upstream of the
+        // effect changes while it stands), unless negative.
+        double kaleidoscopeThen = -1;
     };
-    for (const Case c : {Case{"the kaleidoscope, the transform at rest", "kaleidoscope", "divisions", 4.25, 0, 0, 0, 0},
+    for (const Case& c : {Case{"the kaleidoscope, the transform at rest", "kaleidoscope", "divisions", 4.25, 0, 0, 0, 0},
                          Case{"the kaleidoscope, the transform turned, trails on", "kaleidoscope", "divisions", 0.5, 0, 0, 30, 0.5},
                          Case{"the transform turned", "transform", "angle", 30, 0, 0, 0, 0},
                          Case{"the transform scaled, the kaleidoscope on, trails on", "transform", "scale", 1.5, 1, 4.25, 0, 0.5},
-                         Case{"the transform moved", "transform", "offsetX", 0.25, 0, 0, 0, 0}}) {
+                         Case{"the transform moved", "transform", "offsetX", 0.25, 0, 0, 0, 0},
+                         Case{"the trails, the rest as shipped", "trails", "controlFbk", 0.5, 0, 0, 0, 0},
+                         Case{"the trails on at first, the rest as shipped", "trails", "controlFbk", 0.5, 0, 0, 0, 0, false, true},
+                         Case{"the trails on at first, the kaleidoscope on, the transform turned", "trails", "controlFbk", 0.3, 0,
+                              4.25, 30, 0, false, true},
+                         Case{"the trails held, on at first, the main output fed back into A", "trails", "controlFbk", 1, 0, 0, 0,
+                              0, true, true},
+                         Case{"the trails on at first, then the kaleidoscope on", "trails", "controlFbk", 0.5, 0, 0, 0, 0, false,
+                              true, 4.25}}) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
@@ -336,21 +409,33 @@ TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeOrTheTransformOnAndOffDr
         setKnob(module<HZXModuleController>(patch, "kaleidoscope"), "divisions", c.kaleidoscope);
         setKnob(module<HZXModuleController>(patch, "transform"), "angle", c.angle);
         setKnob(module<HZXModuleController>(patch, "trails"), "controlFbk", c.trails);
+        if (c.feedback) setKnob(module<HZXModuleController>(patch, "oscA"), "modAmount", 0.5);
         const auto changed = module<HZXModuleController>(patch, c.module);
+        if (c.startsOn) setKnob(changed, c.knob, c.on);
+        // The renderer's reader of the rack's end, into whose pass the end's chain fuses.
+        const auto toSRGB = KXFilter::filterWithContext<KXFilterConvertToSRGB>(delegate->context);
+        toSRGB->prepareProgramsAhead(true);
         int n = 0;
-        // One frame of the whole rack, as the renderer pulls it: its end, a pixel read back, the frame's end.
+        // One frame of the whole rack, as the renderer pulls it: its end converted, a pixel read back, the
+        // frame's end.
         const auto frameNow = [&] {
             for (const auto& m : patch->moduleControllers()) m->setParamsChangedSinceLastFrame(true);
             const auto end = patch->updateForDraw(++n / 60.0);
             ASSERT_TRUE(end);
-            pixel(end, 5, 3);
+            toSRGB->setInput(end);
+            pixel(toSRGB, 5, 3);
             context.flush();
         };
         const auto settle = [&] { settleProgramsAhead(context, frameNow); };
         settle();
+        if (c.kaleidoscopeThen >= 0) {
+            setKnob(module<HZXModuleController>(patch, "kaleidoscope"), "divisions", c.kaleidoscopeThen);
+            settle();
+        }
         const auto builtInFrames = context.programsBuiltInFrames();
-        for (const auto& [what, value] : std::vector<std::pair<const char*, double>>{
-                 {"on", c.on}, {"off", c.off}, {"on again", c.on}, {"off again", c.off}}) {
+        using Flips = std::vector<std::pair<const char*, double>>;
+        for (const auto& [what, value] : c.startsOn ? Flips{{"off", c.off}, {"on", c.on}, {"off again", c.off}, {"on again", c.on}}
+                                                    : Flips{{"on", c.on}, {"off", c.off}, {"on again", c.on}, {"off again", c.off}}) {
             setKnob(changed, c.knob, value);
             frameNow();
             const auto first = context.passesInLastFrame();
@@ -361,6 +446,8 @@ TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeOrTheTransformOnAndOffDr
             EXPECT_EQ(first.fused, context.passesInLastFrame().fused) << what;
             EXPECT_EQ(first.unfused, context.passesInLastFrame().unfused) << what;
             EXPECT_EQ(context.programsBuiltInFrames(), builtInFrames) << what;
+            // One pass a frame: the copy reads the picture the reader's pass kept of the rack's end.
+            EXPECT_EQ(context.passesInLastFrame().fused + context.passesInLastFrame().unfused, 1u) << what;
         }
     }
 }

@@ -1,6 +1,7 @@
 // The trails filter frame by frame: a moving dot's trace decays by `control` per frame, holds at
-// 1, is not kept at 0, the feedback starts over after 0; the chain feeding it fuses into its pass,
-// and a pointwise reader draws it in the reader's pass, with the same pictures.
+// 1, is not kept at 0, the feedback starts over after 0 and after frames it was not drawn in; the chain
+// feeding it fuses into its pass, and a pointwise reader draws it in the reader's pass, with the same
+// pictures.
 #include "app/modules/filters/VexelFilterColorizer.h"
 #include "app/modules/filters/VexelFilterTrails.h"
 #include "platform/kestrix/KXAffineTransform.h"
@@ -84,6 +85,58 @@ TEST_F(TrailsFilterTest, atZeroTheInputPassesAndTheFeedbackStartsOverFromIt) {
   const auto out = frame(5, 5);
   expectRgb(out.at(1, 1), 0, 0, 0, kHalf, "the trace before the 0 is gone");
   expectRgb(out.at(3, 3), 0.5, 0.5, 0.5, kHalf, "the frame drawn at 0 fades on");
+}
+
+// A module that chooses its input instead of the trails (KXSelect) does not draw them: the feedback still
+// holds the trace of the last frame they were drawn in. Drawn again after one frame or more without them,
+// the trace starts over from the input (the old trace is not shown), drawn on their own or in a pointwise
+// reader's pass.
+TEST_F(TrailsFilterTest, afterFramesItWasNotDrawnInTheTraceStartsOverFromTheInput) {
+  struct Case {
+    const char* what;
+    bool inReadersPass;
+    int framesWithout;
+  };
+  for (const Case& c : {Case{"on their own, one frame without", false, 1}, Case{"on their own, three frames without", false, 3},
+                       Case{"in a reader's pass, one frame without", true, 1}}) {
+    SCOPED_TRACE(c.what);
+    auto moving = make<Dot>();
+    auto t = make<VexelFilterTrails>();
+    t->setInput(moving);
+    t->setControl(1.0);  // the trace stays
+    std::shared_ptr<KXFilter> tail = t;
+    if (c.inReadersPass) {
+      auto tint = make<VexelFilterColorizer>();
+      tint->setInput(t);
+      tint->setRFactor(1.0);
+      tint->setGFactor(1.0);
+      tint->setBFactor(1.0);
+      tail = tint;
+    }
+    const auto frameAt = [&](int x) {
+      moving->moveTo(x, 1);
+      const auto out = draw(tail);
+      context->flush();
+      return out;
+    };
+    frameAt(1);
+    frameAt(3);
+    const auto on = frameAt(5);
+    expectRgb(on.at(1, 1), 1, 1, 1, kHalf, "the trace, held");
+    if (c.inReadersPass) {
+      EXPECT_EQ(context->passesInLastFrame().fused + context->passesInLastFrame().unfused, 1u) << "one pass";
+    }
+    for (int i = 0; i < c.framesWithout; ++i) context->flush();  // frames that drew the input instead
+    const auto back = frameAt(7);
+    for (int x : {1, 3, 5}) expectRgb(back.at(x, 1), 0, 0, 0, kHalf, "the old trace at " + std::to_string(x) + " is gone");
+    expectRgb(back.at(7, 1), 1, 1, 1, kHalf, "this frame's input");
+    const auto next = frameAt(2);
+    expectRgb(next.at(7, 1), 1, 1, 1, kHalf, "the new trace builds up");
+    expectRgb(next.at(5, 1), 0, 0, 0, kHalf, "the old trace stays gone");
+    if (c.inReadersPass) {
+      EXPECT_EQ(context->passesInLastFrame().fused + context->passesInLastFrame().unfused, 1u) << "still one pass";
+    }
+  }
 }
 
 // A pointwise filter reading the trails draws them in its own pass (their picture written beside its
