@@ -4,6 +4,7 @@
 // again; in the factory rack, the kaleidoscope, the transform and the trails turned on and off draw their
 // first frame fused once the builder has drained.
 #include "tests/app/modules/ModuleTestSupport.h"
+#include "tests/app/modules/filters/DotFilter.h"
 
 #include "app/modules/filters/VexelFilterKaleidoscope.h"
 #include "app/modules/filters/VexelFilterTrails.h"
@@ -45,21 +46,7 @@ void setKnob(const std::shared_ptr<HZXModuleController>& module, const QString& 
     std::dynamic_pointer_cast<HZXParamScalar>(module->params().at(name))->setValueImmediatelyDuringCreateInitPatch(value);
 }
 
-// White at pixel (x, y), black elsewhere.
-class Dot : public HZXFilter {
-public:
-    std::string kernelSource() override {
-        return "void main() {\n"
-               "  vec2 d = abs(kx_location - vec2(kx_x, kx_y) - 0.5);\n"
-               "  kx_output = vec3(d.x < 0.25 && d.y < 0.25 ? 1.0 : 0.0);\n"
-               "}\n";
-    }
-    std::vector<std::string> controlNames() override { return {"x", "y"}; }
-    void moveTo(int x, int y) {
-        setControl("x", x);
-        setControl("y", y);
-    }
-};
+using Dot = vexel_test::DotFilter;
 
 // What a drawable stands for this frame: through selects (KXSelect) to the alternative their choices pick.
 KXDrawable* chosen(const std::shared_ptr<KXDrawable>& drawable) {

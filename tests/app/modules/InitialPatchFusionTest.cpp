@@ -5,7 +5,6 @@
 // the unfused rack, which stores every filter's picture and resamples it between pixels, but along the
 // ramps' wraps.
 #include "app/modules/patch/VexelPatch.h"
-#include "engine/core/hzx_feature_flags.h"
 #include "engine/model/patch/HZXRackController.h"
 #include "engine/model/runtime/properties/HZXParamScalar.h"
 #include "engine/render/renderer/HZXRenderer.h"
@@ -13,6 +12,7 @@
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXFusion.h"
 #include "platform/kestrix/KXImageConversion.h"
+#include "tests/app/modules/HdFeatureOn.h"
 #include "tests/app/modules/ModuleTestSupport.h"
 
 #include <QImage>
@@ -52,13 +52,7 @@ struct Way {
 // Frames of the factory rack at 320x240.
 Frames drawFactoryRack(Way way) {
     const bool fusion = way.fusion;
-    // The patch renders at the renderer's size only with the HD flag; otherwise at 640x480, scaled.
-    const bool hd = feature_check_hd();
-    feature_set_hd(1);
-    struct Restore {
-        bool hd;
-        ~Restore() { feature_set_hd(hd ? 1 : 0); }
-    } restore{hd};
+    const vexel_test::HdFeatureOn hd;  // the patch renders at the renderer's size
     auto config = std::make_shared<HZXRackConfig>();
     config->setCurrentPatchVersion(VexelPatch::kCurrentPatchVersion);
     config->setPatchClass([] { return std::make_shared<vexel_test::TemplateWithStandIns>(); });

@@ -7,7 +7,6 @@
 // writes in flight loses none of them.
 #include "app/modules/base/VexelModuleController.h"
 #include "app/modules/patch/VexelPatch.h"
-#include "engine/core/hzx_feature_flags.h"
 #include "engine/model/Module.h"
 #include "engine/model/Rack.h"
 #include "engine/model/library/HZXDatabase.h"
@@ -24,6 +23,7 @@
 #include "engine/ui/browser/HZXRackBrowseDelegate.h"
 #include "foundation/extensions/QRVNNotificationCenter.h"
 #include "platform/kestrix/KXContext.h"
+#include "tests/app/modules/HdFeatureOn.h"
 #include "tests/engine/ui/UITestSupport.h"
 
 #include <QApplication>
@@ -218,6 +218,13 @@ protected:
         if (!same) ADD_FAILURE() << others << " views in the rack view are not the working patch's; " << outside << " of its views are not in it";
         return same;
     }
+    // The renderer's context frame, read between frames.
+    std::uint64_t contextFrame() {
+        std::uint64_t n = 0;
+        auto context = renderer->kestrixContext();
+        rack->renderQueue()->dispatchSyncToQueue([&] { n = context->frameNumber(); });
+        return n;
+    }
     std::shared_ptr<Rack> storedRack() {
         db->waitForBackgroundWork();
         std::shared_ptr<Rack> stored;
@@ -351,11 +358,6 @@ TEST_F(LiveSwitch, aSwitchAskedForDuringOneWinsAndTheEarlierLeavesNothing) {
 TEST_F(LiveSwitch, theRunningPatchShowsUntilTheProgramsTheIncomingOneNeedsAreBuilt) {
     auto context = renderer->kestrixContext();
     ASSERT_TRUE(context && context->buildsProgramsAhead());
-    const auto frameNumber = [&] {
-        std::uint64_t n = 0;
-        rack->renderQueue()->dispatchSyncToQueue([&] { n = context->frameNumber(); });
-        return n;
-    };
     const auto builtInFrames = [&] {
         std::uint64_t n = 0;
         rack->renderQueue()->dispatchSyncToQueue([&] { n = context->programsBuiltInFrames(); });
@@ -371,15 +373,15 @@ TEST_F(LiveSwitch, theRunningPatchShowsUntilTheProgramsTheIncomingOneNeedsAreBui
     QTimer::singleShot(0, [&] { browser.loadPatch(library->patchWithID(patches[1]->uuid())); });
     ASSERT_TRUE(processUntil([&] { return rack->isSwitching(); }));
     // Frames go on (the running patch's) while the switch waits: 30 of them, and it has not ended.
-    const auto waitingFrom = frameNumber();
-    ASSERT_TRUE(processUntil([&] { return frameNumber() >= waitingFrom + 30 || delegate->loaded > before; }));
+    const auto waitingFrom = contextFrame();
+    ASSERT_TRUE(processUntil([&] { return contextFrame() >= waitingFrom + 30 || delegate->loaded > before; }));
     EXPECT_EQ(delegate->loaded, before) << "the switch ended while a program its patch needs was being built";
     EXPECT_EQ(rack->workingPatchController()->modelObject()->uuid(), patches[0]->uuid());
     context->setProgramBuilderHeld(false);
     ASSERT_TRUE(processUntil([&] { return delegate->loaded > before && !rack->isSwitching(); }));
     EXPECT_EQ(rack->workingPatchController()->modelObject()->uuid(), patches[1]->uuid());
-    const auto shownFrom = frameNumber();
-    ASSERT_TRUE(processUntil([&] { return frameNumber() >= shownFrom + 5; }));
+    const auto shownFrom = contextFrame();
+    ASSERT_TRUE(processUntil([&] { return contextFrame() >= shownFrom + 5; }));
     EXPECT_EQ(builtInFrames(), inFramesBefore);
 }
 
@@ -387,13 +389,7 @@ TEST_F(LiveSwitch, theRunningPatchShowsUntilTheProgramsTheIncomingOneNeedsAreBui
 // built and prepared, and change size with the patch at the exchange; a switch to one that is abandoned leaves
 // the size as it was. (A switch used to stop the frames for all of its length when the size changed.)
 TEST_F(LiveSwitch, aSwitchToAPatchOfAnotherSizeKeepsTheFramesGoingAndChangesSizeWithThePatch) {
-    // Patches draw at their own size with the "hd" feature on (else always at 640 by 480).
-    const bool hd = feature_check_hd();
-    feature_set_hd(1);
-    struct Restore {
-        bool hd;
-        ~Restore() { feature_set_hd(hd ? 1 : 0); }
-    } restore{hd};
+    const vexel_test::HdFeatureOn hd;  // patches draw at their own size
     const QSizeF small(320, 240), large(640, 480);
     const auto sized = [&](const char* name, QSizeF size) {
         auto patch = patches[1]->copyAs<Patch>();
@@ -409,11 +405,6 @@ TEST_F(LiveSwitch, aSwitchToAPatchOfAnotherSizeKeepsTheFramesGoingAndChangesSize
     const int smallTwo = sized("Small too", small), largeTwo = sized("Large too", large);
     auto context = renderer->kestrixContext();
     ASSERT_TRUE(context && context->buildsProgramsAhead());
-    const auto frameNumber = [&] {
-        std::uint64_t n = 0;
-        rack->renderQueue()->dispatchSyncToQueue([&] { n = context->frameNumber(); });
-        return n;
-    };
     const auto contextSize = [&] {
         KXSize size;
         rack->renderQueue()->dispatchSyncToQueue([&] { size = context->dimensions(); });
@@ -430,8 +421,8 @@ TEST_F(LiveSwitch, aSwitchToAPatchOfAnotherSizeKeepsTheFramesGoingAndChangesSize
     HZXRackBrowseDelegate browser(rack);
     QTimer::singleShot(0, [&] { browser.loadPatch(library->patchWithID(patches[std::size_t(largeOne)]->uuid())); });
     ASSERT_TRUE(processUntil([&] { return rack->isSwitching(); }));
-    const auto waitingFrom = frameNumber();
-    ASSERT_TRUE(processUntil([&] { return frameNumber() >= waitingFrom + 30 || delegate->loaded > before; }));
+    const auto waitingFrom = contextFrame();
+    ASSERT_TRUE(processUntil([&] { return contextFrame() >= waitingFrom + 30 || delegate->loaded > before; }));
     EXPECT_EQ(delegate->loaded, before) << "the frames stopped while the patch of another size was prepared";
     EXPECT_EQ(renderer->dimensions(), small) << "the running patch draws at its own size until the exchange";
     EXPECT_EQ(contextSize(), small);
@@ -440,8 +431,8 @@ TEST_F(LiveSwitch, aSwitchToAPatchOfAnotherSizeKeepsTheFramesGoingAndChangesSize
     EXPECT_EQ(rack->workingPatchController()->modelObject()->uuid(), patches[std::size_t(largeOne)]->uuid());
     EXPECT_EQ(renderer->dimensions(), large);
     EXPECT_EQ(contextSize(), large);
-    const auto shownFrom = frameNumber();
-    ASSERT_TRUE(processUntil([&] { return frameNumber() >= shownFrom + 5; }));
+    const auto shownFrom = contextFrame();
+    ASSERT_TRUE(processUntil([&] { return contextFrame() >= shownFrom + 5; }));
     QImage captured;
     renderer->captureSynthFrameAndPerformBlock([&](const QImage& image) { captured = image; });
     ASSERT_TRUE(processUntil([&] { return !captured.isNull(); }));
@@ -452,8 +443,8 @@ TEST_F(LiveSwitch, aSwitchToAPatchOfAnotherSizeKeepsTheFramesGoingAndChangesSize
     EXPECT_EQ(rack->workingPatchController()->modelObject()->uuid(), patches[std::size_t(largeTwo)]->uuid());
     EXPECT_EQ(renderer->dimensions(), large);
     EXPECT_EQ(contextSize(), large);
-    const auto after = frameNumber();
-    EXPECT_TRUE(processUntil([&] { return frameNumber() >= after + 5; })) << "the frames go on";
+    const auto after = contextFrame();
+    EXPECT_TRUE(processUntil([&] { return contextFrame() >= after + 5; })) << "the frames go on";
 }
 
 // What quitting does to the library's writer: the database closes (the program's end destroys it) while writes

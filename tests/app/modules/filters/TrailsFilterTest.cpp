@@ -7,25 +7,12 @@
 #include "platform/kestrix/KXAffineTransform.h"
 #include "platform/kestrix/KXFilterTransform.h"
 #include "platform/kestrix/KXImageAccumulator.h"
+#include "tests/app/modules/filters/DotFilter.h"
 #include "tests/app/modules/filters/FilterTestSupport.h"
 
 namespace {
 
-// White at one pixel, black elsewhere.
-class Dot : public HZXFilter {
- public:
-  std::string kernelSource() override {
-    return "void main() {\n"
-           "  vec2 d = abs(kx_location - vec2(kx_x, kx_y) - 0.5);\n"
-           "  kx_output = vec3(d.x < 0.25 && d.y < 0.25 ? 1.0 : 0.0);\n"
-           "}\n";
-  }
-  std::vector<std::string> controlNames() override { return {"x", "y"}; }
-  void moveTo(int x, int y) {
-    setControl("x", x);
-    setControl("y", y);
-  }
-};
+using Dot = vexel_test::DotFilter;
 
 }  // namespace
 
