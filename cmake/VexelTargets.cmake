@@ -116,10 +116,13 @@ function(vexel_test name)
   if(VEXEL_SANITIZE OR VEXEL_TSAN)
     set(sanitizer_env ";QT_QPA_OFFSCREEN_NO_GLX=1")
   endif()
+  # No session bus unless a test starts its own: without an address, the first ask for the session bus
+  # (the sleep preventer, Qt's own) makes libdbus fork a dbus-launch from Qt's D-Bus thread, and a fork
+  # among running threads can hang the child in the sanitizers' allocator before it execs (seen under ASan).
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${labels}"
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=${asan_options};${VEXEL_SANITIZER_OPTIONS}${sanitizer_env}")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${VEXEL_TEST_RUNTIME_DIR};DBUS_SESSION_BUS_ADDRESS=unix:path=${VEXEL_TEST_RUNTIME_DIR}/no-session-bus;VEXEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;ASAN_OPTIONS=${asan_options};${VEXEL_SANITIZER_OPTIONS}${sanitizer_env}")
   set(excluded_because "")
   if(VEXEL_SANITIZE AND ARG_NOT_UNDER_ASAN)
     set(excluded_because "not run under AddressSanitizer: ${ARG_NOT_UNDER_ASAN}")
