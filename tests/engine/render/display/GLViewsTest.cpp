@@ -220,17 +220,25 @@ class GLViewsTest : public ::testing::Test {
     });
   }
 
+  // A preview of 160 x 120 shown, then connected once its window is exposed (a view whose window is there
+  // before it connects); null when the window never shows.
+  std::shared_ptr<ProbedPreview> shownThenConnectedPreview() {
+    auto preview = HZXOpenGLView::create<ProbedPreview>();
+    preview->resize(160, 120);
+    preview->show();
+    if (!waitFor([&] { return preview->isExposed(); })) return nullptr;
+    renderer->connectDestination(preview);
+    return preview;
+  }
+
   std::shared_ptr<QRVNDispatch> queue;
   std::shared_ptr<HZXRenderer> renderer;
   std::shared_ptr<QuadrantRack> rack = std::make_shared<QuadrantRack>();
 };
 
 TEST_F(GLViewsTest, thePreviewShowsTheSynthImageOverTheWholeView) {
-  auto preview = HZXOpenGLView::create<ProbedPreview>();
-  preview->resize(160, 120);
-  preview->show();
-  ASSERT_TRUE(waitFor([&] { return preview->isExposed(); }));
-  renderer->connectDestination(preview);
+  auto preview = shownThenConnectedPreview();
+  ASSERT_TRUE(preview) << "the preview's window never showed";
   ASSERT_TRUE(preview->rendererConnected());
   ASSERT_TRUE(framesUntil(preview.get(), [](const QImage& shot) { return showsQuadrants(shot, {0, 0, 160, 120}); }))
       << "the synth image stretched over the preview, right side up";
@@ -241,11 +249,8 @@ TEST_F(GLViewsTest, thePreviewShowsTheSynthImageOverTheWholeView) {
 // At the program's end the renderer goes with the preview still connected: the thread the views draw on
 // ends then, and it must not end with the preview's context current (Qt would lose its record of it).
 TEST_F(GLViewsTest, theDrawingThreadKeepsNoContextCurrentOnceTheRendererHasGone) {
-  auto preview = HZXOpenGLView::create<ProbedPreview>();
-  preview->resize(160, 120);
-  preview->show();
-  ASSERT_TRUE(waitFor([&] { return preview->isExposed(); }));
-  renderer->connectDestination(preview);
+  auto preview = shownThenConnectedPreview();
+  ASSERT_TRUE(preview) << "the preview's window never showed";
   ASSERT_TRUE(framesUntil(preview.get(), [](const QImage& shot) { return showsQuadrants(shot, {0, 0, 160, 120}); }));
   const std::shared_ptr<QRVNDispatch> drawing = renderer->destinations()->queue();
   ASSERT_EQ(currentContextOn(*drawing), preview->openGLContext()) << "current between frames, as it draws";
@@ -256,11 +261,8 @@ TEST_F(GLViewsTest, theDrawingThreadKeepsNoContextCurrentOnceTheRendererHasGone)
 TEST_F(GLViewsTest, withThePreviewControlsTheOutputAreaIsHighlightedAndTheButtonShowsTheOutputImage) {
   feature_set_preview_ui(1);
   renderer->setOutputDims(QSizeF(320, 480));  // half as wide: dimmed on the left and on the right
-  auto preview = HZXOpenGLView::create<ProbedPreview>();
-  preview->resize(160, 120);
-  preview->show();
-  ASSERT_TRUE(waitFor([&] { return preview->isExposed(); }));
-  renderer->connectDestination(preview);
+  auto preview = shownThenConnectedPreview();
+  ASSERT_TRUE(preview) << "the preview's window never showed";
   // The output's area: 80 x 120 in the middle; outside it 70% black over the synth image.
   ASSERT_TRUE(framesUntil(preview.get(), [](const QImage& shot) {
     return is(shot.pixel(20, 70), 77, 0, 0) && is(shot.pixel(60, 90), 255, 0, 0) && is(shot.pixel(20, 20), 0, 0, 77) &&
@@ -350,11 +352,8 @@ TEST_F(GLViewsTest, aPreviewConnectedBeforeItsWindowExistsDrawsFirstAheadWhileFr
 // A view shown before it connects (a fullscreen output) has no time ahead: its first picture is drawn in
 // the first frame, as before.
 TEST_F(GLViewsTest, aViewShownBeforeItConnectsDrawsItsFirstPictureInAFrame) {
-  auto preview = HZXOpenGLView::create<ProbedPreview>();
-  preview->resize(160, 120);
-  preview->show();
-  ASSERT_TRUE(waitFor([&] { return preview->isExposed(); }));
-  renderer->connectDestination(preview);
+  auto preview = shownThenConnectedPreview();
+  ASSERT_TRUE(preview) << "the preview's window never showed";
   ASSERT_TRUE(framesUntil(preview.get(), [](const QImage& shot) { return showsQuadrants(shot, {0, 0, 160, 120}); }));
   EXPECT_FALSE(preview->firstDrawPrepared());
   EXPECT_EQ(preview->drawsAhead.load(), 0);
