@@ -15,11 +15,6 @@
 
 namespace {
 
-const char* kPatternKernel =
-    "void main() {\n"
-    "  vec2 p = kx_location / kx_contextDimensions;\n"
-    "  kx_output = vec3(p.x, p.y, fract(p.x + p.y));\n"
-    "}\n";
 // A pointwise kernel of its own per `k` (the program cache knows kernels by their text).
 std::string tintKernel(int k = 0) {
   return "void main() { kx_output = texture(kx_input, kx_location).gbr * vec3(0.9, 0.6, 0." + std::to_string(k + 1) + "); }\n";
@@ -39,7 +34,7 @@ class ChoiceTest : public KestrixTest {
     context->setDimensions(KXSize{32, 16});
     context->setBuildsProgramsAhead(true);
     ASSERT_TRUE(context->buildsProgramsAhead());
-    pattern = makeFilter(context, kPatternKernel);
+    pattern = makeFilter(context, kGradientPatternKernel);
     pattern->contextDimensions = true;
     ASSERT_TRUE(pattern->isPointwise());  // set up: its own program is queued
   }

@@ -14,12 +14,6 @@
 
 namespace {
 
-const char* kPatternKernel =
-    "void main() {\n"
-    "  vec2 p = kx_location / kx_contextDimensions;\n"
-    "  kx_output = vec3(p.x, p.y, fract(p.x + p.y));\n"
-    "}\n";
-
 std::vector<std::string> g_lines;
 void recordLine(KXLogLevel, std::string_view line) { g_lines.emplace_back(line); }
 
@@ -50,7 +44,7 @@ class ProgramBuilderTest : public KestrixTest {
 // fused picture (within the fused/unfused agreement of 1/255), and nothing is compiled in a frame; once
 // the builder is let go the fused program draws the next frame alone.
 TEST_F(ProgramBuilderTest, aChainWhoseFusedProgramIsHeldBackDrawsItsOwnPassesUntilTheFusedOneIsReady) {
-  auto pattern = makeFilter(context, kPatternKernel);
+  auto pattern = makeFilter(context, kGradientPatternKernel);
   pattern->contextDimensions = true;
   auto fader = KXFilter::filterWithContext<KXFilterFader>(context);
   fader->setInput(pattern);
@@ -95,7 +89,7 @@ TEST_F(ProgramBuilderTest, aChainWhoseFusedProgramIsHeldBackDrawsItsOwnPassesUnt
 // While a longer chain's program is being built, the part of it whose fused program exists still draws
 // in one pass: only the new filter at its end draws on its own, and the picture is the fused one.
 TEST_F(ProgramBuilderTest, whileAChainGrowsThePartWhoseProgramExistsStillDrawsFused) {
-  auto pattern = makeFilter(context, kPatternKernel);
+  auto pattern = makeFilter(context, kGradientPatternKernel);
   pattern->contextDimensions = true;
   auto fader = KXFilter::filterWithContext<KXFilterFader>(context);
   fader->setInput(pattern);

@@ -24,6 +24,14 @@
 #include "platform/kestrix/KXOpenGLTextureAdapter.h"
 #include "platform/kestrix/KXVector2.h"
 
+// x and y over the context's size and their sum's fraction: a picture with detail everywhere, drawn
+// pointwise from nothing.
+inline constexpr const char* kGradientPatternKernel =
+    "void main() {\n"
+    "  vec2 p = kx_location / kx_contextDimensions;\n"
+    "  kx_output = vec3(p.x, p.y, fract(p.x + p.y));\n"
+    "}\n";
+
 // A filter whose kernel and names are set by the test before its first use.
 class KernelFilter : public KXFilter {
  public:

@@ -9,13 +9,6 @@
 
 namespace {
 
-// x / 32, y / 16 and their sum's fraction: a picture with detail everywhere.
-const char* kPatternKernel =
-    "void main() {\n"
-    "  vec2 p = kx_location / kx_contextDimensions;\n"
-    "  kx_output = vec3(p.x, p.y, fract(p.x + p.y));\n"
-    "}\n";
-
 struct Chain {
   std::shared_ptr<KernelFilter> pattern;
   std::shared_ptr<KXFilterFader> fader;
@@ -24,7 +17,7 @@ struct Chain {
 
 Chain makeChain(const std::shared_ptr<KXContext>& context) {
   Chain chain;
-  chain.pattern = makeFilter(context, kPatternKernel);
+  chain.pattern = makeFilter(context, kGradientPatternKernel);
   chain.pattern->contextDimensions = true;
   chain.fader = KXFilter::filterWithContext<KXFilterFader>(context);
   chain.fader->setInput(chain.pattern);
