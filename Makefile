@@ -49,8 +49,11 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) $(BUILD_WHAT)
 
 # A sanitizer build disables the tests it cannot run; ctest names them, the list says why.
+# Under TSAN=1 a test the ThreadSanitizer runtime itself killed (it could not map its shadow memory, no
+# report) runs once more; any other failure stands.
 test: build
-	@$(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_WHAT)
+	@$(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_WHAT) \
+	  $(if $(filter 1,$(TSAN)),|| $(XVFB) bash tools/rerun-tsan-runtime-failures.sh $(BUILD_DIR) $(JOBS) $(CTEST_WHAT))
 	@[ ! -s $(BUILD_DIR)/sanitizer-exclusions.txt ] || cat $(BUILD_DIR)/sanitizer-exclusions.txt
 
 run: build
