@@ -14,6 +14,7 @@
 #include "engine/render/renderer/HZXRendererRackLink.h"
 #include "platform/kestrix/KXContext.h"
 #include "platform/kestrix/KXImage.h"
+#include "tests/support/VexelPictureDifference.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,13 +206,7 @@ TEST_F(FactoryPresetsDraw, everyPresetDrawsTheStoredStagesPictureWithin1Of255Ove
             const QImage& a = runs[0][f];
             const QImage& b = runs[1][f];
             ASSERT_EQ(a.size(), b.size());
-            int frameWorst = 0;
-            for (int y = 0; y < a.height(); ++y)
-                for (int x = 0; x < a.width(); ++x) {
-                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                    frameWorst = std::max({frameWorst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                           std::abs(qBlue(p) - qBlue(q))});
-                }
+            const int frameWorst = vexel_test::largestDifference(a, b);
             EXPECT_LE(frameWorst, 1) << "frame " << f;
             worst = std::max(worst, frameWorst);
             if (f >= 50) worstLate = std::max(worstLate, frameWorst);

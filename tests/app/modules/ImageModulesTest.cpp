@@ -387,12 +387,9 @@ TEST_F(ImageModulesTest, inTheRackTurningTheKaleidoscopeTheTransformOrTheTrailsO
                          Case{"the trails on at first, then the kaleidoscope on", "trails", "controlFbk", 0.5, 0, 0, 0, 0, false,
                               true, 4.25}}) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
+        auto patch = loadBuildingProgramsAhead();
+        ASSERT_TRUE(patch) << "no context that builds programs ahead";
         auto& context = *delegate->context;
-        context.setBuildsProgramsAhead(true);
-        ASSERT_TRUE(context.buildsProgramsAhead());
-        auto patch = load();
         setKnob(module<HZXModuleController>(patch, "kaleidoscope"), "divisions", c.kaleidoscope);
         setKnob(module<HZXModuleController>(patch, "transform"), "angle", c.angle);
         setKnob(module<HZXModuleController>(patch, "trails"), "controlFbk", c.trails);

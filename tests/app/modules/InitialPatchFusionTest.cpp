@@ -14,6 +14,7 @@
 #include "platform/kestrix/KXImageConversion.h"
 #include "tests/app/modules/HdFeatureOn.h"
 #include "tests/app/modules/ModuleTestSupport.h"
+#include "tests/support/VexelPictureDifference.h"
 
 #include <QImage>
 
@@ -181,15 +182,7 @@ TEST(InitialPatchFusionTest, overSixtyFramesTheRacksProgramsDrawTheStoredStagesP
                 const QImage& a = reference.pictures[f];
                 const QImage& b = frames.pictures[f];
                 ASSERT_EQ(a.size(), b.size());
-                int worst = 0;
-                for (int y = 0; y < a.height(); ++y) {
-                    for (int x = 0; x < a.width(); ++x) {
-                        const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                        worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                          std::abs(qBlue(p) - qBlue(q))});
-                    }
-                }
-                EXPECT_LE(worst, 1) << what << ", frame " << f;
+                EXPECT_LE(vexel_test::largestDifference(a, b), 1) << what << ", frame " << f;
             }
         }
     }

@@ -109,6 +109,16 @@ protected:
         patches.push_back(patch);
         return patch;
     }
+    // A table case started afresh: a new context that builds programs ahead, and a rack loaded into it; null
+    // when the context is missing or does not build ahead.
+    std::shared_ptr<TemplateWithStandIns> loadBuildingProgramsAhead() {
+        TearDown();
+        SetUp();
+        if (!delegate->context) return nullptr;
+        delegate->context->setBuildsProgramsAhead(true);
+        if (!delegate->context->buildsProgramsAhead()) return nullptr;
+        return load();
+    }
     template <class T>
     static std::shared_ptr<T> module(const std::shared_ptr<HZXPatch>& patch, const std::string& name) {
         const auto modules = patch->modulesByName();

@@ -317,12 +317,9 @@ TEST_F(OscillatorMixerTest, afterTheBuilderDrainedTheRacksStructuralChangesDrawF
                          Case{"kaleidoscope and trails on", true, true, false},
                          Case{"main output fed back into oscillator A", true, false, true}}) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
+        auto patch = loadBuildingProgramsAhead();
+        ASSERT_TRUE(patch) << "no context that builds programs ahead";
         auto& context = *delegate->context;
-        context.setBuildsProgramsAhead(true);
-        ASSERT_TRUE(context.buildsProgramsAhead());
-        auto patch = load();
         auto mixer = module<VexelMixer>(patch, "mixer");
         ASSERT_TRUE(mixer);
         const auto oscs = oscillators(patch);

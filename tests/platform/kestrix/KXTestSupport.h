@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kestrix/KXContext.h"
+#include "tests/support/VexelPictureDifference.h"
 #include "platform/kestrix/KXFilter.h"
 #include "platform/kestrix/KXImage.h"
 #include "platform/kestrix/KXImageConversion.h"
@@ -66,18 +67,7 @@ struct Rgb {
   int r, g, b;
 };
 
-// The largest difference of one channel between two pictures of one size, in 1/255 steps.
-inline int largestDifference(const QImage& a, const QImage& b) {
-  int largest = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q))});
-    }
-  }
-  return largest;
-}
+using vexel_test::largestDifference;
 
 // The pixel at (x, y) with y counted from the bottom row, as 0..255 values.
 inline Rgb pixelAt(const QImage& image, int x, int yFromBottom) {
